@@ -172,6 +172,9 @@ TVykImage::TVykImage(QWidget *parent, TRegForm &form) : raster::TLEADImageWidget
     SetProperty(QStringLiteral("AutoSize"), false);
     SetProperty(QStringLiteral("BackColor"), static_cast<uint>(palette().color(QPalette::Button).rgb() & 0xFFFFFF));
     SetProperty(QStringLiteral("EnableMethodErrors"), false);
+    // A line scan shown smaller keeps its thin lines dark, where the
+    // surveyor looks for the grid's crosses (other pictures: UpdateView).
+    SetProperty(QStringLiteral("BitonalScaling"), raster::btsFavorBlack);
 }
 
 void TVykImage::paintEvent(QPaintEvent *event)
@@ -672,6 +675,10 @@ void TRegForm::UpdateView()
         dstH = platform::roundToInt(srcH * zoom_);
     }
     if (pictureOpen_ && srcW > 0 && srcH > 0 && dstW > 0 && dstH > 0) {
+        // Shown smaller, each screen pixel is the mean of the pixels it
+        // stands for, so that thin lines stay as grey ones; shown larger,
+        // the pixels stay sharp for placing the points.
+        Image->SetProperty(QStringLiteral("PaintScaling"), zoom_ < 1 ? raster::psResample : raster::psNormal);
         Image->SetSrcRect(scroll_.x(), scroll_.y(), srcW, srcH);
         Image->SetSrcClipRect(scroll_.x(), scroll_.y(), srcW, srcH);
         Image->SetDstRect(0, 0, dstW, dstH);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace raster {
 
@@ -1042,17 +1043,20 @@ void TLEADImageDisplay::Paint(QPainter &p, const QRect &update)
                 p.setClipRegion(toWindow.map(rgn_), Qt::IntersectClip);
             }
             p.setRenderHint(QPainter::SmoothPixmapTransform, int_("PaintScaling") != psNormal);
-            const int bitonal = int_("BitonalScaling");
-            if (bitonal != btsNormal && img::bitonalColours(shownImage_) &&
-                (target.width() < source.width() || target.height() < source.height())) {
-                // A line scan shown smaller, reduced block by block as the
-                // bitonal scaling asks, so that its thin lines stay.
-                const QRect whole = source.toAlignedRect().intersected(shownImage_.rect());
-                const QImage reduced =
-                    img::reduceBitonal(shownImage_.copy(whole), target.size(),
-                                       bitonal == btsFavorBlack ? img::BitonalScaling::FavorBlack
-                                                                : img::BitonalScaling::ScaleToGray);
-                p.drawImage(QRectF(target), reduced, QRectF(reduced.rect()));
+            // A picture shown smaller is reduced as a whole view, so that
+            // its thin lines stay and a partial repaint matches the rest.
+            const QRect whole = src_.intersected(shownImage_.rect());
+            const QSize size(static_cast<int>(std::lround(whole.width() / sx)),
+                             static_cast<int>(std::lround(whole.height() / sy)));
+            static const QImage asItIs;
+            const QImage &reduced = (size.width() < whole.width() || size.height() < whole.height())
+                                        ? reducedShown(whole, size.boundedTo(whole.size()).expandedTo(QSize(1, 1)))
+                                        : asItIs;
+            if (!reduced.isNull()) {
+                const double rx = double(reduced.width()) / whole.width(), ry = double(reduced.height()) / whole.height();
+                p.drawImage(QRectF(target), reduced,
+                            QRectF((source.x() - whole.x()) * rx, (source.y() - whole.y()) * ry, source.width() * rx,
+                                   source.height() * ry));
             } else {
                 p.drawImage(QRectF(target), shownImage_, source);
             }
@@ -1064,6 +1068,29 @@ void TLEADImageDisplay::Paint(QPainter &p, const QRect &update)
         drawFrame(p, client, *this);
     if (OnPaint)
         OnPaint(*this);
+}
+
+const QImage &TLEADImageDisplay::reducedShown(const QRect &whole, const QSize &size)
+{
+    const ReducedKey key{shownImage_.cacheKey(), whole, size, int_("BitonalScaling"), int_("PaintScaling")};
+    if (key == reducedKey_)
+        return reduced_;
+    reducedKey_ = key;
+    reduced_ = QImage();
+    const QImage part = shownImage_.copy(whole);
+    if (key.bitonal != btsNormal) {
+        const img::BitonalScaling mode =
+            key.bitonal == btsFavorBlack ? img::BitonalScaling::FavorBlack : img::BitonalScaling::ScaleToGray;
+        if (img::bitonalColours(part))
+            reduced_ = img::reduceBitonal(part, size, mode);
+        else if (const std::optional<QImage> two = img::twoColourIndices(part))
+            reduced_ = img::reduceBitonal(*two, size, mode);
+    }
+    if (reduced_.isNull() && key.scaling != psNormal)
+        reduced_ = part.convertToFormat(part.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                               : QImage::Format_RGB32)
+                       .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return reduced_;
 }
 
 } // namespace raster

@@ -306,6 +306,21 @@ private:
     void setAutoScroll(bool on);
 
     QImage shownImage_;
+    // The part `whole` of the picture shown smaller than it is, reduced to
+    // `size` as the bitonal and paint scalings ask (a line scan keeping its
+    // dark pixels, any other by the mean of each block when resampled); a
+    // null picture where it is drawn as it is. Kept for the next paints of
+    // the same view.
+    const QImage &reducedShown(const QRect &whole, const QSize &size);
+    struct ReducedKey {
+        qint64 image = 0;
+        QRect whole;
+        QSize size;
+        int bitonal = 0, scaling = 0;
+        bool operator==(const ReducedKey &) const = default;
+    };
+    ReducedKey reducedKey_;
+    QImage reduced_;
     int imageW_ = 0, imageH_ = 0, imageXRes_ = 0, imageYRes_ = 0;
     QRect src_, srcClip_, dst_, dstClip_, shown_;
     // Clip sides set directly since the clip last followed the destination.

@@ -104,6 +104,24 @@ void blitSheet(platform::gdi::Canvas &canvas, int x, int y, int width, int heigh
     if (img::bitonalColours(image) && (width < part.width() || height < part.height())) {
         picture = img::reduceBitonal(image.copy(part), QSize(width, height), img::BitonalScaling::FavorBlack);
         part = picture.rect();
+    } else if (const std::optional<QImage> lines = (width < part.width() || height < part.height())
+                                                      ? img::twoColourIndices(image.copy(part))
+                                                      : std::nullopt) {
+        // A line scan loaded as shades, reduced as one.
+        picture = img::reduceBitonal(*lines, QSize(width, height), img::BitonalScaling::FavorBlack);
+        part = picture.rect();
+    } else if (width < part.width() || height < part.height()) {
+        // A sheet of shades or colours shown smaller: each shown pixel the
+        // mean of the pixels it stands for (the smooth reduction of Qt
+        // averages over the area, as an average overview does), so that a
+        // thin dark line stays as a grey one. Transparent pixels weigh as
+        // nothing in the mean (premultiplied).
+        const QSize shown(std::min(width, part.width()), std::min(height, part.height()));
+        picture = image.copy(part)
+                      .convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                               : QImage::Format_RGB32)
+                      .scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        part = picture.rect();
     }
     if (!mayBeTransparent(picture)) {
         canvas.stretchBlt(x, y, width, height, picture, part, rop);

@@ -2,9 +2,11 @@
 // Laying a sheet's picture, or the window of it a view shows, on the map
 // picture: one stretched block copy with the image layer's raster
 // operation, as every raster drawer makes it, with two things a block copy
-// alone would lose. A bi-level picture (a line scan) shown smaller than it
-// is is reduced first keeping its dark pixels, so that the nearest-pixel
-// stretch drops none of its thin lines. The picture's transparent pixels
+// alone would lose. A picture shown smaller than it is is reduced first,
+// so that the nearest-pixel stretch drops none of its thin lines: a
+// bi-level one (a line scan, also one loaded as shades or colours of its
+// two) keeping its dark pixels, any other by the mean of the pixels
+// each shown pixel stands for. The picture's transparent pixels
 // (a clipped scan's collar: alpha, a nodata value or a mask as its reader
 // gives them) are left out: the copy is clipped to the pixels they do not
 // cover, so the map and the sheets beneath keep what they had there.

@@ -204,23 +204,37 @@ private:
         return k;
     }
 
-    // Whole pixels of D one-byte samples from k; where they end.
+    // Whole pixels of D one-byte samples from k; where they end. Each
+    // sample's sum a variable of its own, so that the compiler keeps the
+    // sums in registers rather than in memory, which would make every byte
+    // wait for the store of the pixel before.
     template <bool Store, int D>
     std::int64_t pixels8(const std::uint8_t *in, std::uint8_t *out, std::int64_t k, std::int64_t n)
     {
+        static_assert(D >= 1 && D <= 4);
         // Sums wrap around as bytes do: only their low bytes are kept.
-        unsigned sum[D];
-        for (int c = 0; c < D; ++c)
-            sum[c] = last_[size_t(c)];
+        unsigned s0 = last_[0], s1 = D > 1 ? last_[1] : 0, s2 = D > 2 ? last_[2] : 0, s3 = D > 3 ? last_[3] : 0;
+        auto step = [&](unsigned &sum, std::int64_t at) {
+            sum += in[at];
+            if (Store)
+                out[at] = static_cast<std::uint8_t>(sum);
+        };
         for (; k + D <= n; k += D) {
-            for (int c = 0; c < D; ++c) {
-                sum[c] += in[k + c];
-                if (Store)
-                    out[k + c] = static_cast<std::uint8_t>(sum[c]);
-            }
+            step(s0, k);
+            if constexpr (D > 1)
+                step(s1, k + 1);
+            if constexpr (D > 2)
+                step(s2, k + 2);
+            if constexpr (D > 3)
+                step(s3, k + 3);
         }
-        for (int c = 0; c < D; ++c)
-            last_[size_t(c)] = sum[c] & 0xFF;
+        last_[0] = s0 & 0xFF;
+        if constexpr (D > 1)
+            last_[1] = s1 & 0xFF;
+        if constexpr (D > 2)
+            last_[2] = s2 & 0xFF;
+        if constexpr (D > 3)
+            last_[3] = s3 & 0xFF;
         return k;
     }
 

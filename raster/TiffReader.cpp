@@ -5,6 +5,7 @@
 
 #include "raster/TiffDecoders.h"
 
+#include "platform/imaging/AverageScaling.h"
 #include "platform/imaging/BitonalScaling.h"
 
 #include "platform/ByteOrder.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <set>
 
 namespace raster {
@@ -459,6 +461,137 @@ private:
     bool blockHeld_ = true;
 };
 
+// The window's mask page as bits, a band of window rows at a time: a 0 bit
+// is transparent; rows the file does not hold stay opaque.
+class MaskRowsTarget : public RowTarget {
+public:
+    MaskRowsTarget(std::int64_t width, std::int64_t rows)
+        : stride_((width + 7) / 8), rows_(rows), bits_(size_t(stride_ * rows), 0xFF)
+    {
+    }
+    std::int64_t count() const override { return rows_; }
+    std::int64_t row(std::int64_t k) const override { return k; }
+    void put(std::int64_t k, const std::uint8_t *pixels, std::int64_t bytes, const std::uint8_t *, bool held) override
+    {
+        if (held)
+            std::copy_n(pixels, std::min(bytes, stride_), bits_.data() + k * stride_);
+    }
+    const std::uint8_t *bits(std::int64_t k) const { return bits_.data() + k * stride_; }
+
+private:
+    std::int64_t stride_, rows_;
+    std::vector<std::uint8_t> bits_;
+};
+
+// A page of shades or colours shown smaller: every pixel of the window,
+// each bitmap pixel the mean of the pixels of its block weighed by their
+// opacity (alpha sample, nodata value, mask), as GDAL's average overview
+// makes it (platform::imaging::AverageReducer). Rows in the bitmap's layout
+// in (indices of 1, 4 or 8 bits into the colour table, 24-bit or 32-bit
+// colours); 24-bit colours out, with the opacity beside them where the page
+// has transparency.
+class AveragingTarget : public RowTarget {
+public:
+    struct Source {
+        int bits = 8;                                  // of a pixel in a row
+        const std::vector<std::uint32_t> *colours;     // of indices: 0xRRGGBB
+        std::optional<std::uint32_t> nodata;           // an index, or every sample of a colour
+        bool transparent = false;
+    };
+    AveragingTarget(Dib &dib, std::int64_t windowWidth, std::int64_t windowHeight, const Source &source,
+                    std::vector<bool> *held)
+        : dib_(dib), source_(source), held_(held), reducer_(windowWidth, windowHeight, dib.width(), dib.height()),
+          pixels_(source.bits == 24 && !source.transparent ? 0 : size_t(windowWidth))
+    {
+        if (held_)
+            held_->assign(static_cast<size_t>(dib.height()), false);
+    }
+    // The window rows [top, top + rows) come next, counted from 0: the
+    // blocks of the bitmap's rows from `first` on, with the mask's bits of
+    // those rows (or none). A band a decoding ended early left nothing
+    // behind.
+    void band(int first, std::int64_t rows, const MaskRowsTarget *mask)
+    {
+        bandRows_ = rows;
+        mask_ = mask;
+        reducer_.startAt(first);
+        blockHeld_ = true;
+    }
+    std::int64_t count() const override { return bandRows_; }
+    std::int64_t row(std::int64_t k) const override { return k; }
+    void put(std::int64_t k, const std::uint8_t *pixels, std::int64_t bytes, const std::uint8_t *alpha,
+             bool held) override
+    {
+        blockHeld_ = blockHeld_ && held;
+        bool ready = false;
+        if (pixels_.empty()) {
+            ready = reducer_.addOpaqueRow(pixels, 0, bytes / 3, 3, 2, 1, 0);
+        } else {
+            const std::int64_t n = colours(pixels, bytes, alpha, mask_ ? mask_->bits(k) : nullptr);
+            ready = reducer_.addRow(pixels_.data(), 0, n);
+        }
+        if (!ready)
+            return;
+        // The block is in: its means are the bitmap's row.
+        const int j = reducer_.readyRow();
+        std::uint8_t *to = dib_.row(j);
+        std::uint8_t *opacity = dib_.hasAlpha() ? dib_.alphaRow(j) : nullptr;
+        const std::vector<QRgb> &means = reducer_.row();
+        for (int x = 0; x < dib_.width(); ++x) {
+            const QRgb c = means[size_t(x)];
+            to[3 * x] = static_cast<std::uint8_t>(qBlue(c));
+            to[3 * x + 1] = static_cast<std::uint8_t>(qGreen(c));
+            to[3 * x + 2] = static_cast<std::uint8_t>(qRed(c));
+            if (opacity)
+                opacity[x] = static_cast<std::uint8_t>(qAlpha(c));
+        }
+        if (held_ && blockHeld_)
+            (*held_)[size_t(j)] = true;
+        blockHeld_ = true;
+    }
+
+private:
+    // A row's pixels as colours with their opacity; how many the row holds.
+    std::int64_t colours(const std::uint8_t *pixels, std::int64_t bytes, const std::uint8_t *alpha,
+                         const std::uint8_t *mask)
+    {
+        const int bits = source_.bits;
+        const std::int64_t n = std::min<std::int64_t>(std::int64_t(pixels_.size()), bytes * 8 / bits);
+        for (std::int64_t x = 0; x < n; ++x) {
+            int r = 0, g = 0, b = 0;
+            bool empty = false;
+            if (bits >= 24) {
+                const std::uint8_t *q = pixels + x * (bits / 8);
+                b = q[0];
+                g = q[1];
+                r = q[2];
+                empty = source_.nodata && q[0] == *source_.nodata && q[1] == *source_.nodata && q[2] == *source_.nodata;
+            } else {
+                const unsigned index = bits == 8   ? pixels[x]
+                                       : bits == 4 ? (x & 1 ? pixels[x / 2] & 0x0F : pixels[x / 2] >> 4)
+                                                   : (pixels[x / 8] >> (7 - x % 8)) & 1;
+                const std::uint32_t c = index < source_.colours->size() ? (*source_.colours)[index] : 0;
+                r = c >> 16 & 0xFF;
+                g = c >> 8 & 0xFF;
+                b = c & 0xFF;
+                empty = source_.nodata && index == *source_.nodata;
+            }
+            const bool masked = mask && ((mask[x / 8] >> (7 - x % 8)) & 1) == 0;
+            pixels_[size_t(x)] = qRgba(r, g, b, empty || masked ? 0 : alpha ? alpha[x] : 255);
+        }
+        return n;
+    }
+
+    Dib &dib_;
+    Source source_;
+    std::vector<bool> *held_;
+    platform::imaging::AverageReducer reducer_;
+    std::vector<QRgb> pixels_;
+    const MaskRowsTarget *mask_ = nullptr;
+    std::int64_t bandRows_ = 0;
+    bool blockHeld_ = true;
+};
+
 // At most how many times its size a strip of a compression may give: the
 // reduction of a bi-level page decodes every row of the window, which a
 // damaged file must not make endless.
@@ -565,6 +698,70 @@ std::optional<Dib> TTIFFIFD::DecodeRegion(std::int64_t left, std::int64_t top, s
         return dib;
     }
 
+    // The gamma table on 8-bit shades of black (0 black) and on colours.
+    auto applyGamma = [&](Dib &dib) {
+        if (gamma != 0 && ((photometric_ == phBlackIsZero && bitCount == 8 && b == 8) || photometric_ == phRgb)) {
+            const std::array<std::uint8_t, 256> table = platform::gdi::gammaTable(gamma);
+            const std::int64_t bytes = std::int64_t(dib.width()) * dib.bitCount() / 8;
+            for (int y = 0; y < dib.height(); ++y) {
+                std::uint8_t *p = dib.row(y);
+                for (std::int64_t x = 0; x < bytes; ++x)
+                    p[x] = table[p[x]];
+            }
+        }
+    };
+    // A page of shades or colours shown smaller: every pixel of the window
+    // averaged into the pixels shown, as far as its strips may hold that
+    // many. With a mask, the mask's bits of a band of rows at a time.
+    const std::int64_t pixelBytes = std::max(1, bitCount / 8);
+    const std::int64_t decodedPixels = height * width * pixelBytes;
+    if ((bitmapHeight < height || bitmapWidth < width) && decodedPixels <= (std::int64_t(1) << 34) &&
+        decodedPixels <= stream_.size() * mostExpansion(compression_)) {
+        Dib dib;
+        if (!dib.create(static_cast<int>(bitmapWidth), static_cast<int>(bitmapHeight), 24))
+            return std::nullopt;
+        if (transparent && !dib.createAlpha())
+            return std::nullopt;
+        // A row the memory cannot hold is refused, as the decoders refuse it.
+        std::optional<AveragingTarget> averaging;
+        try {
+            averaging.emplace(dib, width, height, AveragingTarget::Source{bitCount, &colors, nodata, transparent},
+                              rowsHeld);
+        } catch (const std::bad_alloc &) {
+            throw TiffError(tiffFormatErrorText());
+        }
+        AveragingTarget &target = *averaging;
+        // Bands of at most 32 MB of mask bits, each of whole blocks of rows.
+        const std::int64_t bandRows =
+            mask ? std::max<std::int64_t>(1, (std::int64_t(32) << 23) / std::max<std::int64_t>(1, width)) : height;
+        bool held = true;
+        for (std::int64_t j = 0; j < bitmapHeight;) {
+            const std::int64_t r0 = platform::imaging::bitonalBlockStart(j, height, bitmapHeight);
+            std::int64_t j1 = j + 1;
+            while (j1 < bitmapHeight &&
+                   platform::imaging::bitonalBlockStart(j1 + 1, height, bitmapHeight) - r0 <= bandRows)
+                ++j1;
+            const std::int64_t r1 = platform::imaging::bitonalBlockStart(j1, height, bitmapHeight);
+            const DecodeWindow band{left, top + r0, width, r1 - r0};
+            std::optional<MaskRowsTarget> maskRows;
+            if (mask) {
+                try {
+                    maskRows.emplace(width, r1 - r0);
+                } catch (const std::bad_alloc &) {
+                    throw TiffError(tiffFormatErrorText());
+                }
+                decodeRows(*mask, band, *maskRows);
+            }
+            target.band(static_cast<int>(j), r1 - r0, maskRows ? &*maskRows : nullptr);
+            held = decodeRows(*this, band, target) && held;
+            j = j1;
+        }
+        if (whole)
+            *whole = held;
+        applyGamma(dib);
+        return dib;
+    }
+
     Dib dib;
     if (!dib.create(static_cast<int>(width), static_cast<int>(bitmapHeight), bitCount))
         return std::nullopt;
@@ -595,15 +792,7 @@ std::optional<Dib> TTIFFIFD::DecodeRegion(std::int64_t left, std::int64_t top, s
         decodeRows(*mask, window, target);
     }
 
-    if (gamma != 0 && ((photometric_ == phBlackIsZero && bitCount == 8 && b == 8) || photometric_ == phRgb)) {
-        const std::array<std::uint8_t, 256> table = platform::gdi::gammaTable(gamma);
-        const std::int64_t bytes = photometric_ == phRgb ? 3 * width : width;
-        for (int y = 0; y < dib.height(); ++y) {
-            std::uint8_t *p = dib.row(y);
-            for (std::int64_t x = 0; x < bytes; ++x)
-                p[x] = table[p[x]];
-        }
-    }
+    applyGamma(dib);
     return dib;
 }
 

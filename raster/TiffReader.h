@@ -174,11 +174,14 @@ public:
 
     // Decodes the window (left, top, width, height in picture pixels) into a
     // bitmap as wide as the window and at most `outputHeight` rows tall, the
-    // gamma table applied when gamma is not 0. A bi-level page (1 bit, grey
-    // or two colours) shown narrower (`outputWidth`) or lower than the
-    // window is reduced on both axes keeping its dark pixels
-    // (platform::imaging::BitonalReducer), so that no line is lost; any other
-    // page keeps the window's columns for the stretch. The bitmap carries
+    // gamma table applied when gamma is not 0. A page shown narrower
+    // (`outputWidth`) or lower than the window is reduced on both axes from
+    // every pixel of the window, so that no line is lost: a bi-level page
+    // (1 bit, grey or two colours) keeping its dark pixels
+    // (platform::imaging::BitonalReducer), any other into 24-bit colours,
+    // each the mean of its block weighed by opacity (as an average
+    // overview). Only a window larger than its file could hold (a damaged
+    // page) keeps the rows taken and the window's columns. The bitmap carries
     // transparency where the page has an alpha sample, a nodata value (8
     // bits a sample and fewer) or a `mask` page. None when the page has no
     // size or the window does not lie inside it. Raises the reader's errors.

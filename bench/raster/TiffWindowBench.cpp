@@ -1,13 +1,16 @@
 // The program's own TIFF reader on a large scanned sheet: a 20,000 x 20,000
 // RGB picture in LZW strips of 16 rows with horizontal differencing, a
 // window of a 1920 x 1080 screen decoded at full resolution and at 1:8 (a
-// 15,360 x 8,640 window reduced to 1080 rows), as the map draws it. The file
+// 15,360 x 8,640 window reduced to 1080 rows), as the map draws it, and
+// that window drawn on a 1920 x 1080 picture. The file
 // is written once into $TOLVANE_BENCH_DIR when set (bench/tiff_vs_gdal.sh
 // runs gdal_translate on it), with the full resolution window as "window.ppm"
 // for comparing GDAL's pixels with the reader's.
 
 #include "bench/BenchFolder.h"
 #include "bench/raster/BenchTiff.h"
+#include "platform/gdi/PainterCanvas.h"
+#include "raster/TiffDrawing.h"
 #include "raster/TiffReader.h"
 
 #include <QDir>
@@ -198,7 +201,7 @@ void decode(benchmark::State &state, std::int64_t left, std::int64_t top, std::i
         // As the map draws a sheet: the file opened, its directory read, the window decoded.
         raster::TTIFFBitmap tiff;
         tiff.LoadFromFile(file);
-        dib = tiff.GetPageRegion(1, left, top, width, height, 1080, 0);
+        dib = tiff.GetPageRegion(1, left, top, width, height, 1080, 0, nullptr, nullptr, 1920);
         if (!dib)
             state.SkipWithError("no window decoded");
         benchmark::DoNotOptimize(dib->row(0));
@@ -219,6 +222,21 @@ void BM_TiffWindowOneEighth(benchmark::State &state)
     decode(state, kLeft8, kTop8, 1920 * 8, 1080 * 8);
 }
 BENCHMARK(BM_TiffWindowOneEighth)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The 1:8 window as the map draws it: decoded, reduced to the screen and
+// laid on a 1920 x 1080 picture.
+void BM_TiffDrawOneEighth(benchmark::State &state)
+{
+    const QString file = sheetFile();
+    QImage target(1920, 1080, QImage::Format_RGB32);
+    for (auto _ : state) {
+        platform::gdi::PainterCanvas canvas(target);
+        raster::DrawTiffRegion(file, canvas, {kLeft8, kTop8, kLeft8 + 1920 * 8, kTop8 + 1080 * 8}, {0, 0, 1920, 1080},
+                               2, 0);
+        benchmark::DoNotOptimize(target.constBits());
+    }
+}
+BENCHMARK(BM_TiffDrawOneEighth)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A file of about a hundred bytes whose page says it has four billion rows
 // of one pixel in one strip of one row: the window at its foot, 1080 rows

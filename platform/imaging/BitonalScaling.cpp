@@ -167,6 +167,39 @@ std::optional<BitonalColours> bitonalColours(const QImage &image)
     return qGray(b) < qGray(a) ? BitonalColours{a, b} : BitonalColours{b, a};
 }
 
+std::optional<QImage> twoColourIndices(const QImage &image)
+{
+    const bool direct = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32;
+    const QImage argb = direct ? image : image.convertToFormat(QImage::Format_ARGB32);
+    if (argb.isNull())
+        return std::nullopt;
+    QRgb colours[2] = {argb.pixel(0, 0), argb.pixel(0, 0)};
+    int count = 1;
+    QImage indices(argb.size(), QImage::Format_Indexed8);
+    for (int y = 0; y < argb.height(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+        uchar *to = indices.scanLine(y);
+        for (int x = 0; x < argb.width(); ++x) {
+            const QRgb c = line[x];
+            if (qAlpha(c) != 255)
+                return std::nullopt;
+            if (c == colours[0]) {
+                to[x] = 0;
+            } else if (count == 2 && c == colours[1]) {
+                to[x] = 1;
+            } else if (count == 1) {
+                colours[1] = c;
+                count = 2;
+                to[x] = 1;
+            } else {
+                return std::nullopt;
+            }
+        }
+    }
+    indices.setColorTable({colours[0], colours[1]});
+    return indices;
+}
+
 QImage reduceBitonal(const QImage &image, const QSize &size, BitonalScaling mode)
 {
     if (mode == BitonalScaling::Normal || image.isNull())

@@ -71,6 +71,12 @@ struct BitonalColours {
 };
 std::optional<BitonalColours> bitonalColours(const QImage &image);
 
+// A picture of two opaque colours at most in any format (a line scan
+// loaded as shades or colours) as one of 8-bit indices into a table of
+// those two, which reduceBitonal takes; none for any other picture (found
+// at its third colour).
+std::optional<QImage> twoColourIndices(const QImage &image);
+
 // A bi-level picture reduced to `size` on each axis where that is smaller
 // (bitonalReducedSize: enlarging is the caller's stretch), as a picture of
 // 8-bit indices: of its two colours with FavorBlack, of 256 shades from its

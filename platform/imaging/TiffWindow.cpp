@@ -2,10 +2,12 @@
 
 #include "platform/imaging/TiffWindow.h"
 
+#include "platform/imaging/AverageScaling.h"
 #include "platform/imaging/ImagingErrors.h"
 
 #include <QColor>
 #include <QFile>
+#include <QImage>
 
 #include <tiffio.h>
 
@@ -315,6 +317,21 @@ int TiffWindows::read(int page, const QRect &window, const QSize &size, QImage &
     char message[1024];
     if (!TIFFRGBAImageOK(tif, message))
         return ERROR_IMAGE_TYPE;
+    // Colours beside an alpha sample that is not associated are wanted as
+    // they are stored, as GDAL and the raw strips give them; libtiff's RGBA
+    // reading would premultiply them (only where it converts: planes of
+    // their own, 16-bit samples), darkening every pixel that is not opaque.
+    // Taken for associated, they pass as they are.
+    {
+        std::uint16_t extra = 0;
+        const std::uint16_t *kinds = nullptr;
+        if (TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extra, &kinds) && extra > 0 && kinds &&
+            kinds[0] == EXTRASAMPLE_UNASSALPHA) {
+            std::vector<std::uint16_t> associated(kinds, kinds + extra);
+            associated[0] = EXTRASAMPLE_ASSOCALPHA;
+            TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, extra, associated.data());
+        }
+    }
 
     out = QImage(size, QImage::Format_ARGB32);
     if (out.isNull())
@@ -342,6 +359,18 @@ int TiffWindows::read(int page, const QRect &window, const QSize &size, QImage &
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
     TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
     TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+    // Kinds libtiff's colours do not give: signed samples (they would be
+    // drawn as unsigned, the negative ones bright), inks of other than 8
+    // bits (libtiff turns no others into colours), rows from another corner
+    // than the top left (libtiff turns them only where it converts colours,
+    // so the picture would turn as the view is zoomed). Refused as kinds
+    // not read, not drawn wrong or said to be unreadable files.
+    std::uint16_t sampleFormat = SAMPLEFORMAT_UINT, orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &sampleFormat);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+    if ((sampleFormat != SAMPLEFORMAT_UINT && sampleFormat != SAMPLEFORMAT_VOID) ||
+        (photometric == PHOTOMETRIC_SEPARATED && bits != 8) || orientation != ORIENTATION_TOPLEFT)
+        return ERROR_IMAGE_TYPE;
     // A line scan reduced: every row of the part read, each reduced pixel
     // dark where any pixel of its block is (or grey by their share).
     if (const std::optional<BitonalPage> twoColours = bitonalPage(tif, bits, samples, photometric);
@@ -371,6 +400,88 @@ int TiffWindows::read(int page, const QRect &window, const QSize &size, QImage &
             }
         }
         out.reinterpretAsFormat(QImage::Format_RGB32);
+        return SUCCESS;
+    }
+    // A page of shades or colours reduced with lines to keep: every pixel
+    // of the part's blocks read, a band of rows at a time at full size (its
+    // transparency as a window of it has it), and each reduced pixel the
+    // mean of those it stands for (as an average overview), so that a thin
+    // dark line stays as a grey one rather than falling between the pixels
+    // taken.
+    if (bitonal != BitonalScaling::Normal && (size.width() < window.width() || size.height() < window.height()) &&
+        size.width() <= window.width() && size.height() <= window.height()) {
+        const std::int64_t c0 = bitonalBlockStart(part.left(), window.width(), size.width());
+        const std::int64_t c1 = bitonalBlockStart(part.right() + 1, window.width(), size.width());
+        const std::int64_t r0 = bitonalBlockStart(part.top(), window.height(), size.height());
+        const std::int64_t r1 = bitonalBlockStart(part.bottom() + 1, window.height(), size.height());
+        // Bands of about a million pixels.
+        const std::int64_t bandRows = std::max<std::int64_t>(1, (std::int64_t(1) << 20) / std::max<std::int64_t>(1, c1 - c0));
+        AverageReducer reducer(window.width(), window.height(), size.width(), size.height());
+        reducer.startAt(part.top());
+        auto keep = [&](int row) {
+            const std::vector<QRgb> &means = reducer.row();
+            std::copy(means.begin() + part.left(), means.begin() + part.right() + 1,
+                      reinterpret_cast<QRgb *>(out.scanLine(row)) + part.left());
+        };
+        // Plain 8-bit grey or colour strips without transparency (a scanned
+        // sheet, an orthophoto): the samples as the strips hold them, each
+        // strip decoded once down to the last row used.
+        std::uint16_t extra = 0;
+        const std::uint16_t *kinds = nullptr;
+        const bool alphaSample = TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extra, &kinds) && extra > 0 && kinds &&
+                                 (kinds[0] == EXTRASAMPLE_ASSOCALPHA || kinds[0] == EXTRASAMPLE_UNASSALPHA);
+        std::uint32_t stripRows = 0;
+        if (!TIFFGetField(tif, TIFFTAG_ROWSPERSTRIP, &stripRows) || stripRows > height)
+            stripRows = height;
+        const std::size_t rowBytes = std::size_t(width) * samples;
+        if (!tiled && bits == 8 && planar == PLANARCONFIG_CONTIG && stripRows > 0 &&
+            std::uint64_t(rowBytes) * stripRows <= MaxBandBytes && !alphaSample &&
+            ((photometric == PHOTOMETRIC_MINISBLACK && samples == 1) ||
+             (photometric == PHOTOMETRIC_RGB && (samples == 3 || samples == 4))) &&
+            !nodataColour(tif, bits, photometric) && maskOf(page, width, height) < 0) {
+            std::vector<std::uint8_t> strip(rowBytes * stripRows);
+            std::int64_t stripTop = -1;
+            const int colour = samples == 1 ? 0 : 1;
+            for (std::int64_t r = r0; r < r1; ++r) {
+                const std::int64_t y = window.top() + r, top = y / stripRows * stripRows;
+                if (top != stripTop) {
+                    stripTop = -1;
+                    const std::int64_t last = std::min<std::int64_t>(top + stripRows, window.top() + r1) - 1;
+                    const tmsize_t want = static_cast<tmsize_t>(rowBytes * std::size_t(last - top + 1));
+                    if (TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, static_cast<std::uint32_t>(top), 0), strip.data(),
+                                             want) != want)
+                        return ERROR_FILE_READ;
+                    stripTop = top;
+                }
+                const std::uint8_t *line =
+                    strip.data() + std::size_t(y - top) * rowBytes + std::size_t(window.left() + c0) * samples;
+                if (reducer.addOpaqueRow(line, c0, c1 - c0, samples, 0, colour, 2 * colour))
+                    keep(reducer.readyRow());
+            }
+            out.reinterpretAsFormat(QImage::Format_RGB32);
+            return SUCCESS;
+        }
+        bool transparent = false;
+        for (std::int64_t r = r0; r < r1; r += bandRows) {
+            const std::int64_t rows = std::min(bandRows, r1 - r);
+            const QRect source(window.left() + static_cast<int>(c0), window.top() + static_cast<int>(r),
+                               static_cast<int>(c1 - c0), static_cast<int>(rows));
+            QImage band;
+            if (const int result = read(page, source, source.size(), band); result != SUCCESS)
+                return result;
+            const bool opaque = band.format() == QImage::Format_RGB32;
+            transparent = transparent || !opaque;
+            for (int y = 0; y < band.height(); ++y) {
+                const uchar *line = band.constScanLine(y);
+                // Qt's 32-bit colours lie in memory as blue, green, red, alpha.
+                const bool ready = opaque ? reducer.addOpaqueRow(line, c0, c1 - c0, 4, 2, 1, 0)
+                                          : reducer.addRow(reinterpret_cast<const QRgb *>(line), c0, c1 - c0);
+                if (ready)
+                    keep(reducer.readyRow());
+            }
+        }
+        if (!transparent)
+            out.reinterpretAsFormat(QImage::Format_RGB32);
         return SUCCESS;
     }
     const bool raw = !tiled && bits == 8 && planar == PLANARCONFIG_CONTIG &&

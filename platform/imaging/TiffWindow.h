@@ -5,7 +5,10 @@
 // Qt's TIFF reader decodes a page whole, which a large map sheet cannot
 // afford for every view. A bi-level page reduced with a bitonal scaling
 // other than Normal is read whole instead, row by row, each reduced pixel
-// standing for all the pixels of its block (BitonalScaling.h). Transparent
+// standing for all the pixels of its block (BitonalScaling.h); any other
+// page so reduced is read whole, in bands of rows at full size, each
+// reduced pixel the mean of its block (transparent pixels weighing
+// nothing), so that thin lines stay as grey ones. Transparent
 // parts: an alpha sample (an extra sample GDAL takes as alpha), GDAL's
 // nodata value (samples of 8 bits and fewer) and the mask page GDAL writes
 // after its page.

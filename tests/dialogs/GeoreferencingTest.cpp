@@ -20,6 +20,7 @@
 #include "raster/ImagingRoutines.h"
 #include "support/ScriptedAnswers.h"
 #include "support/TestFiles.h"
+#include "support/TestPictures.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -939,6 +940,54 @@ TEST(RegForm, ThePictureShowsTheWindowTheViewAsksFor)
         EXPECT_EQ(qGray(saved.pixel(at)) < 128, v.dark);
         EXPECT_EQ(view.pixel(v.panel) | 0xFF000000, saved.pixel(at) | 0xFF000000)
             << v.zoom << " at " << v.panel.x() << "," << v.panel.y();
+    }
+}
+
+// A scan looked at from afar for its grid's crosses: at 10 % and 25 % every
+// line stays, black for a line scan (1 bit, or shades of two colours), at
+// least grey for a scan of shades; a point-sampled reduction kept a line
+// only where it passed through a pixel taken.
+TEST(RegForm, AScanAtATenthAndAQuarterKeepsEveryLineOfItsGrid)
+{
+    ImageProject p;
+    constexpr int kW = 1200, kH = 800;
+    const QImage grid = testsupport::lineGrid(kW, kH, 100);
+    // The grid in shades on paper of three greys, its lines dark grey.
+    QImage shades(kW, kH, QImage::Format_Grayscale8);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            shades.scanLine(y)[x] = static_cast<uchar>(x % 100 == 0 || y % 100 == 0 ? 30 : 250 - y % 3);
+    const struct {
+        const char *name;
+        QImage picture;
+        int grey;   // the lightest a line may show
+    } scans[] = {
+        {"grid.png", grid, 127},
+        {"two.png", grid.convertToFormat(QImage::Format_Grayscale8), 127},
+        {"shades.png", shades, 240},
+    };
+    for (const auto &scan : scans) {
+        SCOPED_TRACE(scan.name);
+        ASSERT_TRUE(scan.picture.save(p.dir.file(QString::fromLatin1(scan.name))));
+        TRasterObject record;
+        record.ImageName = QString::fromLatin1(scan.name);
+        record.ImageWidth = kW;
+        record.ImageHeight = kH;
+        TRegForm form(nullptr, p.dir.path(), p.map.Imaging());
+        form.resize(960, 660);
+        form.SetImage(record);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        for (const double zoom : {0.1, 0.25}) {
+            SCOPED_TRACE(zoom);
+            form.SetZoom(zoom);
+            form.ScrollTo({0, 0});
+            const QImage view = form.Image->grab().toImage();
+            const QRect shown(0, 0, static_cast<int>(kW * zoom), static_cast<int>(kH * zoom));
+            ASSERT_TRUE(view.rect().contains(shown));
+            EXPECT_EQ(testsupport::darkLines(view, shown, true, scan.grey), kW / 100);
+            EXPECT_EQ(testsupport::darkLines(view, shown, false, scan.grey), kH / 100);
+        }
     }
 }
 

@@ -459,15 +459,18 @@ TEST(MapRasters, ADamagedSheetCostsOnlyItselfAndIsToldOncePerChange)
 
 TEST(MapRasters, APictureStaysOnItsMapPlaceAtEveryScale)
 {
-    // 300 × 200 pixels on the map rectangle 1000 .. 1060 × 980 .. 1020
-    // (5 pixels a map unit), drawn by the redraw of an image layer.
+    // 250 × 200 pixels on the map rectangle 1000 .. 1050 × 980 .. 1020
+    // (5 pixels a map unit), drawn by the redraw of an image layer. A sheet
+    // shown smaller shows the mean of the pixels each device pixel stands
+    // for: the code of a place is linear within 256 columns, so the mean
+    // names the middle of the block.
     RasterProject p;
-    p.dir.write(QStringLiteral("sheet.tiff"), placeCodedTiff(300, 200));
+    p.dir.write(QStringLiteral("sheet.tiff"), placeCodedTiff(250, 200));
     TRasterObject r;
     r.ImageName = QStringLiteral("C:\\Карты\\SHEET.tiff");   // found by its bare name in the work folder
-    r.ImageWidth = 300;
+    r.ImageWidth = 250;
     r.ImageHeight = 200;
-    r.Points = {{1000, 1020, 0, 0}, {1060, 980, 300, 200}};
+    r.Points = {{1000, 1020, 0, 0}, {1050, 980, 250, 200}};
     ASSERT_TRUE(raster::fitRasterToControlPoints(r));
     const int layer = p.addLayer(QStringLiteral("sheets"), 10, {raster::encodeRasterObject(r)});
     p.layer(layer).PenMode = 4;   // a new layer's: the picture copied
@@ -476,8 +479,8 @@ TEST(MapRasters, APictureStaysOnItsMapPlaceAtEveryScale)
         const char *what;
         double denominator, centreX, centreY;
     } views[] = {
-        {"4 device pixels a picture pixel", 125, 1030, 1000},   // the picture wider than the view
-        {"2.5 picture pixels a device pixel", 2000, 1030, 1000},
+        {"4 device pixels a picture pixel", 125, 1025, 1000},   // the picture wider than the view
+        {"2.5 picture pixels a device pixel", 2000, 1025, 1000},
         {"cut by the view's corner", 500, 1000, 1020},
     };
     for (const auto &v : views) {
@@ -497,7 +500,7 @@ TEST(MapRasters, APictureStaysOnItsMapPlaceAtEveryScale)
             return -((y - p.map.View().CenterY) * p.map.View().Scale - p.map.View().PictureHeight / 2) / p.map.View().UnitsPerPixelY;
         };
         const double x1 = deviceX(r.XMin), x2 = deviceX(r.XMax), y1 = deviceY(r.YMax), y2 = deviceY(r.YMin);
-        const double perPixelX = (x2 - x1) / 300, perPixelY = (y2 - y1) / 200;
+        const double perPixelX = (x2 - x1) / 250, perPixelY = (y2 - y1) / 200;
         int checked = 0, misplaced = 0;
         for (int y = std::max(0, int(std::ceil(y1)) + 1); y < std::min(drawn.height(), int(y2) - 1); ++y)
             for (int x = std::max(0, int(std::ceil(x1)) + 1); x < std::min(drawn.width(), int(x2) - 1); ++x) {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
 #include <set>
 
 using namespace raster;
@@ -316,7 +317,9 @@ TEST(TiffDecoders, OnlyTheStripsAndRowsTheWindowNeedsAreRead)
     EXPECT_EQ(stripsRead, (std::set<int>{15, 16, 17, 18, 19}));
 
     // 100 × 1000 uncompressed, 16 rows a strip: 400 rows from row 500 into
-    // 50 output rows read 50 rows, each from the window's left edge.
+    // 50 output rows read each row of the window once, from the window's
+    // left edge, and none beyond it; each output row is the mean of its
+    // block of 8 rows, as an average overview.
     QByteArray wide(100 * 1000, '\0');
     for (int k = 0; k < wide.size(); ++k)
         wide[k] = static_cast<char>(k % 251);
@@ -331,11 +334,16 @@ TEST(TiffDecoders, OnlyTheStripsAndRowsTheWindowNeedsAreRead)
             EXPECT_EQ((pos - first) % 100, 30);
             rowsRead.push_back((pos - first) / 100);
         }
-    std::vector<std::int64_t> expected;
-    for (std::int64_t r : takenRows(400, 50))
-        expected.push_back(500 + r);
+    std::vector<std::int64_t> expected(400);
+    std::iota(expected.begin(), expected.end(), 500);
     EXPECT_EQ(rowsRead, expected);
-    EXPECT_EQ(rowOf(*reduced, 1, 2), wide.mid(508 * 100 + 30, 2));
+    for (const int column : {30, 69}) {
+        int sum = 0;
+        for (int row = 508; row < 516; ++row)
+            sum += static_cast<unsigned char>(wide[row * 100 + column]);
+        const char mean = static_cast<char>((sum + 4) / 8);
+        EXPECT_EQ(rowOf(*reduced, 1, 3 * (column - 29)).right(3), QByteArray(3, mean)) << column;
+    }
 }
 
 TEST(TiffDecoders, DamagedStripsNeverReadPastTheFile)

@@ -21,8 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <memory>
+#include <string>
 
 namespace tiffkindstest {
 
@@ -35,17 +37,23 @@ bool haveGdalTranslate()
     return !QStandardPaths::findExecutable(QStringLiteral("gdal_translate")).isEmpty();
 }
 
-// The sheet: colours that differ from pixel to pixel inside a frame of 2
+// The sheet: colours that differ from pixel to pixel inside a frame of 1
 // or 3 pixels that is black (and transparent in the sheet with alpha), as
-// a clipped scan's collar.
+// a clipped scan's collar; with alpha, every fifth pixel inside is two
+// thirds opaque and the one two after it a quarter (drawn as its colour and
+// left out). No sample inside the frame is 0, the value the
+// nodata kinds keep for it (GDAL's averaging leaves a band's nodata value
+// out of that band's mean).
 QImage sheet(bool alpha)
 {
     QImage image(W, H, QImage::Format_ARGB32);
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
-            const bool frame = x < 3 || y < 2 || x >= W - 2 || y >= H - 3;
+            const bool frame = x < 3 || y < 1 || x >= W - 1 || y >= H - 3;
+            const int place = (x + 2 * y) % 5;
+            const int inside = !alpha ? 255 : place == 0 ? 170 : place == 2 ? 64 : 255;
             image.setPixel(x, y, frame ? qRgba(0, 0, 0, alpha ? 0 : 255)
-                                       : qRgb(x * 10 + 5, y * 15 + 3, (x * y * 7 + 40) % 256));
+                                       : qRgba(x * 10 + 5, y * 15 + 3, (x * y * 7 + 40) % 255 + 1, inside));
         }
     return alpha ? image : image.convertToFormat(QImage::Format_RGB32);
 }
@@ -130,6 +138,13 @@ const View kReduced{{3, 1, 20, 14}, {7, 5}};
 // A window from an odd place shown twice its size, as a sheet looked at
 // closely (the imaging library loads the window as a tile).
 const View kEnlarged{{2, 1, 22, 15}, {40, 28}};
+// A window shown at a quarter of its size: each shown pixel stands for a
+// block of 4 × 4 (gdal_translate's -srcwin and -outsize), as the imaging
+// library's reduction of the whole sheet to a quarter has them; the frame
+// covers none, a quarter, three quarters or more of a block (never a half,
+// which GDAL shows for an alpha sample and hides for a mask).
+const View kQuarter{{4, 0, 24, 16}, {5, 4}};
+const QStringList kQuarterByGdal{"-srcwin", "4", "0", "20", "16", "-outsize", "5", "4", "-r", "average"};
 
 Drawn drawnBy(bool ownReader, const QString &file, const View &view = kWhole)
 {
@@ -181,7 +196,7 @@ QRgb expected(QRgb gdal, Shown shown)
 
 // The pixels that differ from what GDAL's reading asks, told as "x,y: got
 // want" (the first few).
-QString differences(const QImage &drawn, const QImage &gdal, Shown shown)
+QString differences(const QImage &drawn, const QImage &gdal, Shown shown, int tolerance = 0)
 {
     if (drawn.size() != gdal.size())
         return QStringLiteral("sizes differ");
@@ -191,7 +206,10 @@ QString differences(const QImage &drawn, const QImage &gdal, Shown shown)
         for (int x = 0; x < drawn.width(); ++x) {
             const QRgb want = expected(gdal.pixel(x, y), shown) | 0xFF000000u;
             const QRgb got = drawn.pixel(x, y) | 0xFF000000u;
-            if (got != want && ++count <= 4)
+            const bool near = std::abs(qRed(got) - qRed(want)) <= tolerance &&
+                              std::abs(qGreen(got) - qGreen(want)) <= tolerance &&
+                              std::abs(qBlue(got) - qBlue(want)) <= tolerance;
+            if (!near && ++count <= 4)
                 out << QStringLiteral("%1,%2: %3 want %4").arg(x).arg(y).arg(got, 8, 16).arg(want, 8, 16);
         }
     return count ? QStringLiteral("%1 pixels differ; ").arg(count) + out.join(QStringLiteral("; ")) : QString();
@@ -235,30 +253,31 @@ TEST_F(TiffKinds, EachKindTheOwnReaderTakesIsDrawnByBothReadersAsGdalReadsIt)
         QStringList bands;       // GDAL's reading of it
         tk::Shown shown;
         bool byLibrary;          // also compared through the imaging library
+        const char *sameAs = nullptr;   // the kind of which it is another layout: GDAL reads that one
     } kinds[] = {
         {"RGB", "rgb.png", {}, {}, tk::Shown::AsRead, true},
-        {"RGB, a strip a row", "rgb.png", {"-co", "BLOCKYSIZE=1"}, {}, tk::Shown::AsRead, true},
-        {"RGB, LZW", "rgb.png", {"-co", "COMPRESS=LZW", "-co", "BLOCKYSIZE=5"}, {}, tk::Shown::AsRead, true},
-        {"RGB, LZW differenced", "rgb.png", {"-co", "COMPRESS=LZW", "-co", "PREDICTOR=2"}, {}, tk::Shown::AsRead, true},
-        {"RGB, Deflate", "rgb.png", {"-co", "COMPRESS=DEFLATE"}, {}, tk::Shown::AsRead, true},
+        {"RGB, a strip a row", "rgb.png", {"-co", "BLOCKYSIZE=1"}, {}, tk::Shown::AsRead, true, "RGB"},
+        {"RGB, LZW", "rgb.png", {"-co", "COMPRESS=LZW", "-co", "BLOCKYSIZE=5"}, {}, tk::Shown::AsRead, true, "RGB"},
+        {"RGB, LZW differenced", "rgb.png", {"-co", "COMPRESS=LZW", "-co", "PREDICTOR=2"}, {}, tk::Shown::AsRead, true, "RGB"},
+        {"RGB, Deflate", "rgb.png", {"-co", "COMPRESS=DEFLATE"}, {}, tk::Shown::AsRead, true, "RGB"},
         {"RGB, Deflate differenced", "rgb.png", {"-co", "COMPRESS=DEFLATE", "-co", "PREDICTOR=2", "-co",
-                                                 "BLOCKYSIZE=3"}, {}, tk::Shown::AsRead, true},
-        {"RGB, PackBits", "rgb.png", {"-co", "COMPRESS=PACKBITS"}, {}, tk::Shown::AsRead, true},
-        {"RGB, band-interleaved", "rgb.png", {"-co", "INTERLEAVE=BAND"}, {}, tk::Shown::AsRead, true},
+                                                 "BLOCKYSIZE=3"}, {}, tk::Shown::AsRead, true, "RGB"},
+        {"RGB, PackBits", "rgb.png", {"-co", "COMPRESS=PACKBITS"}, {}, tk::Shown::AsRead, true, "RGB"},
+        {"RGB, band-interleaved", "rgb.png", {"-co", "INTERLEAVE=BAND"}, {}, tk::Shown::AsRead, true, "RGB"},
         {"RGB, band-interleaved LZW differenced", "rgb.png",
          {"-co", "INTERLEAVE=BAND", "-co", "COMPRESS=LZW", "-co", "PREDICTOR=2", "-co", "BLOCKYSIZE=5"}, {},
-         tk::Shown::AsRead, true},
+         tk::Shown::AsRead, true, "RGB"},
         {"RGB, band-interleaved PackBits", "rgb.png", {"-co", "INTERLEAVE=BAND", "-co", "COMPRESS=PACKBITS"}, {},
-         tk::Shown::AsRead, true},
+         tk::Shown::AsRead, true, "RGB"},
         {"RGB of 16 bits", "rgb.png", {"-ot", "UInt16", "-scale", "0", "255", "0", "65535"}, {}, tk::Shown::AsRead,
          true},
         {"RGB of 16 bits, LZW differenced", "rgb.png",
          {"-ot", "UInt16", "-scale", "0", "255", "0", "65535", "-co", "COMPRESS=LZW", "-co", "PREDICTOR=2"}, {},
-         tk::Shown::AsRead, true},
+         tk::Shown::AsRead, true, "RGB of 16 bits"},
         {"RGB with alpha", "rgba.png", {}, {}, tk::Shown::AsRead, true},
-        {"RGB with alpha, LZW", "rgba.png", {"-co", "COMPRESS=LZW", "-co", "BLOCKYSIZE=4"}, {}, tk::Shown::AsRead, true},
+        {"RGB with alpha, LZW", "rgba.png", {"-co", "COMPRESS=LZW", "-co", "BLOCKYSIZE=4"}, {}, tk::Shown::AsRead, true, "RGB with alpha"},
         {"RGB with alpha, band-interleaved Deflate", "rgba.png",
-         {"-co", "INTERLEAVE=BAND", "-co", "COMPRESS=DEFLATE"}, {}, tk::Shown::AsRead, true},
+         {"-co", "INTERLEAVE=BAND", "-co", "COMPRESS=DEFLATE"}, {}, tk::Shown::AsRead, true, "RGB with alpha"},
         {"RGB with premultiplied alpha", "rgba.png", {"-co", "ALPHA=PREMULTIPLIED"}, {}, tk::Shown::AsRead, true},
         {"RGB of 16 bits with alpha", "rgba.png", {"-ot", "UInt16", "-scale", "0", "255", "0", "65535"}, {},
          tk::Shown::AsRead, true},
@@ -268,7 +287,7 @@ TEST_F(TiffKinds, EachKindTheOwnReaderTakesIsDrawnByBothReadersAsGdalReadsIt)
           "COMPRESS=LZW"}, tk::kMaskBands, tk::Shown::AsRead, true},
         {"grey", "rgb.png", {"-b", "1"}, {}, tk::Shown::AsRead, true},
         {"grey, Deflate differenced", "rgb.png", {"-b", "1", "-co", "COMPRESS=DEFLATE", "-co", "PREDICTOR=2"}, {},
-         tk::Shown::AsRead, true},
+         tk::Shown::AsRead, true, "grey"},
         {"grey of 16 bits", "rgb.png", {"-b", "1", "-ot", "UInt16", "-scale", "0", "255", "0", "65535"}, {},
          tk::Shown::AsRead, true},
         {"grey of 4 bits", "rgb.png", {"-b", "1", "-scale", "0", "255", "0", "15", "-co", "NBITS=4"}, {},
@@ -279,51 +298,88 @@ TEST_F(TiffKinds, EachKindTheOwnReaderTakesIsDrawnByBothReadersAsGdalReadsIt)
         {"grey, nodata 0", "rgb.png", {"-b", "2", "-a_nodata", "0"}, {"-b", "1", "-b", "mask"}, tk::Shown::AsRead, true},
         {"bi-level", "lines.png", {"-co", "NBITS=1"}, {}, tk::Shown::AsRead, true},
         {"bi-level, LZW", "lines.png", {"-co", "NBITS=1", "-co", "COMPRESS=LZW", "-co", "BLOCKYSIZE=3"}, {},
-         tk::Shown::AsRead, true},
-        {"bi-level, PackBits", "lines.png", {"-co", "NBITS=1", "-co", "COMPRESS=PACKBITS"}, {}, tk::Shown::AsRead, true},
-        {"bi-level, Deflate", "lines.png", {"-co", "NBITS=1", "-co", "COMPRESS=DEFLATE"}, {}, tk::Shown::AsRead, true},
+         tk::Shown::AsRead, true, "bi-level"},
+        {"bi-level, PackBits", "lines.png", {"-co", "NBITS=1", "-co", "COMPRESS=PACKBITS"}, {}, tk::Shown::AsRead, true, "bi-level"},
+        {"bi-level, Deflate", "lines.png", {"-co", "NBITS=1", "-co", "COMPRESS=DEFLATE"}, {}, tk::Shown::AsRead, true, "bi-level"},
         {"bi-level, 0 white", "lines.png", {"-co", "NBITS=1", "-co", "PHOTOMETRIC=MINISWHITE"}, {}, tk::Shown::AsRead,
          true},
         {"palette", "palette.png", {}, {}, tk::Shown::AsRead, true},
-        {"palette, LZW", "palette.png", {"-co", "COMPRESS=LZW"}, {}, tk::Shown::AsRead, true},
+        {"palette, LZW", "palette.png", {"-co", "COMPRESS=LZW"}, {}, tk::Shown::AsRead, true, "palette"},
         {"palette of 4 bits", "palette.png", {"-co", "NBITS=4"}, {}, tk::Shown::AsRead, true},
         {"palette of 1 bit", "two.png", {"-co", "NBITS=1"}, {}, tk::Shown::AsRead, true},
         // CMYK, its black ink a sixth of the red: the imaging library turns
         // inks into colours by a rule of its own.
         {"CMYK", "rgb.png", tk::kCmyk, {}, tk::Shown::Cmyk, false},
-        {"CMYK, LZW", "rgb.png", tk::kCmyk + QStringList{"-co", "COMPRESS=LZW"}, {}, tk::Shown::Cmyk, false},
+        {"CMYK, LZW", "rgb.png", tk::kCmyk + QStringList{"-co", "COMPRESS=LZW"}, {}, tk::Shown::Cmyk, false, "CMYK"},
     };
     // A window from an odd place reduced, as the own reader draws the first
     // kind GDAL reads as the same picture (the plain layouts, which the
-    // decoders' own tests try at every window).
-    std::map<QByteArray, QImage> reducedOwn;
+    // decoders' own tests try at every window). At a quarter, each shown pixel
+    // is the mean of its block as GDAL's average overview gives it (a
+    // palette's colours averaged, not its indices), transparent where most
+    // of the block is and of the colours of its opaque pixels, through both
+    // readers (GDAL's average of the first kind it reads as the same
+    // picture); line scans keep their lines dark instead (LineScans), inks
+    // are averaged as the colours they show, and GDAL averages a grey of 4
+    // bits in its 16 shades.
+    std::map<QByteArray, QImage> reducedOwn, quarterOwn, quarterByGdal;
+    std::map<std::string, QImage> readings;
     int n = 0;
     for (const auto &k : kinds) {
         SCOPED_TRACE(k.what);
         const QString name = QStringLiteral("kind%1").arg(++n);
         ASSERT_TRUE(f.make(k.from, k.options, name + QStringLiteral(".tif")));
+        const bool lineScan = std::string(k.from) == "lines.png" || std::string(k.from) == "two.png";
+        const bool averaged = !lineScan && k.shown == tk::Shown::AsRead &&
+                              !(std::string(k.from) == "rgb.png" && k.options.contains(QStringLiteral("NBITS=4")));
         // GDAL gives a CMYK page's inks as they are stored only when asked.
-        const QImage gdal = f.gdalReading((k.shown == tk::Shown::Cmyk ? QStringLiteral("GTIFF_RAW:") : QString()) + name +
-                                              QStringLiteral(".tif"),
-                                          k.bands);
+        const QString file = (k.shown == tk::Shown::Cmyk ? QStringLiteral("GTIFF_RAW:") : QString()) + name +
+                             QStringLiteral(".tif");
+        if (!k.sameAs)
+            readings[k.what] = f.gdalReading(file, k.bands);
+        ASSERT_TRUE(readings.count(k.sameAs ? k.sameAs : k.what));
+        const QImage &gdal = readings[k.sameAs ? k.sameAs : k.what];
         ASSERT_EQ(gdal.size(), QSize(tk::W, tk::H));
-        ASSERT_TRUE(QFile::copy(f.dir.file(name + QStringLiteral(".tif")), f.dir.file(name + QStringLiteral(".tiff"))));
-        const tk::Drawn own = tk::drawnBy(true, f.dir.file(name + QStringLiteral(".tiff")));
-        EXPECT_EQ(own.error.toStdString(), "");
-        EXPECT_EQ(tk::differences(own.image, gdal, k.shown).toStdString(), "") << "own reader";
         const QByteArray sameSheet(reinterpret_cast<const char *>(gdal.constBits()), gdal.sizeInBytes());
-        const QImage reduced = tk::drawnBy(true, f.dir.file(name + QStringLiteral(".tiff")), tk::kReduced).image;
+        // GDAL's average of the first kind of each picture.
+        if (averaged && !quarterByGdal.count(sameSheet)) {
+            if (std::string(k.from) == "palette.png") {
+                // Expanded first: GDAL would average the indices.
+                const testsupport::ToolRun run = f.translate({"-expand", "rgba", file, "expanded.tif"});
+                EXPECT_EQ(run.code, 0) << run.err.toStdString();
+                quarterByGdal[sameSheet] = f.gdalReading(QStringLiteral("expanded.tif"), tk::kQuarterByGdal);
+            } else {
+                quarterByGdal[sameSheet] = f.gdalReading(file, k.bands + tk::kQuarterByGdal);
+            }
+        }
+        const QImage gdalQuarter = averaged ? quarterByGdal[sameSheet] : QImage();
+        ASSERT_TRUE(QFile::copy(f.dir.file(name + QStringLiteral(".tif")), f.dir.file(name + QStringLiteral(".tiff"))));
+        const QString own = f.dir.file(name + QStringLiteral(".tiff")), library = f.dir.file(name + QStringLiteral(".tif"));
+        const tk::Drawn whole = tk::drawnBy(true, own);
+        EXPECT_EQ(whole.error.toStdString(), "");
+        EXPECT_EQ(tk::differences(whole.image, gdal, k.shown).toStdString(), "") << "own reader";
+        const QImage reduced = tk::drawnBy(true, own, tk::kReduced).image;
         EXPECT_EQ(reduced, reducedOwn.try_emplace(sameSheet, reduced).first->second) << "own reader, reduced";
+        const QImage quarter = tk::drawnBy(true, own, tk::kQuarter).image;
+        EXPECT_EQ(quarter, quarterOwn.try_emplace(sameSheet, quarter).first->second) << "own reader, a quarter";
+        if (averaged) {
+            EXPECT_EQ(tk::differences(quarter, gdalQuarter, k.shown, 1).toStdString(), "") << "own reader, a quarter";
+        }
         if (k.byLibrary) {
-            const tk::Drawn library = tk::drawnBy(false, f.dir.file(name + QStringLiteral(".tif")));
-            EXPECT_EQ(library.error.toStdString(), "");
-            EXPECT_EQ(tk::differences(library.image, gdal, k.shown).toStdString(), "") << "imaging library";
-            const tk::Drawn close = tk::drawnBy(false, f.dir.file(name + QStringLiteral(".tif")), tk::kEnlarged);
+            const tk::Drawn drawn = tk::drawnBy(false, library);
+            EXPECT_EQ(drawn.error.toStdString(), "");
+            EXPECT_EQ(tk::differences(drawn.image, gdal, k.shown).toStdString(), "") << "imaging library";
+            const tk::Drawn close = tk::drawnBy(false, library, tk::kEnlarged);
             EXPECT_EQ(close.error.toStdString(), "");
             EXPECT_EQ(tk::enlargedDifferences(close.image, gdal, k.shown).toStdString(), "")
                 << "imaging library, enlarged";
+            if (averaged) {
+                const QImage libraryQuarter = tk::drawnBy(false, library, tk::kQuarter).image;
+                EXPECT_EQ(tk::differences(libraryQuarter, gdalQuarter, k.shown, 1).toStdString(), "")
+                    << "imaging library, a quarter";
+            }
         }
-        const tk::Drawn ownClose = tk::drawnBy(true, f.dir.file(name + QStringLiteral(".tiff")), tk::kEnlarged);
+        const tk::Drawn ownClose = tk::drawnBy(true, own, tk::kEnlarged);
         EXPECT_EQ(tk::enlargedDifferences(ownClose.image, gdal, k.shown).toStdString(), "") << "own reader, enlarged";
     }
 }
@@ -468,5 +524,45 @@ TEST_F(TiffKinds, KindsWrittenByteByByteAsAnotherReaderReadsThemOrRefusedByName)
         EXPECT_EQ(own.error.toStdString(), "");
         const QImage gdal = f.gdalReading(name + QStringLiteral(".tiff"), {});
         EXPECT_EQ(tk::differences(own.image, gdal, tk::Shown::AsRead).toStdString(), "");
+    }
+}
+
+// Kinds the imaging library's TIFF reading does not turn into colours are
+// refused as kinds it does not read (nothing drawn), whole and reduced:
+// signed samples were drawn as unsigned, the negative ones bright, inks of
+// 16 bits were said to be a file that cannot be read, and a sheet stored
+// from another corner turned as the view was zoomed.
+TEST_F(TiffKinds, KindsTheImagingLibraryDoesNotDrawAreRefusedAsKinds)
+{
+    tk::Folder &f = *folder;
+    const QImage scan = tk::lineScan().convertToFormat(QImage::Format_Mono);
+    QByteArray lines;
+    for (int y = 0; y < tk::H; ++y)
+        lines += QByteArray(reinterpret_cast<const char *>(scan.constScanLine(y)), 3);
+    f.dir.write(QStringLiteral("turned.tif"),
+                tk::withEntries(tk::Picture{tk::W, tk::H, 0, {1}, 1, tk::H, 1, {}, lines}, {{274, 3, {3}}}));
+    const struct {
+        const char *what;
+        QStringList options;   // gdal_translate's of rgb.png; none: the file "turned.tif"
+    } kinds[] = {
+        {"signed", {"-b", "1", "-ot", "Int16", "-scale", "0", "255", "-1000", "1000"}},
+        {"floating point", {"-b", "1", "-ot", "Float32"}},
+        {"CMYK of 16 bits", tk::kCmyk + QStringList{"-ot", "UInt16"}},
+        {"turned half round", {}},
+    };
+    int n = 0;
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(k.what);
+        QString name = QStringLiteral("turned.tif");
+        if (!k.options.isEmpty()) {
+            name = QStringLiteral("unread%1.tif").arg(++n);
+            ASSERT_TRUE(f.make("rgb.png", k.options, name));
+        }
+        for (const tk::View &view : {tk::kWhole, tk::kQuarter}) {
+            const tk::Drawn drawn = tk::drawnBy(false, f.dir.file(name), view);
+            // The library's "format recognized, but its kind not supported".
+            EXPECT_TRUE(drawn.error.contains(QStringLiteral("Error code: -12"))) << drawn.error.toStdString();
+            EXPECT_EQ(drawn.image.pixel(1, 1) | 0xFF000000u, tk::kBeneath);
+        }
     }
 }
