@@ -29,6 +29,10 @@
 namespace platform::imaging {
 namespace {
 
+// Qt's TIFF reader goes through libtiff too, whose warnings about tags it does
+// not know (GDAL's metadata in every GeoTIFF) would reach stderr on each read.
+const bool libtiffQuiet = (quietLibtiff(), true);
+
 struct FormatRow {
     int code;
     const char *qt;
