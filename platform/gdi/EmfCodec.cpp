@@ -940,14 +940,26 @@ private:
         MetaRecord m;
         m.type = alphaBlend ? EMR_ALPHABLEND : EMR_STRETCHDIBITS;
         m.rect = Rect{xDest, yDest, clampedInt(double(xDest) + cxDest), clampedInt(double(yDest) + cyDest)};
-        m.rop = rop;
+        m.rop = alphaBlend ? kAlphaBlendFunction : rop;
         if (cbBmi > 0) {
             if (!r.has(offBmi, cbBmi) || !r.has(offBits, cbBits))
                 return false;
-            const auto img = decodeDib(r.bytes(offBmi, cbBmi), r.bytes(offBits, cbBits), static_cast<int>(usage),
-                                       alphaBlend);
+            // An alpha blend's function: the pixels' own alpha where it says
+            // so (AC_SRC_ALPHA), and an opacity for the whole bitmap.
+            const bool pixelAlpha = alphaBlend && ((rop >> 24) & 1);
+            const int constant = alphaBlend ? static_cast<int>((rop >> 16) & 0xFF) : 255;
+            auto img = decodeDib(r.bytes(offBmi, cbBmi), r.bytes(offBits, cbBits), static_cast<int>(usage),
+                                 pixelAlpha);
             if (!img)
                 return true; // a picture we cannot decode is left out
+            if (alphaBlend && constant != 255) {
+                *img = img->convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                for (int y = 0; y < img->height(); ++y) {
+                    uchar *line = img->scanLine(y);
+                    for (qsizetype i = 0; i < qsizetype(img->width()) * 4; ++i)
+                        line[i] = static_cast<uchar>((line[i] * constant + 127) / 255);
+                }
+            }
             const Reader hb(d_, r.absolute(offBmi), r.absolute(offBmi) + cbBmi);
             // An alpha blend's source rows count from the top, as in a device.
             const bool topDown = alphaBlend || (hb.u32(0) != 12 && hb.i32(8) < 0);
@@ -1308,8 +1320,7 @@ private:
             if (!r.has(8, 100))
                 return false;
             return bitmapRecord(r, r.i32(24), r.i32(28), r.i32(32), r.i32(36), r.i32(44), r.i32(48), r.i32(100),
-                                r.i32(104), r.u32(84), r.u32(88), r.u32(92), r.u32(96), r.u32(80), kAlphaBlendFunction,
-                                true);
+                                r.i32(104), r.u32(84), r.u32(88), r.u32(92), r.u32(96), r.u32(80), r.u32(40), true);
         case EMR_STRETCHBLT:
             if (!r.has(8, 100))
                 return false;
