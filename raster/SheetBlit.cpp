@@ -25,7 +25,7 @@ bool mayBeTransparent(const QImage &image)
     if (image.format() == QImage::Format_Indexed8 || image.format() == QImage::Format_Mono ||
         image.format() == QImage::Format_MonoLSB) {
         for (const QRgb c : image.colorTable())
-            if (qAlpha(c) < 128)
+            if (qAlpha(c) < 255)
                 return true;
         return false;
     }

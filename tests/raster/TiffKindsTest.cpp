@@ -693,4 +693,15 @@ TEST_F(TiffKinds, PartlyTransparentPixelsAreLaidOverWhatIsBeneathByTheirAlpha)
         EXPECT_EQ(rgb(played(*emf)), associatedWhole) << "EMF";
         EXPECT_EQ(rgb(played(*wmf)), want) << "WMF";
     }
+    // A palette picture with an entry partly transparent (a PNG's
+    // transparency chunk) through the imaging library: red at 100 over
+    // kBeneath, (220·100 + 7·155) / 255 and so on, beside opaque blue.
+    QImage palette(2, 1, QImage::Format_Indexed8);
+    palette.setColorTable({qRgba(220, 0, 0, 100), qRgb(0, 0, 200)});
+    palette.scanLine(0)[0] = 0;
+    palette.scanLine(0)[1] = 1;
+    ASSERT_TRUE(palette.save(f.dir.file(QStringLiteral("palette-alpha.png"))));
+    const tk::Drawn drawn = tk::drawnBy(false, f.dir.file(QStringLiteral("palette-alpha.png")), {{0, 0, 2, 1}, {2, 1}});
+    EXPECT_EQ(drawn.error.toStdString(), "");
+    EXPECT_EQ(rgb(drawn.image), (QList<QRgb>{0x5b9a05, 0x0000c8}));
 }
