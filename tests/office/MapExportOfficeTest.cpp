@@ -307,6 +307,13 @@ TEST(OfficeRendering, ExportedMapPicturesKeepTheSheetsCollarsTransparent)
                                                {150, 100, 190, 136}, 2, 0, 0, 2.5, 2.5});
         c.finish();
     }
+    // The PNG export, the window's picture at a whole multiple of its size:
+    // the overlay at alpha 100 over the white map.
+    ASSERT_TRUE(map.ExportPicture(dir.file(QStringLiteral("collars.png"))));
+    const QImage exported(dir.file(QStringLiteral("collars.png")));
+    const int k = exported.width() / 200;
+    ASSERT_TRUE(k >= 1 && exported.size() == QSize(200 * k, 150 * k)) << exported.width();
+    EXPECT_EQ(QColor(exported.pixel(90 * k + k / 2, 70 * k + k / 2)).name().toStdString(), "#f59b9b");
     for (const QString &name : {QStringLiteral("collars.emf"), QStringLiteral("collars.wmf")}) {
         SCOPED_TRACE(name.toStdString());
         const QString file = dir.file(name);
