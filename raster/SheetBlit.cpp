@@ -25,11 +25,33 @@ bool mayBeTransparent(const QImage &image)
     if (image.format() == QImage::Format_Indexed8 || image.format() == QImage::Format_Mono ||
         image.format() == QImage::Format_MonoLSB) {
         for (const QRgb c : image.colorTable())
-            if (qAlpha(c) < 128)
+            if (qAlpha(c) < 255)
                 return true;
         return false;
     }
     return true;
+}
+
+// Whether a pixel of the `source` part of the picture is neither opaque
+// nor wholly transparent (a semi-transparent overlay, an anti-aliased or
+// averaged edge): such a picture is blended, not cut by a clip.
+bool partlyTransparent(const QImage &image, const QRect &source)
+{
+    if (!image.hasAlphaChannel())
+        return false;
+    auto partial = [](QRgb c) { return qAlpha(c) != 0 && qAlpha(c) != 255; };
+    if (image.format() == QImage::Format_Indexed8 || image.format() == QImage::Format_Mono ||
+        image.format() == QImage::Format_MonoLSB) {
+        const QList<QRgb> table = image.colorTable();
+        return std::any_of(table.begin(), table.end(), partial);
+    }
+    const QImage argb = image.copy(source & image.rect()).convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+        if (std::any_of(line, line + argb.width(), partial))
+            return true;
+    }
+    return false;
 }
 
 // The source pixel a device pixel of a stretch shows along an axis: the
@@ -41,8 +63,8 @@ int sampled(int offset, int sourceSpan, int deviceSpan)
 }
 
 // The device pixels of the rectangle (x0, y0, w, h) on which the stretched
-// `source` part of the picture shows a pixel that is not transparent.
-QRegion opaquePixels(const QImage &image, const QRect &source, int x0, int y0, int w, int h)
+// `source` part of the picture shows a pixel of alpha `least` or more.
+QRegion opaquePixels(const QImage &image, const QRect &source, int x0, int y0, int w, int h, int least)
 {
     const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
     std::vector<int> columns(static_cast<size_t>(w));
@@ -70,7 +92,7 @@ QRegion opaquePixels(const QImage &image, const QRect &source, int x0, int y0, i
         const QRgb *line = reinterpret_cast<const QRgb *>(argb.constScanLine(row));
         auto shows = [&](int x) {
             const int c = columns[size_t(x)];
-            return c >= 0 && c < argb.width() && qAlpha(line[c]) >= 128;
+            return c >= 0 && c < argb.width() && qAlpha(line[c]) >= least;
         };
         for (int x = 0; x < w;) {
             if (!shows(x)) {
@@ -127,8 +149,13 @@ void blitSheet(platform::gdi::Canvas &canvas, int x, int y, int width, int heigh
         canvas.stretchBlt(x, y, width, height, picture, part, rop);
         return;
     }
+    // A pixel of alpha a covers a/255 of what lies beneath. Another raster
+    // operation than the copy (the layer's "прозрачный" mode) keeps the
+    // cut at one half: it has no blend.
+    const bool blend = rop == platform::gdi::SRCCOPY && partlyTransparent(picture, part);
     // The copy clipped to the pixels that are not transparent, on the
-    // device pixels the canvas stretches onto.
+    // device pixels the canvas stretches onto; the blend to those not wholly
+    // transparent, which is all a file format without alpha keeps of it.
     const QPointF a = canvas.lpToDpF(QPointF(x, y)), b = canvas.lpToDpF(QPointF(x + width, y + height));
     const int dx0 = static_cast<int>(std::lround(std::min(a.x(), b.x())));
     const int dy0 = static_cast<int>(std::lround(std::min(a.y(), b.y())));
@@ -136,16 +163,22 @@ void blitSheet(platform::gdi::Canvas &canvas, int x, int y, int width, int heigh
     const int dh = static_cast<int>(std::lround(std::max(a.y(), b.y()))) - dy0;
     if (dw <= 0 || dh <= 0)
         return;
-    const QRegion shown = opaquePixels(picture, part, dx0, dy0, dw, dh);
+    const QRegion shown = opaquePixels(picture, part, dx0, dy0, dw, dh, blend ? 1 : 128);
     if (shown.isEmpty())
         return;
+    auto draw = [&] {
+        if (blend)
+            canvas.alphaBlend(x, y, width, height, picture, part);
+        else
+            canvas.stretchBlt(x, y, width, height, picture, part, rop);
+    };
     if (shown == QRegion(dx0, dy0, dw, dh)) {
-        canvas.stretchBlt(x, y, width, height, picture, part, rop);
+        draw();
         return;
     }
     canvas.saveDC();
     canvas.intersectClipRegion(shown);
-    canvas.stretchBlt(x, y, width, height, picture, part, rop);
+    draw();
     canvas.restoreDC(-1);
 }
 

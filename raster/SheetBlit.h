@@ -9,7 +9,10 @@
 // each shown pixel stands for. The picture's transparent pixels
 // (a clipped scan's collar: alpha, a nodata value or a mask as its reader
 // gives them) are left out: the copy is clipped to the pixels they do not
-// cover, so the map and the sheets beneath keep what they had there.
+// cover, so the map and the sheets beneath keep what they had there. A
+// picture with pixels partly transparent (a semi-transparent overlay, an
+// anti-aliased edge, the averaged edge of a collar) is laid over what is
+// beneath by its alpha instead, a pixel of alpha a at a/255.
 
 #include <QImage>
 #include <QRect>
@@ -24,8 +27,9 @@ namespace raster {
 
 // The `source` part of `image` stretched into the canvas rectangle (x, y,
 // width, height) in the canvas's units (pixels: the caller's mapping mode
-// is MM_TEXT) with the raster operation `rop`. Pixels whose alpha is below
-// one half count as transparent.
+// is MM_TEXT) with the raster operation `rop`. With the copy (SRCCOPY) a
+// picture with alpha between 0 and 255 is blended; otherwise pixels whose
+// alpha is below one half count as transparent, the others as opaque.
 void blitSheet(platform::gdi::Canvas &canvas, int x, int y, int width, int height, const QImage &image,
                const QRect &source, std::uint32_t rop);
 

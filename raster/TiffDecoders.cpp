@@ -7,6 +7,7 @@
 #include "raster/TiffReader.h"
 
 #include "mapdata/VykFunctions.h"
+#include "platform/imaging/Premultiplied.h"
 
 #include <QByteArray>
 
@@ -74,6 +75,7 @@ struct Layout {
     int samples = 1;        // samples of a pixel in the file
     int colour = 1;         // its colour samples, the first ones
     int alpha = -1;         // its alpha sample; -1 none
+    bool associated = false; // the colour samples premultiplied by it
     int outBits = 0;        // bits per pixel in the bitmap
     int sampleBytes = 0;    // bytes of a sample in the file; 0 for bit-packed samples
     bool planar = false;
@@ -87,6 +89,7 @@ Layout layoutOf(const TTIFFIFD &page)
     l.samples = page.SamplesPerPixel();
     l.colour = page.ColourSamples();
     l.alpha = page.AlphaSample();
+    l.associated = page.AlphaAssociated();
     l.planar = page.Planar();
     l.sampleBytes = l.bits >= 8 ? l.bits / 8 : 0;
     switch (l.photometric) {
@@ -299,12 +302,19 @@ void copyRow(Dib &bitmap, int j, const std::uint8_t *from, std::int64_t availabl
 
 // Keeps the colour samples and the alpha sample of `pixels` pixels of
 // `samples` one-byte samples (front to back in place): the colour ones
-// packed from the row's start, the alpha ones into `alpha`.
+// packed from the row's start (straight colours, where the page stores
+// them premultiplied), the alpha ones into `alpha`.
 void splitSamples(std::uint8_t *p, std::int64_t pixels, const Layout &l, std::uint8_t *alpha)
 {
     if (l.alpha >= 0 && alpha)
         for (std::int64_t k = 0; k < pixels; ++k)
             alpha[k] = p[k * l.samples + l.alpha];
+    if (l.alpha >= 0 && l.associated && (l.photometric == phRgb || l.photometric == phBlackIsZero))
+        for (std::int64_t k = 0; k < pixels; ++k) {
+            std::uint8_t *q = p + k * l.samples;
+            for (int c = 0; c < l.colour; ++c)
+                q[c] = static_cast<std::uint8_t>(platform::imaging::straightSample(q[c], q[l.alpha]));
+        }
     if (l.samples == l.colour)
         return;
     for (std::int64_t k = 0; k < pixels; ++k)

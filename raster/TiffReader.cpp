@@ -251,6 +251,7 @@ TTIFFIFD::TTIFFIFD(TiffStream &stream, qint64 offset, std::uint32_t &next) : str
         for (size_t k = 0; k < v.size() && colourSamples_ + static_cast<int>(k) < samplesPerPixel_; ++k)
             if (v[k] == 1 || v[k] == 2) {
                 alphaSample_ = colourSamples_ + static_cast<int>(k);
+                alphaAssociated_ = v[k] == 1;
                 break;
             }
     }
@@ -497,12 +498,14 @@ public:
         const std::vector<std::uint32_t> *colours;     // of indices: 0xRRGGBB
         std::optional<std::uint32_t> nodata;           // an index, or every sample of a colour
         bool transparent = false;
+        bool mask = false;                             // the transparency a mask's or nodata's, no alpha sample's
     };
     AveragingTarget(Dib &dib, std::int64_t windowWidth, std::int64_t windowHeight, const Source &source,
                     std::vector<bool> *held)
         : dib_(dib), source_(source), held_(held), reducer_(windowWidth, windowHeight, dib.width(), dib.height()),
           pixels_(source.bits == 24 && !source.transparent ? 0 : size_t(windowWidth))
     {
+        reducer_.setMaskOpacity(source.mask);
         if (held_)
             held_->assign(static_cast<size_t>(dib.height()), false);
     }
@@ -725,7 +728,7 @@ std::optional<Dib> TTIFFIFD::DecodeRegion(std::int64_t left, std::int64_t top, s
         // A row the memory cannot hold is refused, as the decoders refuse it.
         std::optional<AveragingTarget> averaging;
         try {
-            averaging.emplace(dib, width, height, AveragingTarget::Source{bitCount, &colors, nodata, transparent},
+            averaging.emplace(dib, width, height, AveragingTarget::Source{bitCount, &colors, nodata, transparent, alphaSample_ < 0},
                               rowsHeld);
         } catch (const std::bad_alloc &) {
             throw TiffError(tiffFormatErrorText());

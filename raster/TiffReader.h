@@ -158,6 +158,8 @@ public:
     int SamplesPerPixel() const { return samplesPerPixel_; }
     int ColourSamples() const { return colourSamples_; }
     int AlphaSample() const { return alphaSample_; }
+    // Whether the colours are premultiplied by that alpha (associated alpha).
+    bool AlphaAssociated() const { return alphaAssociated_; }
     bool Planar() const { return planar_; }
     // Whether the bits of each byte of the strips are stored from the least
     // significant (FillOrder 2): they are turned round as they are read.
@@ -204,6 +206,7 @@ private:
     int samplesPerPixel_ = 1;
     int colourSamples_ = 1;
     int alphaSample_ = -1;
+    bool alphaAssociated_ = false;
     bool planar_ = false;
     bool bitsReversed_ = false;
 };

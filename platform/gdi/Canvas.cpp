@@ -443,6 +443,16 @@ void Canvas::stretchBlt(int x, int y, int width, int height, const QImage &sourc
     stretchDIBits(x, y, width, height, source, sourceRect, rop);
 }
 
+void Canvas::alphaBlend(int x, int y, int width, int height, const QImage &source, const QRect &sourceRect)
+{
+    RecordView r = rec(EMR_ALPHABLEND);
+    r.rect = Rect{x, y, x + width, y + height};
+    r.imageData = &source;
+    r.source = sourceRect;
+    r.rop = kAlphaBlendFunction;
+    apply(r);
+}
+
 void Canvas::bitBlt(int x, int y, int width, int height, const QImage &source, int sx, int sy, std::uint32_t rop)
 {
     // The size is in logical units on the destination, in pixels on the source.

@@ -184,6 +184,10 @@ public:
                     std::uint32_t rop = SRCCOPY);
     void bitBlt(int x, int y, int width, int height, const QImage &source, int sx, int sy,
                 std::uint32_t rop = SRCCOPY);
+    // The source rectangle of a picture with alpha stretched into a logical
+    // rectangle and laid over what is there: a pixel of alpha a keeps
+    // (255 - a)/255 of the pixel beneath (nearest pixel, as the block copies).
+    void alphaBlend(int x, int y, int width, int height, const QImage &source, const QRect &sourceRect);
     // An operation on the pattern and the screen only (no source).
     void patBlt(int x, int y, int width, int height, std::uint32_t rop);
     // Copies of a pattern cell's figures at origins in logical units, copy k

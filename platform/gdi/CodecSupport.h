@@ -77,6 +77,11 @@ struct Dib {
     QByteArray bits;
 };
 Dib encodeDib(const QImage &image);
+// A 32-bit bottom-up bitmap with the picture's alpha: premultiplied behind
+// the 40-byte header (the bitmap of an alpha blend record), or with the
+// colours as they are behind a 108-byte header that names the alpha mask (a
+// plain bitmap record: a reader that knows no alpha takes the colours).
+Dib encodeAlphaDib(const QImage &image, bool premultiplied);
 // The part of a picture a bitmap record shows, as the file stores it: the
 // part alone, shown whole. Readers disagree on which end a bottom-up
 // bitmap's source rows count from, and the rest of the picture (rows a
@@ -88,7 +93,13 @@ struct SourcePart {
 };
 SourcePart sourcePart(const QImage &image, const QRect &source);
 // Decodes a bitmap header (with colour table) and bits; nullopt when damaged.
-std::optional<QImage> decodeDib(const QByteArray &header, const QByteArray &bits, int usage = 0);
+// A 32-bit bitmap whose header names an alpha mask gives a picture with
+// alpha; one of an alpha blend record (premultipliedAlpha) takes its fourth
+// byte as premultiplied alpha.
+std::optional<QImage> decodeDib(const QByteArray &header, const QByteArray &bits, int usage = 0,
+                                bool premultipliedAlpha = false);
+// Whether a bitmap header names an alpha mask (a 32-bit bitmap with alpha).
+bool dibHasAlphaMask(const QByteArray &header);
 // The header's byte size including the colour table, from the header bytes;
 // -1 when it cannot be.
 qsizetype dibHeaderSize(const Reader &r, qsizetype offset, qsizetype available);

@@ -49,6 +49,52 @@ Dib encodeDib(const QImage &image)
     return Dib{hdr.bytes, bits};
 }
 
+Dib encodeAlphaDib(const QImage &image, bool premultiplied)
+{
+    const QImage img = image.convertToFormat(premultiplied ? QImage::Format_ARGB32_Premultiplied
+                                                           : QImage::Format_ARGB32);
+    const int w = img.width(), h = img.height();
+    Writer hdr;
+    hdr.u32(premultiplied ? 40 : 108);
+    hdr.i32(w);
+    hdr.i32(h); // bottom-up
+    hdr.u16(1);
+    hdr.u16(32);
+    hdr.u32(premultiplied ? 0 : 3); // BI_RGB, BI_BITFIELDS
+    hdr.u32(static_cast<std::uint32_t>(4 * w * h));
+    hdr.i32(3780);
+    hdr.i32(3780);
+    hdr.u32(0);
+    hdr.u32(0);
+    if (!premultiplied) {
+        hdr.u32(0x00FF0000); // 40 red, green, blue and alpha masks
+        hdr.u32(0x0000FF00);
+        hdr.u32(0x000000FF);
+        hdr.u32(0xFF000000);
+        hdr.u32(0x73524742); // 56 'sRGB'
+        for (int k = 0; k < 12; ++k) // 60 end points and gammas, unused for sRGB
+            hdr.u32(0);
+    }
+    QByteArray bits(static_cast<qsizetype>(4) * w * h, '\0');
+    for (int y = 0; y < h; ++y) {
+        const QRgb *row = reinterpret_cast<const QRgb *>(img.constScanLine(h - 1 - y));
+        char *out = bits.data() + static_cast<qsizetype>(y) * 4 * w;
+        for (int x = 0; x < w; ++x) {
+            out[4 * x] = static_cast<char>(qBlue(row[x]));
+            out[4 * x + 1] = static_cast<char>(qGreen(row[x]));
+            out[4 * x + 2] = static_cast<char>(qRed(row[x]));
+            out[4 * x + 3] = static_cast<char>(qAlpha(row[x]));
+        }
+    }
+    return Dib{hdr.bytes, bits};
+}
+
+bool dibHasAlphaMask(const QByteArray &header)
+{
+    const Reader r(header, 0, header.size());
+    return r.u32(0) >= 56 && r.u16(14) == 32 && r.u32(16) == 3 && r.u32(52) != 0;
+}
+
 SourcePart sourcePart(const QImage &image, const QRect &source)
 {
     if (source == image.rect() || !image.rect().contains(source) || source.isEmpty())
@@ -96,7 +142,7 @@ qsizetype dibBitsSize(const QByteArray &header)
     return static_cast<qsizetype>(stride * h);
 }
 
-std::optional<QImage> decodeDib(const QByteArray &header, const QByteArray &bits, int usage)
+std::optional<QImage> decodeDib(const QByteArray &header, const QByteArray &bits, int usage, bool premultipliedAlpha)
 {
     const Reader r(header, 0, header.size());
     int w = 0, h = 0, bpp = 0;
@@ -156,6 +202,8 @@ std::optional<QImage> decodeDib(const QByteArray &header, const QByteArray &bits
             bMask = r.u32(o + 8);
         }
     }
+    const std::uint32_t aMask = dibHasAlphaMask(header) ? r.u32(52) : 0;
+    const bool premultiplied = premultipliedAlpha && bpp == 32 && compression == 0;
     auto channel = [](std::uint32_t v, std::uint32_t mask) {
         if (!mask)
             return 0;
@@ -165,7 +213,9 @@ std::optional<QImage> decodeDib(const QByteArray &header, const QByteArray &bits
         const std::uint32_t m = mask >> shift;
         return static_cast<int>(((v >> shift) & m) * 255 / m);
     };
-    QImage img(w, h, QImage::Format_RGB32);
+    QImage img(w, h, premultiplied ? QImage::Format_ARGB32_Premultiplied
+                     : aMask        ? QImage::Format_ARGB32
+                                    : QImage::Format_RGB32);
     for (int y = 0; y < h; ++y) {
         const unsigned char *row =
             reinterpret_cast<const unsigned char *>(bits.constData()) + stride * (topDown ? y : h - 1 - y);
@@ -191,6 +241,16 @@ std::optional<QImage> decodeDib(const QByteArray &header, const QByteArray &bits
             case 32: {
                 const std::uint32_t v = le::u32(row + 4 * x);
                 c = qRgb(channel(v, rMask), channel(v, gMask), channel(v, bMask));
+                if (premultiplied) {
+                    // No channel above its alpha, as premultiplied pixels hold.
+                    const int a = static_cast<int>(v >> 24);
+                    out[x] = qRgba(std::min(qRed(c), a), std::min(qGreen(c), a), std::min(qBlue(c), a), a);
+                    continue;
+                }
+                if (aMask) {
+                    out[x] = (static_cast<QRgb>(channel(v, aMask)) << 24) | (c & 0xFFFFFF);
+                    continue;
+                }
                 break;
             }
             default: break;
@@ -586,9 +646,14 @@ private:
             end();
             break;
         }
-        case EMR_STRETCHDIBITS: {
+        case EMR_STRETCHDIBITS: case EMR_ALPHABLEND: {
             const QRect &s = r.source;
             const QImage &image = r.image();
+            if (r.type == EMR_ALPHABLEND) {
+                if (!image.isNull())
+                    writeAlphaBlend(r);
+                break;
+            }
             if (image.isNull()) {
                 // An operation without a source: a block transfer of the pattern.
                 begin(EMR_BITBLT);
@@ -634,6 +699,35 @@ private:
         default:
             break;
         }
+    }
+
+    // The file's alpha blend record: the part of the picture shown, as a
+    // premultiplied 32-bit bitmap, laid over by its alpha.
+    void writeAlphaBlend(const RecordView &r)
+    {
+        const SourcePart part = sourcePart(r.image(), r.source);
+        const Dib dib = encodeAlphaDib(part.image, true);
+        begin(EMR_ALPHABLEND);
+        rectl(w_, inclusive(r.bounds));                     // 8
+        w_.i32(r.rect.left);                                // 24 xDest
+        w_.i32(r.rect.top);                                 // 28 yDest
+        w_.i32(r.rect.width());                             // 32 cxDest
+        w_.i32(r.rect.height());                            // 36 cyDest
+        w_.u32(kAlphaBlendFunction);                        // 40
+        w_.i32(part.source.x());                            // 44 xSrc
+        w_.i32(part.source.y());                            // 48 ySrc: rows from the top, as in a device
+        w_.f32(1); w_.f32(0); w_.f32(0); w_.f32(1); w_.f32(0); w_.f32(0); // 52 xform
+        w_.u32(0);                                          // 76 background
+        w_.u32(0);                                          // 80 DIB_RGB_COLORS
+        w_.u32(108);                                        // 84 offBmiSrc
+        w_.u32(static_cast<std::uint32_t>(dib.header.size())); // 88
+        w_.u32(static_cast<std::uint32_t>(108 + dib.header.size())); // 92 offBitsSrc
+        w_.u32(static_cast<std::uint32_t>(dib.bits.size())); // 96
+        w_.i32(part.source.width());                        // 100 cxSrc
+        w_.i32(part.source.height());                       // 104 cySrc
+        w_.raw(dib.header);                                 // 108
+        w_.raw(dib.bits);
+        end();
     }
 
     const Metafile &m_;
@@ -841,20 +935,34 @@ private:
 
     bool bitmapRecord(const Reader &r, int xDest, int yDest, int cxDest, int cyDest, int xSrc, int ySrc, int cxSrc,
                       int cySrc, qsizetype offBmi, qsizetype cbBmi, qsizetype offBits, qsizetype cbBits,
-                      std::uint32_t usage, std::uint32_t rop)
+                      std::uint32_t usage, std::uint32_t rop, bool alphaBlend = false)
     {
         MetaRecord m;
-        m.type = EMR_STRETCHDIBITS;
+        m.type = alphaBlend ? EMR_ALPHABLEND : EMR_STRETCHDIBITS;
         m.rect = Rect{xDest, yDest, clampedInt(double(xDest) + cxDest), clampedInt(double(yDest) + cyDest)};
-        m.rop = rop;
+        m.rop = alphaBlend ? kAlphaBlendFunction : rop;
         if (cbBmi > 0) {
             if (!r.has(offBmi, cbBmi) || !r.has(offBits, cbBits))
                 return false;
-            const auto img = decodeDib(r.bytes(offBmi, cbBmi), r.bytes(offBits, cbBits), static_cast<int>(usage));
+            // An alpha blend's function: the pixels' own alpha where it says
+            // so (AC_SRC_ALPHA), and an opacity for the whole bitmap.
+            const bool pixelAlpha = alphaBlend && ((rop >> 24) & 1);
+            const int constant = alphaBlend ? static_cast<int>((rop >> 16) & 0xFF) : 255;
+            auto img = decodeDib(r.bytes(offBmi, cbBmi), r.bytes(offBits, cbBits), static_cast<int>(usage),
+                                 pixelAlpha);
             if (!img)
                 return true; // a picture we cannot decode is left out
+            if (alphaBlend && constant != 255) {
+                *img = img->convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                for (int y = 0; y < img->height(); ++y) {
+                    uchar *line = img->scanLine(y);
+                    for (qsizetype i = 0; i < qsizetype(img->width()) * 4; ++i)
+                        line[i] = static_cast<uchar>((line[i] * constant + 127) / 255);
+                }
+            }
             const Reader hb(d_, r.absolute(offBmi), r.absolute(offBmi) + cbBmi);
-            const bool topDown = hb.u32(0) != 12 && hb.i32(8) < 0;
+            // An alpha blend's source rows count from the top, as in a device.
+            const bool topDown = alphaBlend || (hb.u32(0) != 12 && hb.i32(8) < 0);
             const int top = topDown ? ySrc : clampedInt(double(img->height()) - ySrc - cySrc);
             // A source window that no picture of ours could hold is no window:
             // the picture is left out.
@@ -1208,6 +1316,11 @@ private:
             return bitmapRecord(r, r.i32(24), r.i32(28), cx, cy, r.i32(44), r.i32(48), cx, cy, r.u32(84),
                                 r.u32(88), r.u32(92), r.u32(96), r.u32(80), r.u32(40));
         }
+        case EMR_ALPHABLEND:
+            if (!r.has(8, 100))
+                return false;
+            return bitmapRecord(r, r.i32(24), r.i32(28), r.i32(32), r.i32(36), r.i32(44), r.i32(48), r.i32(100),
+                                r.i32(104), r.u32(84), r.u32(88), r.u32(92), r.u32(96), r.u32(80), r.u32(40), true);
         case EMR_STRETCHBLT:
             if (!r.has(8, 100))
                 return false;

@@ -78,6 +78,11 @@ enum Rop3 : std::uint32_t {
     PATCOPY = 0x00F00021, PATPAINT = 0x00FB0A09, WHITENESS = 0x00FF0062
 };
 
+// The blend function of an alpha blend as the enhanced metafile's record
+// packs it: source over, the source's constant alpha 255, the pixels' own
+// alpha (premultiplied in the file's bitmap).
+constexpr std::uint32_t kAlphaBlendFunction = 0x01FF0000;
+
 // Font weights and the character sets the system names.
 constexpr int FW_NORMAL = 400;
 constexpr int FW_BOLD = 700;

@@ -62,6 +62,10 @@ enum RecordType : int {
     EMR_POLYGON16 = 86,
     EMR_POLYLINE16 = 87,
     EMR_POLYPOLYGON16 = 91,
+    // A picture laid over what is beneath by its alpha (source over): a
+    // pixel of alpha a covers a/255 of it. The rop holds the blend function
+    // of the file's record (kAlphaBlendFunction).
+    EMR_ALPHABLEND = 114,
     // Not a file's record: a pattern fill (platform/gdi/PatternFill.h),
     // which the file writers write as the records it stands for.
     REC_PATTERNFILL = 0x10001,

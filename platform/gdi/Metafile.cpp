@@ -26,7 +26,7 @@ bool isDrawing(int type)
 {
     switch (type) {
     case EMR_POLYGON: case EMR_POLYLINE: case EMR_POLYPOLYGON: case EMR_ELLIPSE: case EMR_RECTANGLE:
-    case EMR_LINETO: case EMR_EXTTEXTOUTW: case EMR_STRETCHDIBITS:
+    case EMR_LINETO: case EMR_EXTTEXTOUTW: case EMR_STRETCHDIBITS: case EMR_ALPHABLEND:
         return true;
     default:
         return false;
@@ -348,7 +348,7 @@ void MetafileCanvas::perform(const RecordView &r)
             box = t.mapRect(QRectF(QPointF(state_.current), QPointF(r.point)).normalized())
                       .adjusted(-halfPen, -halfPen, halfPen, halfPen);
             break;
-        case EMR_ELLIPSE: case EMR_RECTANGLE: case EMR_STRETCHDIBITS:
+        case EMR_ELLIPSE: case EMR_RECTANGLE: case EMR_STRETCHDIBITS: case EMR_ALPHABLEND:
             box = shapeBox(t, r.rect);
             break;
         case EMR_EXTTEXTOUTW: {
@@ -381,7 +381,7 @@ void MetafileCanvas::perform(const RecordView &r)
                 c.counts = dx;
             }
             std::optional<QImage> bits;
-            if (r.type == EMR_STRETCHDIBITS && !r.image().isNull()) {
+            if ((r.type == EMR_STRETCHDIBITS || r.type == EMR_ALPHABLEND) && !r.image().isNull()) {
                 bits = r.image().copy(); // the source may be a bitmap still being drawn on
                 c.imageData = &*bits;
             }
@@ -628,7 +628,7 @@ void MetafileCanvas::flatten(const RecordView &r)
             points.push_back(map(p));
         out.points = points;
         break;
-    case EMR_ELLIPSE: case EMR_RECTANGLE: case EMR_STRETCHDIBITS: {
+    case EMR_ELLIPSE: case EMR_RECTANGLE: case EMR_STRETCHDIBITS: case EMR_ALPHABLEND: {
         const QPoint a = map(QPoint(r.rect.left, r.rect.top));
         const QPoint b = map(QPoint(r.rect.right, r.rect.bottom));
         out.rect = Rect{a.x(), a.y(), b.x(), b.y()};

@@ -335,7 +335,7 @@ QRect PainterCanvas::shapeBounds(const RecordView &r) const
     };
     switch (r.type) {
     case EMR_LINETO: add(state_.current); add(r.point); break;
-    case EMR_RECTANGLE: case EMR_ELLIPSE: case EMR_STRETCHDIBITS:
+    case EMR_RECTANGLE: case EMR_ELLIPSE: case EMR_STRETCHDIBITS: case EMR_ALPHABLEND:
         add(QPoint(r.rect.left, r.rect.top));
         add(QPoint(r.rect.right, r.rect.bottom));
         break;
@@ -400,12 +400,12 @@ void PainterCanvas::drawExact(const RecordView &r, const Ink &ink)
     putPixels(area, result);
 }
 
-void PainterCanvas::putPixels(const QRect &area, const QImage &pixels)
+void PainterCanvas::putPixels(const QRect &area, const QImage &pixels, bool over)
 {
     QPainter &p = *painter_;
     p.save();
     applyClip(p);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.setCompositionMode(over ? QPainter::CompositionMode_SourceOver : QPainter::CompositionMode_Source);
     p.drawImage(area.topLeft(), pixels);
     p.restore();
 }
@@ -546,7 +546,10 @@ void PainterCanvas::drawBits(const RecordView &r)
     const int dw = x1 - x0, dh = y1 - y0;
     if (dw <= 0 || dh <= 0)
         return;
-    const std::uint32_t rop = r.rop;
+    // An alpha blend takes the source with its alpha, each channel
+    // (s * a + d * (255 - a)) / 255 rounded.
+    const bool blend = r.type == EMR_ALPHABLEND;
+    const std::uint32_t rop = blend ? SRCCOPY : r.rop;
     const bool useSource = rop3UsesSource(rop);
     QImage src;
     QRect sr = r.source;
@@ -554,9 +557,9 @@ void PainterCanvas::drawBits(const RecordView &r)
         const QImage &image = r.image();
         if (image.isNull())
             return;
-        src = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32
+        src = image.format() == QImage::Format_ARGB32 || (!blend && image.format() == QImage::Format_RGB32)
                   ? image
-                  : image.convertToFormat(QImage::Format_RGB32);
+                  : image.convertToFormat(blend ? QImage::Format_ARGB32 : QImage::Format_RGB32);
         // A negative source extent mirrors too.
         if (sr.width() == 0 || sr.height() == 0)
             return;
@@ -578,10 +581,16 @@ void PainterCanvas::drawBits(const RecordView &r)
         return;
 
     QImage result;
+    // On a printer what lies beneath is not known here: the blend is left
+    // to the painter, the stretched pixels handed over with their alpha.
+    const bool painterBlends = blend && !image_;
     if (image_) {
         result = image_->copy(area);
         if (result.format() != QImage::Format_RGB32)
             result = result.convertToFormat(QImage::Format_RGB32);
+    } else if (painterBlends) {
+        result = QImage(area.size(), QImage::Format_ARGB32);
+        result.fill(0u);
     } else {
         result = QImage(area.size(), QImage::Format_RGB32);
         result.fill(0xFFFFFFFFu); // the page is white paper
@@ -611,6 +620,19 @@ void PainterCanvas::drawBits(const RecordView &r)
                 if (sx < 0 || sx >= src.width())
                     continue;
                 s = srow[sx] & 0xFFFFFF;
+                if (blend) {
+                    const std::uint32_t alpha = qAlpha(srow[sx]);
+                    if (painterBlends) {
+                        dst[x] = srow[sx];
+                    } else if (alpha == 255) {
+                        dst[x] = 0xFF000000u | s;
+                    } else if (alpha != 0) {
+                        const QRgb d = dst[x];
+                        auto mix = [&](int sc, int dc) { return (sc * int(alpha) + dc * int(255 - alpha) + 127) / 255; };
+                        dst[x] = qRgb(mix(qRed(s), qRed(d)), mix(qGreen(s), qGreen(d)), mix(qBlue(s), qBlue(d)));
+                    }
+                    continue;
+                }
             }
             std::uint32_t pat = brushRgb;
             if (brush.style == BS_HATCHED)
@@ -618,7 +640,7 @@ void PainterCanvas::drawBits(const RecordView &r)
             dst[x] = 0xFF000000u | applyRop3(rop, pat, s, dst[x] & 0xFFFFFF);
         }
     }
-    putPixels(area, result);
+    putPixels(area, result, painterBlends);
 }
 
 bool PainterCanvas::takesPattern(const RecordView &) const
@@ -677,7 +699,7 @@ void PainterCanvas::perform(const RecordView &r)
     case EMR_EXTTEXTOUTW:
         drawText(r);
         return;
-    case EMR_STRETCHDIBITS:
+    case EMR_STRETCHDIBITS: case EMR_ALPHABLEND:
         drawBits(r);
         return;
     default:

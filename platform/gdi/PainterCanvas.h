@@ -82,7 +82,8 @@ private:
     void drawBits(const RecordView &r);
     void drawExact(const RecordView &r, const Ink &ink);
     // Puts pixels computed per pixel back over the area, inside the clip.
-    void putPixels(const QRect &area, const QImage &pixels);
+    // Pixels put in place, or laid over what is there by their alpha (over).
+    void putPixels(const QRect &area, const QImage &pixels, bool over = false);
     // The device points of a figure as the painter gets them.
     void devicePolygon(const RecordView &r, QPolygonF &out) const;
     // A played picture outlines most polygons right after filling them

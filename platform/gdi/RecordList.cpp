@@ -129,7 +129,7 @@ Form formOf(int type)
     case EMR_POLYPOLYGON: return Form::PolyPoly;
     case EMR_ELLIPSE: case EMR_RECTANGLE: return Form::Shape;
     case EMR_EXTTEXTOUTW: return Form::Text;
-    case EMR_STRETCHDIBITS: return Form::Bits;
+    case EMR_STRETCHDIBITS: case EMR_ALPHABLEND: return Form::Bits;
     case REC_PATTERNFILL: return Form::Pattern;
     default: return Form::Other;
     }

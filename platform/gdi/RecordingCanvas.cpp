@@ -84,6 +84,8 @@ QString describe(const MetaRecord &r)
     }
     case EMR_STRETCHDIBITS:
         return QStringLiteral("StretchBlt %1 rop=%2").arg(rect(r.rect)).arg(hex(r.rop));
+    case EMR_ALPHABLEND:
+        return QStringLiteral("AlphaBlend %1").arg(rect(r.rect));
     default: return QStringLiteral("Record %1").arg(r.type);
     }
 }

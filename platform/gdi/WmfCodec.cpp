@@ -498,7 +498,7 @@ private:
             end();
             break;
         }
-        case EMR_STRETCHDIBITS: {
+        case EMR_STRETCHDIBITS: case EMR_ALPHABLEND: {
             const QImage &image = r.image();
             if (image.isNull())
                 break;
@@ -520,9 +520,14 @@ private:
                     break;
             }
             const SourcePart part = sourcePart(image, s);
-            const Dib dib = encodeDib(part.image);
+            // The format has no alpha blend: a copy of the colours with a
+            // bitmap that names its alpha, which our reader blends again and
+            // a reader that knows no alpha copies (within the clip of the
+            // pixels not wholly transparent the drawing sets around it).
+            const bool blend = r.type == EMR_ALPHABLEND;
+            const Dib dib = blend ? encodeAlphaDib(part.image, false) : encodeDib(part.image);
             begin(META_STRETCHDIB);
-            w.u32(r.rop);
+            w.u32(blend ? SRCCOPY : r.rop);
             w.u16(0); // DIB_RGB_COLORS
             w.i16(part.source.height());
             w.i16(part.source.width());
@@ -859,6 +864,12 @@ std::optional<Metafile> readWmf(const QByteArray &d, QString *error)
                 if (!img)
                     break;
                 x.image = *img;
+                // A copy of colours with alpha (the bitmap names its alpha
+                // mask) is what this writer makes of an alpha blend.
+                if (rop == SRCCOPY && dibHasAlphaMask(header)) {
+                    x.type = EMR_ALPHABLEND;
+                    x.rop = kAlphaBlendFunction;
+                }
                 const bool topDown = Reader(header, 0, header.size()).u32(0) != 12
                                      && Reader(header, 0, header.size()).i32(8) < 0;
                 x.source = QRect(xSrc, topDown ? ySrc : img->height() - (ySrc + srcH), srcW, srcH);

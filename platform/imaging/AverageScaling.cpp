@@ -126,8 +126,9 @@ bool AverageReducer::finishRow()
             rows * static_cast<std::uint64_t>(columnStart_[std::size_t(x) + 1] - columnStart_[std::size_t(x)]);
         const std::uint64_t shown = shown_[std::size_t(x)];
         auto mean = [&](int c) { return shown ? static_cast<int>((sum[c] + shown / 2) / shown) : 0; };
-        ready_[std::size_t(x)] =
-            qRgba(mean(2), mean(1), mean(0), n ? static_cast<int>((opacity_[std::size_t(x)] + n / 2) / n) : 0);
+        const std::uint64_t opacity = opacity_[std::size_t(x)];
+        const int alpha = !n ? 0 : maskOpacity_ ? (2 * opacity > 255 * n ? 255 : 0) : static_cast<int>((opacity + n / 2) / n);
+        ready_[std::size_t(x)] = qRgba(mean(2), mean(1), mean(0), alpha);
         std::fill(sum, sum + 3, 0);
         shown_[std::size_t(x)] = 0;
         opacity_[std::size_t(x)] = 0;

@@ -35,6 +35,11 @@ public:
     // Begins with reduced row `row` (and the first source row of its block)
     // rather than the first: for a part of the reduced picture.
     void startAt(int row);
+    // The opacity is a mask's (a mask page, a nodata value), not an alpha
+    // sample's: a reduced pixel is opaque where more than half of its block
+    // is and transparent elsewhere, as GDAL's average overview of a mask
+    // has it, rather than partly opaque.
+    void setMaskOpacity(bool mask) { maskOpacity_ = mask; }
 
     // After an add that answered true: the reduced row that is ready and its
     // pixels (straight colours with their opacity, the share of its block's
@@ -58,6 +63,7 @@ private:
     std::int64_t sourceRow_ = 0;
     std::int64_t rowEnd_ = 0;
     int row_ = 0;
+    bool maskOpacity_ = false;
 };
 
 } // namespace platform::imaging

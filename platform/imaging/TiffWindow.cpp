@@ -4,6 +4,7 @@
 
 #include "platform/imaging/AverageScaling.h"
 #include "platform/imaging/ImagingErrors.h"
+#include "platform/imaging/Premultiplied.h"
 
 #include <QColor>
 #include <QFile>
@@ -221,6 +222,9 @@ struct TiffWindows::State {
     // asked (-1: none).
     std::unique_ptr<TIFF, TiffCloser> maskTif;
     std::map<int, int> masks;
+    // Of each page asked: whether its colours are premultiplied by its
+    // alpha as the file has them (the reading below retags the others).
+    std::map<int, bool> associated;
     std::int64_t page = -1;
     bool unsettled = false;
     // The first row of the band held; -1: none.
@@ -325,8 +329,9 @@ int TiffWindows::read(int page, const QRect &window, const QSize &size, QImage &
     {
         std::uint16_t extra = 0;
         const std::uint16_t *kinds = nullptr;
-        if (TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extra, &kinds) && extra > 0 && kinds &&
-            kinds[0] == EXTRASAMPLE_UNASSALPHA) {
+        const bool extras = TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extra, &kinds) && extra > 0 && kinds;
+        kept.associated.try_emplace(page, extras && kinds[0] == EXTRASAMPLE_ASSOCALPHA);
+        if (extras && kinds[0] == EXTRASAMPLE_UNASSALPHA) {
             std::vector<std::uint16_t> associated(kinds, kinds + extra);
             associated[0] = EXTRASAMPLE_ASSOCALPHA;
             TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, extra, associated.data());
@@ -461,6 +466,7 @@ int TiffWindows::read(int page, const QRect &window, const QSize &size, QImage &
             out.reinterpretAsFormat(QImage::Format_RGB32);
             return SUCCESS;
         }
+        reducer.setMaskOpacity(!alphaSample);
         bool transparent = false;
         for (std::int64_t r = r0; r < r1; r += bandRows) {
             const std::int64_t rows = std::min(bandRows, r1 - r);
@@ -612,6 +618,19 @@ int TiffWindows::read(int page, const QRect &window, const QSize &size, QImage &
     const std::uint16_t *kinds = nullptr;
     bool transparent = TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extra, &kinds) && extra > 0 && kinds &&
                        (kinds[0] == EXTRASAMPLE_ASSOCALPHA || kinds[0] == EXTRASAMPLE_UNASSALPHA);
+    // Premultiplied colours of grey or RGB as the colours they stand for.
+    if (transparent && kept.associated[page] &&
+        (photometric == PHOTOMETRIC_RGB || photometric == PHOTOMETRIC_MINISBLACK)) {
+        for (int y = part.top(); y <= part.bottom(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+            for (int x = part.left(); x <= part.right(); ++x) {
+                const QRgb c = line[x];
+                const int a = qAlpha(c);
+                line[x] = qRgba(straightSample(qRed(c), a), straightSample(qGreen(c), a),
+                                straightSample(qBlue(c), a), a);
+            }
+        }
+    }
     if (!transparent) {
         for (int y = part.top(); y <= part.bottom(); ++y) {
             auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));

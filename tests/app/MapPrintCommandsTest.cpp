@@ -620,17 +620,22 @@ TEST_F(MapPrintCommands, PrintAfterPrintTheSheetIsThePaperChosen)
 // paper beneath, as in the map window, on the page of "Карта" (which reads
 // the picture back from "map.wmf"), on "Рисунок", and in the "map.wmf" a
 // report's picture shows. A picture clipped to the collar's box alone
-// printed the collar black.
+// printed the collar black. A band of the sheet at alpha 100 (a
+// semi-transparent overlay) is laid over the neighbour and the paper at
+// 100/255, where it was left out.
 TEST_F(MapPrintCommands, ASheetsTransparentCollarPrintsAsTheWindowShowsIt)
 {
     const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
     if (pdftoppm.isEmpty())
         GTEST_SKIP() << "pdftoppm is not installed: the printed pages are not checked";
-    // 60 × 60 pixels of 1 m: red, the collar (c + r < 36) black and clear.
+    // 60 × 60 pixels of 1 m: red, the collar (c + r < 36) black and clear;
+    // rows 40 to 49 of columns 10 to 19 and 50 to 59 red at alpha 100.
     QImage clipped(60, 60, QImage::Format_ARGB32);
     for (int r = 0; r < 60; ++r)
-        for (int c = 0; c < 60; ++c)
-            clipped.setPixel(c, r, c + r < 36 ? qRgba(0, 0, 0, 0) : qRgb(220, 0, 0));
+        for (int c = 0; c < 60; ++c) {
+            const bool overlay = r >= 40 && r < 50 && ((c >= 10 && c < 20) || c >= 50);
+            clipped.setPixel(c, r, c + r < 36 ? qRgba(0, 0, 0, 0) : qRgba(220, 0, 0, overlay ? 100 : 255));
+        }
     ASSERT_TRUE(clipped.save(QDir(work_).filePath(QStringLiteral("clipped.png"))));
     QImage blue(50, 46, QImage::Format_RGB32);
     blue.fill(qRgb(0, 0, 220));
@@ -663,6 +668,10 @@ TEST_F(MapPrintCommands, ASheetsTransparentCollarPrintsAsTheWindowShowsIt)
         {40, 0, qRgb(220, 0, 0)},    // the sheet over the neighbour
         {70, 25, qRgb(220, 0, 0)},
         {10, 0, qRgb(0, 0, 220)},    // the neighbour alone
+        // The overlay over the neighbour, (220 · 100 + 0 · 155) / 255 and
+        // (0 · 100 + 220 · 155) / 255, and over the paper.
+        {35, -15, qRgb(86, 0, 134)},
+        {75, -15, qRgb(241, 155, 155)},
     };
     // The colour at a map point of a picture whose view centre (50, 0) is
     // at `centre` (pixels), `perMm` pixels to a millimetre.

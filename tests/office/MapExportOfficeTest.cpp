@@ -253,7 +253,8 @@ TEST(OfficeRendering, ExportedPicturesAreOfTheTypeTheirNamesSay)
 // playing does, and the sheets' colour beside them. A third sheet, cut by
 // the view's edge and shown reduced, keeps its colours where they are (its
 // bitmap record once held rows never decoded, which a reader counting the
-// source rows from the other end showed as a black band).
+// source rows from the other end showed as a black band). The first sheet's
+// lower right corner is red at alpha 100, a semi-transparent overlay.
 TEST(OfficeRendering, ExportedMapPicturesKeepTheSheetsCollarsTransparent)
 {
     const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
@@ -268,7 +269,8 @@ TEST(OfficeRendering, ExportedMapPicturesKeepTheSheetsCollarsTransparent)
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 40; ++x) {
             const bool collar = x < 10 || x + y < 25;
-            png.setPixel(x, y, collar ? qRgba(0, 0, 0, 0) : qRgb(230, 0, 0));
+            const bool overlay = x >= 30 && y >= 20;
+            png.setPixel(x, y, collar ? qRgba(0, 0, 0, 0) : qRgba(230, 0, 0, overlay ? 100 : 255));
             samples.append(char(collar ? 0 : 230)).append('\0').append('\0');
         }
     ASSERT_TRUE(png.save(dir.file(QStringLiteral("alpha.png"))));
@@ -305,6 +307,13 @@ TEST(OfficeRendering, ExportedMapPicturesKeepTheSheetsCollarsTransparent)
                                                {150, 100, 190, 136}, 2, 0, 0, 2.5, 2.5});
         c.finish();
     }
+    // The PNG export, the window's picture at a whole multiple of its size:
+    // the overlay at alpha 100 over the white map.
+    ASSERT_TRUE(map.ExportPicture(dir.file(QStringLiteral("collars.png"))));
+    const QImage exported(dir.file(QStringLiteral("collars.png")));
+    const int k = exported.width() / 200;
+    ASSERT_TRUE(k >= 1 && exported.size() == QSize(200 * k, 150 * k)) << exported.width();
+    EXPECT_EQ(QColor(exported.pixel(90 * k + k / 2, 70 * k + k / 2)).name().toStdString(), "#f59b9b");
     for (const QString &name : {QStringLiteral("collars.emf"), QStringLiteral("collars.wmf")}) {
         SCOPED_TRACE(name.toStdString());
         const QString file = dir.file(name);
@@ -314,7 +323,8 @@ TEST(OfficeRendering, ExportedMapPicturesKeepTheSheetsCollarsTransparent)
         ASSERT_FALSE(theirs.isNull()) << "LibreOffice made no picture of " << name.toStdString();
         keepMapPicture(ours, QStringLiteral("collars-ours-") + name);
         keepMapPicture(theirs, QStringLiteral("collars-office-") + name);
-        for (const QImage &img : {ours, theirs}) {
+        for (const bool ourPlaying : {true, false}) {
+            const QImage &img = ourPlaying ? ours : theirs;
             // The window's pixel (x, y) within the magenta frame drawn 4
             // pixels inside its edges.
             QRect frame;
@@ -339,6 +349,21 @@ TEST(OfficeRendering, ExportedMapPicturesKeepTheSheetsCollarsTransparent)
                     EXPECT_TRUE(white.red() > 200 && white.green() > 200 && white.blue() > 200)
                         << collar << " " << white.name().toStdString();
                 EXPECT_TRUE(sheet.red() > 200 && sheet.green() < 60) << collar << " " << sheet.name().toStdString();
+            }
+            // The overlay at alpha 100 over the white map: our playing of
+            // both files lays it at 100/255, (230 · 100 + 255 · 155) / 255
+            // and 255 · 155 / 255. LibreOffice lets the white through the
+            // enhanced metafile's blend (it takes the premultiplied red for
+            // a plain one, and shows it darker); a WMF keeps no alpha for
+            // it, which copies the sheet's red.
+            const QColor overlay = at(90, 70);
+            if (ourPlaying) {
+                EXPECT_EQ(overlay.name().toStdString(), "#f59b9b");
+            } else if (name.endsWith(QStringLiteral(".emf"))) {
+                EXPECT_TRUE(std::abs(overlay.green() - 155) < 8 && std::abs(overlay.blue() - 155) < 8 && overlay.red() > 150)
+                    << overlay.name().toStdString();
+            } else {
+                EXPECT_TRUE(overlay.red() > 200 && overlay.green() < 40) << overlay.name().toStdString();
             }
             // The cut sheet: 6 rows of cyan at its top, then yellow.
             for (const auto &[y, cyan] : {std::pair{102, true}, {104, true}, {112, false}, {134, false}}) {

@@ -526,6 +526,82 @@ TEST(EmfFile, ReadsAFileWrittenElsewhere)
     EXPECT_TRUE(found);
 }
 
+// Alpha blend records as other programs write them, over a red rectangle
+// on white: a bitmap of premultiplied pixels with their own alpha (blue at
+// 128: (0, 0, 128) stands for full blue) and one of colours without alpha
+// laid at a constant 128 for the whole bitmap. Each channel is
+// (s·a + d·(255 − a)) / 255, worked out by hand below.
+TEST(EmfFile, ReadsAlphaBlendRecordsWrittenElsewhere)
+{
+    QByteArray b(108, '\0');
+    putLE32(b, 0, 1);
+    putLE32(b, 4, 108);
+    putLE32(b, 32, 500); // 5 × 2.5 mm: 20 × 10 pixels of the reference device
+    putLE32(b, 36, 250);
+    b.replace(40, 4, " EMF");
+    putLE32(b, 44, 0x10000);
+    putLE32(b, 72, 1000);
+    putLE32(b, 76, 800);
+    putLE32(b, 80, 250);
+    putLE32(b, 84, 200);
+    auto record = [&](std::initializer_list<std::int32_t> words) {
+        const qsizetype at = b.size();
+        b.append(static_cast<qsizetype>(words.size()) * 4, '\0');
+        int i = 0;
+        for (std::int32_t w : words)
+            putLE32(b, at + 4 * i++, w);
+    };
+    record({EMR_CREATEBRUSHINDIRECT, 24, 1, BS_SOLID, 0x0000FF, 0}); // red
+    record({EMR_SELECTOBJECT, 12, 1});
+    record({EMR_SELECTOBJECT, 12, static_cast<std::int32_t>(0x80000008)}); // NULL_PEN
+    record({EMR_RECTANGLE, 24, 0, 0, 20, 10});
+    // EMR_ALPHABLEND at (x, 0), 2 × 2 pixels of the 1 × 1 bitmap whose
+    // pixel is the bytes blue, green, red, alpha.
+    auto blend = [&](int x, std::uint32_t function, std::uint32_t pixel) {
+        const qsizetype at = b.size();
+        b.append(108 + 40 + 4, '\0');
+        putLE32(b, at, EMR_ALPHABLEND);
+        putLE32(b, at + 4, 108 + 40 + 4);
+        putLE32(b, at + 24, x);        // xDest, yDest, cxDest, cyDest
+        putLE32(b, at + 28, 0);
+        putLE32(b, at + 32, 2);
+        putLE32(b, at + 36, 2);
+        putLE32(b, at + 40, static_cast<std::int32_t>(function));
+        putLE32(b, at + 52, 0x3F800000); // the source's transform: 1, 0, 0, 1, 0, 0
+        putLE32(b, at + 64, 0x3F800000);
+        putLE32(b, at + 84, 108);      // offBmiSrc, cbBmiSrc, offBitsSrc, cbBitsSrc
+        putLE32(b, at + 88, 40);
+        putLE32(b, at + 92, 148);
+        putLE32(b, at + 96, 4);
+        putLE32(b, at + 100, 1);       // cxSrc, cySrc
+        putLE32(b, at + 104, 1);
+        putLE32(b, at + 108, 40);      // the bitmap's header: 1 × 1, 32 bits, BI_RGB
+        putLE32(b, at + 112, 1);
+        putLE32(b, at + 116, 1);
+        putLE16(b, at + 120, 1);
+        putLE16(b, at + 122, 32);
+        putLE32(b, at + 148, static_cast<std::int32_t>(pixel));
+    };
+    blend(2, 0x01FF0000, 0x80000080);  // AC_SRC_ALPHA, constant 255: blue 128 at 128
+    blend(6, 0x00800000, 0x0000FF00);  // no AC_SRC_ALPHA, constant 128: green (its alpha byte 0 unused)
+    record({EMR_EOF, 20, 0, 16, 20});
+    putLE32(b, 48, static_cast<std::int32_t>(b.size()));
+    putLE32(b, 52, 9);
+    QString error;
+    const auto m = Metafile::fromBytes(b, &error);
+    ASSERT_TRUE(m.has_value()) << error.toStdString();
+    const QImage img = render(*m, 20, 10, Rect{0, 0, 20, 10});
+    // Full blue at 128 over red: (255·127 + 127) / 255, (255·128 + 127) / 255.
+    EXPECT_EQ(at(img, 3, 1), rgb(127, 0, 128));
+    // Green at 128 over red.
+    EXPECT_EQ(at(img, 7, 1), rgb(127, 128, 0));
+    EXPECT_EQ(at(img, 12, 1), rgb(255, 0, 0));
+    // Written again, the blends stay blends.
+    const auto again = Metafile::fromBytes(m->toEmf());
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(render(*again, 20, 10, Rect{0, 0, 20, 10}), img);
+}
+
 namespace {
 
 // The end of the last whole record at or before `at`, walking the records

@@ -7,6 +7,7 @@
 
 #include "TiffBuilder.h"
 
+#include "platform/gdi/Metafile.h"
 #include "platform/gdi/PainterCanvas.h"
 #include "raster/LeadImage.h"
 #include "raster/LeadTools.h"
@@ -40,8 +41,8 @@ bool haveGdalTranslate()
 // The sheet: colours that differ from pixel to pixel inside a frame of 1
 // or 3 pixels that is black (and transparent in the sheet with alpha), as
 // a clipped scan's collar; with alpha, every fifth pixel inside is two
-// thirds opaque and the one two after it a quarter (drawn as its colour and
-// left out). No sample inside the frame is 0, the value the
+// thirds opaque and the one two after it a quarter (each laid over what is
+// beneath by its alpha). No sample inside the frame is 0, the value the
 // nodata kinds keep for it (GDAL's averaging leaves a band's nodata value
 // out of that band's mean).
 QImage sheet(bool alpha)
@@ -176,6 +177,7 @@ Drawn drawnBy(bool ownReader, const QString &file, const View &view = kWhole)
 // How GDAL's values become the colours a reader must show.
 enum class Shown {
     AsRead,       // as GDAL gives them
+    Premultiplied, // GDAL's colours premultiplied by its alpha (associated alpha): each the colour times its opacity
     Cmyk,         // GDAL's C, M, Y, K as stored (as R, G, B, A): red 255 − C − K and so on, 0 below 0
 };
 
@@ -187,10 +189,21 @@ QRgb expected(QRgb gdal, Shown shown)
         auto ink = [&](int c) { return std::max(0, 255 - c - k); };
         return qRgb(ink(qRed(gdal)), ink(qGreen(gdal)), ink(qBlue(gdal)));
     }
+    case Shown::Premultiplied:
     case Shown::AsRead:
-    default:
-        // Where GDAL reads the pixel transparent, what lay beneath shows.
-        return qAlpha(gdal) < 128 ? kBeneath : gdal | 0xFF000000u;
+    default: {
+        // A pixel of alpha a is laid over what lay beneath at a/255, of the
+        // colour it stands for (at most 255: GDAL writes the samples of the
+        // sheet as they are, some above their alpha).
+        const int a = qAlpha(gdal);
+        if (shown == Shown::Premultiplied && a > 0) {
+            auto straight = [&](int c) { return std::min(255, (c * 255 + a / 2) / a); };
+            gdal = qRgba(straight(qRed(gdal)), straight(qGreen(gdal)), straight(qBlue(gdal)), a);
+        }
+        auto over = [&](int c, int beneath) { return (c * a + beneath * (255 - a) + 127) / 255; };
+        return qRgb(over(qRed(gdal), qRed(kBeneath)), over(qGreen(gdal), qGreen(kBeneath)),
+                    over(qBlue(gdal), qBlue(kBeneath)));
+    }
     }
 }
 
@@ -278,7 +291,7 @@ TEST_F(TiffKinds, EachKindTheOwnReaderTakesIsDrawnByBothReadersAsGdalReadsIt)
         {"RGB with alpha, LZW", "rgba.png", {"-co", "COMPRESS=LZW", "-co", "BLOCKYSIZE=4"}, {}, tk::Shown::AsRead, true, "RGB with alpha"},
         {"RGB with alpha, band-interleaved Deflate", "rgba.png",
          {"-co", "INTERLEAVE=BAND", "-co", "COMPRESS=DEFLATE"}, {}, tk::Shown::AsRead, true, "RGB with alpha"},
-        {"RGB with premultiplied alpha", "rgba.png", {"-co", "ALPHA=PREMULTIPLIED"}, {}, tk::Shown::AsRead, true},
+        {"RGB with premultiplied alpha", "rgba.png", {"-co", "ALPHA=PREMULTIPLIED"}, {}, tk::Shown::Premultiplied, true},
         {"RGB of 16 bits with alpha", "rgba.png", {"-ot", "UInt16", "-scale", "0", "255", "0", "65535"}, {},
          tk::Shown::AsRead, true},
         {"RGB, nodata 0", "rgb.png", {"-a_nodata", "0", "-co", "COMPRESS=LZW"}, tk::kMaskBands, tk::Shown::AsRead, true},
@@ -340,7 +353,9 @@ TEST_F(TiffKinds, EachKindTheOwnReaderTakesIsDrawnByBothReadersAsGdalReadsIt)
         ASSERT_TRUE(readings.count(k.sameAs ? k.sameAs : k.what));
         const QImage &gdal = readings[k.sameAs ? k.sameAs : k.what];
         ASSERT_EQ(gdal.size(), QSize(tk::W, tk::H));
-        const QByteArray sameSheet(reinterpret_cast<const char *>(gdal.constBits()), gdal.sizeInBytes());
+        // (Premultiplied colours stand for others than the same samples do.)
+        const QByteArray sameSheet = QByteArray(reinterpret_cast<const char *>(gdal.constBits()), gdal.sizeInBytes()) +
+                                     char(k.shown);
         // GDAL's average of the first kind of each picture.
         if (averaged && !quarterByGdal.count(sameSheet)) {
             if (std::string(k.from) == "palette.png") {
@@ -565,4 +580,128 @@ TEST_F(TiffKinds, KindsTheImagingLibraryDoesNotDrawAreRefusedAsKinds)
             EXPECT_EQ(drawn.image.pixel(1, 1) | 0xFF000000u, tk::kBeneath);
         }
     }
+}
+
+// A sheet whose alpha lies between 0 and 255 (a semi-transparent overlay,
+// an anti-aliased edge), written byte by byte: each pixel of alpha a is
+// laid over what lay beneath at a/255, channel by channel
+// (c·a + beneath·(255 − a)) / 255 rounded, by both readers, at its own
+// size, enlarged and halved (a halved pixel the mean colour of its block's
+// pixels that show and the mean of their alpha, as GDAL's average overview
+// has it), of 8 and 16 bits, alpha associated or not (associated colours
+// taken as the colour times its opacity); and the same through the map's
+// picture and its files (.emf keeps the blend, with premultiplied colours;
+// our .wmf a bitmap that names its alpha). The values below were worked out
+// by hand from the pixels.
+TEST_F(TiffKinds, PartlyTransparentPixelsAreLaidOverWhatIsBeneathByTheirAlpha)
+{
+    tk::Folder &f = *folder;
+    // 4 × 2 pixels: red, green, blue, alpha.
+    const int pixels[8][4] = {{200, 100, 50, 0},  {200, 100, 50, 64},   {200, 100, 50, 128}, {200, 100, 50, 255},
+                              {0, 0, 255, 191},   {255, 255, 255, 1},   {10, 20, 30, 254},   {90, 60, 30, 100}};
+    // The same premultiplied, (c·a + 127) / 255.
+    const int associated[8][4] = {{0, 0, 0, 0},     {50, 25, 13, 64}, {100, 50, 25, 128},  {200, 100, 50, 255},
+                                  {0, 0, 191, 191}, {1, 1, 1, 1},     {10, 20, 30, 254},   {35, 24, 12, 100}};
+    // Over kBeneath (7, 254, 9); the premultiplied colours stand for a few
+    // that differ by one.
+    const QList<QRgb> straightWhole{0x07fe09, 0x37d713, 0x68b11e, 0xc86432, 0x0240c1, 0x08fe0a, 0x0a151e, 0x28b211};
+    const QList<QRgb> associatedWhole{0x07fe09, 0x37d714, 0x67b11e, 0xc86432, 0x0240c1, 0x08fe0a, 0x0a151e, 0x27b212};
+    // Halved: (152, 118, 187) at 64 and (125, 70, 40) at 184; of the
+    // premultiplied ones (151, 118, 187) at 64, the same at 184.
+    const QList<QRgb> halved{0x2bdc36, 0x5c791f};
+    auto bytes = [](const int (&p)[8][4], bool wide) {
+        QByteArray out;
+        for (const auto &px : p)
+            for (const int v : px) {
+                if (wide)
+                    out += char(v); // v · 257, little-endian: the low byte is v too
+                out += char(v);
+            }
+        return out;
+    };
+    const struct {
+        const char *what;
+        bool wide, premultiplied;
+    } kinds[] = {{"8-bit alpha", false, false},
+                 {"8-bit associated alpha", false, true},
+                 {"16-bit alpha", true, false},
+                 {"16-bit associated alpha", true, true}};
+    auto rgb = [](const QImage &image) {
+        QList<QRgb> out;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                out << (image.pixel(x, y) & 0xFFFFFFu);
+        return out;
+    };
+    const tk::View whole{{0, 0, 4, 2}, {4, 2}}, enlarged{{0, 0, 4, 2}, {8, 4}}, half{{0, 0, 4, 2}, {2, 1}};
+    int n = 0;
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(k.what);
+        const std::uint32_t bits = k.wide ? 16 : 8;
+        tifftest::Picture picture{4, 2, 2, {bits, bits, bits, bits}, 1, 2, 1, {},
+                                  bytes(k.premultiplied ? associated : pixels, k.wide)};
+        const QString name = QStringLiteral("partly%1").arg(++n);
+        f.dir.write(name + QStringLiteral(".tiff"), tk::withEntries(picture, {{338, 3, {k.premultiplied ? 1u : 2u}}}));
+        ASSERT_TRUE(QFile::copy(f.dir.file(name + QStringLiteral(".tiff")), f.dir.file(name + QStringLiteral(".tif"))));
+        // What the file holds, as GDAL reads it.
+        const QImage gdal = f.gdalReading(name + QStringLiteral(".tiff"),
+                                          k.wide ? QStringList{"-ot", "Byte", "-scale", "0", "65535", "0", "255"}
+                                                 : QStringList{});
+        ASSERT_EQ(gdal.size(), QSize(4, 2));
+        for (int i = 0; i < 8; ++i) {
+            const auto &p = k.premultiplied ? associated[i] : pixels[i];
+            EXPECT_EQ(gdal.pixel(i % 4, i / 4), qRgba(p[0], p[1], p[2], p[3])) << i;
+        }
+        const QList<QRgb> &want = k.premultiplied ? associatedWhole : straightWhole;
+        QList<QRgb> wantEnlarged;
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 8; ++x)
+                wantEnlarged << want[(y / 2) * 4 + x / 2];
+        for (const bool own : {true, false}) {
+            SCOPED_TRACE(own ? "own reader" : "imaging library");
+            const QString file = f.dir.file(name + (own ? QStringLiteral(".tiff") : QStringLiteral(".tif")));
+            const tk::Drawn drawn = tk::drawnBy(own, file, whole);
+            EXPECT_EQ(drawn.error.toStdString(), "");
+            EXPECT_EQ(rgb(drawn.image), want);
+            EXPECT_EQ(rgb(tk::drawnBy(own, file, enlarged).image), wantEnlarged) << "enlarged";
+            EXPECT_EQ(rgb(tk::drawnBy(own, file, half).image), halved) << "halved";
+        }
+        // The map's picture of the sheet, played as it is and from the
+        // files it is exported to.
+        const platform::gdi::DeviceMetrics metrics{1000, 800, 250, 200, 96, 96};
+        platform::gdi::Metafile map(metrics);
+        map.setSizeInPixels(4, 2);
+        {
+            platform::gdi::MetafileCanvas c(map);
+            c.setMapMode(platform::gdi::MM_TEXT);
+            raster::DrawTiffRegion(f.dir.file(name + QStringLiteral(".tiff")), c, {0, 0, 4, 2}, {0, 0, 4, 2}, 2, 0);
+            c.finish();
+        }
+        auto played = [&](const platform::gdi::Metafile &m) {
+            QImage target(4, 2, QImage::Format_RGB32);
+            target.fill(tk::kBeneath);
+            platform::gdi::PainterCanvas canvas(target, metrics);
+            canvas.drawMetafile(m, platform::gdi::Rect{0, 0, 4, 2});
+            return target;
+        };
+        EXPECT_EQ(rgb(played(map)), want) << "the map's picture";
+        // The enhanced metafile's blend holds the colours premultiplied, as
+        // the associated sheet does.
+        const std::optional<platform::gdi::Metafile> emf = platform::gdi::Metafile::fromBytes(map.toEmf());
+        const std::optional<platform::gdi::Metafile> wmf = platform::gdi::Metafile::fromBytes(map.toWmf());
+        ASSERT_TRUE(emf.has_value() && wmf.has_value());
+        EXPECT_EQ(rgb(played(*emf)), associatedWhole) << "EMF";
+        EXPECT_EQ(rgb(played(*wmf)), want) << "WMF";
+    }
+    // A palette picture with an entry partly transparent (a PNG's
+    // transparency chunk) through the imaging library: red at 100 over
+    // kBeneath, (220·100 + 7·155) / 255 and so on, beside opaque blue.
+    QImage palette(2, 1, QImage::Format_Indexed8);
+    palette.setColorTable({qRgba(220, 0, 0, 100), qRgb(0, 0, 200)});
+    palette.scanLine(0)[0] = 0;
+    palette.scanLine(0)[1] = 1;
+    ASSERT_TRUE(palette.save(f.dir.file(QStringLiteral("palette-alpha.png"))));
+    const tk::Drawn drawn = tk::drawnBy(false, f.dir.file(QStringLiteral("palette-alpha.png")), {{0, 0, 2, 1}, {2, 1}});
+    EXPECT_EQ(drawn.error.toStdString(), "");
+    EXPECT_EQ(rgb(drawn.image), (QList<QRgb>{0x5b9a05, 0x0000c8}));
 }
