@@ -8,16 +8,22 @@
 #include "MapWindowFixture.h"
 #include "TestPaths.h"
 
+#include "dialogs/FEditTable.h"
 #include "dialogs/FFind.h"
 #include "dialogs/TableStructure.h"
 #include "mapdata/BinaryFile.h"
 #include "mapdata/ProjectFile.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
+#include "platform/gdi/Clipboard.h"
+#include "platform/TextCodec.h"
 #include "support/GdalTools.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDirIterator>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QToolButton>
 #include <QRegularExpression>
@@ -92,6 +98,9 @@ struct ModelParcel {
     QString owner;
     double x = 0, y = 0;
     bool deleted = false; // deleted since the last save, on the map or by SQL
+    // The lower left corners of the parcels a merge made it of (empty: one
+    // part), in the merged object's order.
+    std::vector<std::pair<double, double>> parts = {};
     bool operator<(const ModelParcel &o) const
     {
         return std::tie(owner, x, y) < std::tie(o.owner, o.x, o.y);
@@ -135,6 +144,24 @@ std::vector<ModelParcel> parcelsOnDisk(const QString &shp)
     return parcelsIn(ogrinfoCp1251(shp));
 }
 
+// The corners a parcel is made of: its own, or those of the parcels a merge
+// made it of.
+std::vector<std::pair<double, double>> partsOf(const ModelParcel &p)
+{
+    return p.parts.empty() ? std::vector<std::pair<double, double>>{{p.x, p.y}} : p.parts;
+}
+
+// An In4 exchange file of one triangular parcel of 10 m legs at (x, y) whose
+// owner is given (the file's X is the northing).
+QByteArray in4Parcel(const QString &owner, double x, double y)
+{
+    QStringList lines{QStringLiteral("BL,OWNER=\"%1\"").arg(owner), QStringLiteral("SR,KOD=1")};
+    int n = 0;
+    for (auto [px, py] : {std::pair{x, y}, {x + 10, y}, {x + 10, y + 10}})
+        lines << QStringLiteral("N=%1,X=%2,Y=%3").arg(++n).arg(py, 0, 'f', 2).arg(px, 0, 'f', 2);
+    return platform::toCp1251(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+}
+
 std::vector<ModelParcel> liveParcels(const std::vector<ModelParcel> &model)
 {
     std::vector<ModelParcel> out;
@@ -161,11 +188,17 @@ public:
     explicit DiskChecks(const QString &folder) : folder_(folder) { QDir().mkpath(folder); }
     void take(const QString &data, const std::vector<ModelParcel> &model, const QString &what)
     {
+        takeLayer(data, QStringLiteral("parcels"), liveParcels(model), what);
+    }
+    // The layer `base` of the folder, which must hold `parcels` (sorted).
+    void takeLayer(const QString &data, const QString &base, const std::vector<ModelParcel> &parcels,
+                   const QString &what)
+    {
         const QString name = QStringLiteral("c%1").arg(expected_.size(), 3, 10, QLatin1Char('0'));
         for (const char *ext : {".shp", ".shx", ".dbf"})
-            EXPECT_TRUE(QFile::copy(QDir(data).filePath(QStringLiteral("parcels") + QLatin1String(ext)),
+            EXPECT_TRUE(QFile::copy(QDir(data).filePath(base + QLatin1String(ext)),
                                     QDir(folder_).filePath(name + QLatin1String(ext))));
-        expected_.push_back({what, parcelsText(liveParcels(model))});
+        expected_.push_back({what, parcelsText(parcels)});
     }
     void verify()
     {
@@ -261,6 +294,159 @@ protected:
         return added;
     }
 
+    // The parcels current in the layer list and editable, the pick tool on:
+    // as a user stands before an edit of the selected objects.
+    void editParcels()
+    {
+        layer(parcels_).Edited = true;
+        map().Store().Project().ActiveLayer = parcels_;
+        w().RefreshLayerRow(parcels_);
+        w().ShowActiveLayerRow(parcels_);
+        w().PBPick->setChecked(true);
+    }
+    void selectAll(int l, std::initializer_list<int> indices)
+    {
+        map().ClearSelection();
+        for (const int index : indices) {
+            TSelObject e;
+            e.Layer = l;
+            e.Index = index;
+            map().Selection().Entries.push_back(e);
+        }
+        map().RecalcSelectionExtent();
+    }
+    // The roads of the parcels' rows and shapes that go through the clipboard,
+    // a menu or a dialog, each on the model too (a parcel's row is the
+    // model's index + 1 until a save packs the deleted ones out).
+    // Правка → Объединение of parcels a and b: one object of two parts with
+    // a's row.
+    void mergeParcels(std::vector<ModelParcel> &model, int a, int b)
+    {
+        editParcels();
+        selectAll(parcels_, {a, b});
+        w().aSplit->trigger();
+        map().ClearSelection();
+        ModelParcel merged{model[size_t(a)].owner, std::min(model[size_t(a)].x, model[size_t(b)].x),
+                           std::min(model[size_t(a)].y, model[size_t(b)].y)};
+        merged.parts = partsOf(model[size_t(a)]);
+        for (const auto &corner : partsOf(model[size_t(b)]))
+            merged.parts.push_back(corner);
+        model[size_t(a)].deleted = model[size_t(b)].deleted = true;
+        model.push_back(merged);
+        ASSERT_EQ(layer(parcels_).Objects.size(), model.size());
+    }
+    // Правка → Разъединение of parcel i: each part an object with the
+    // parcel's row; the rows after the first get owners of their own.
+    void splitParcel(std::vector<ModelParcel> &model, int i, int &named)
+    {
+        editParcels();
+        selectAll(parcels_, {i});
+        w().aUnSplit->trigger();
+        map().ClearSelection();
+        const ModelParcel whole = model[size_t(i)];
+        model[size_t(i)].deleted = true;
+        for (const auto &[x, y] : partsOf(whole))
+            model.push_back({whole.owner, x, y});
+        ASSERT_EQ(layer(parcels_).Objects.size(), model.size());
+        for (size_t k = model.size() - partsOf(whole).size() + 1; k < model.size(); ++k) {
+            model[k].owner = QStringLiteral("часть %1").arg(++named);
+            setOwner(QStringLiteral("parcels.dbf"), static_cast<int>(k) + 1, model[k].owner);
+        }
+    }
+    // A building copied (Правка → Копировать) and pasted into the parcels
+    // (Правка → Вставить): the values of the fields both tables have go
+    // with it; its owner is written.
+    void pasteBuilding(std::vector<ModelParcel> &model, int building, int &named)
+    {
+        static const std::vector<ModelParcel> corners =
+            parcelsOnDisk(QDir(data_).filePath(QStringLiteral("buildings.shp")));
+        editParcels();
+        selectAll(layerNamed(QStringLiteral("buildings.shp")), {building});
+        emit w().menuEdit->aboutToShow();
+        w().N32->trigger();
+        map().ClearSelection();
+        emit w().menuEdit->aboutToShow();
+        ASSERT_TRUE(w().N98->isEnabled());
+        w().N98->trigger();
+        map().ClearSelection();
+        model.push_back({QStringLiteral("вставка %1").arg(++named), corners[size_t(building)].x,
+                         corners[size_t(building)].y});
+        ASSERT_EQ(layer(parcels_).Objects.size(), model.size());
+        setOwner(QStringLiteral("parcels.dbf"), static_cast<int>(model.size()), model.back().owner);
+    }
+    // Дублировать of the pick tool's menu: the copy's owner is written.
+    void duplicateParcel(std::vector<ModelParcel> &model, int i, int &named)
+    {
+        editParcels();
+        selectAll(parcels_, {i});
+        w().nObjectCopy->trigger();
+        map().ClearSelection();
+        ASSERT_EQ(layer(parcels_).Objects.size(), model.size() + 1);
+        ModelParcel copy = model[size_t(i)];
+        copy.owner = QStringLiteral("копия %1").arg(++named);
+        model.push_back(copy);
+        setOwner(QStringLiteral("parcels.dbf"), static_cast<int>(model.size()), model.back().owner);
+    }
+    // A string field added in the table structure editor of the current
+    // layer (Слой → Таблица: "Создать"); the table is rebuilt with its rows.
+    void addField(const QString &name)
+    {
+        editParcels();
+        testsupport::ScriptedAnswers answers;
+        dialog(answers, [](QDialog &d) {
+            dynamic_cast<TEditTable &>(d).nAppendClick();
+            return int(platform::mrOk);
+        });
+        dialog(answers, [name](QDialog &d) {
+            auto &f = dynamic_cast<TNewField &>(d);
+            f.edFieldName->setText(name);
+            f.cbFieldType->setCurrentText(QStringLiteral("строка"));
+            f.edFieldSize->setText(QStringLiteral("10"));
+            f.cbFieldSize->setEditText(QString());
+            f.edFieldNote->setText(QStringLiteral("заметка"));
+            f.BitBtn1Click();
+            return int(f.result());
+        });
+        w().aProData->trigger();
+        EXPECT_TRUE(answers.exhausted());
+        EXPECT_TRUE(answers.messages().empty()) << answers.messages().front().text.toStdString();
+    }
+    // A parcel imported from an In4 file (Слой → Импорт...) into the parcels.
+    void importIn4(std::vector<ModelParcel> &model, int &named)
+    {
+        const double x = 1299000 + 30 * ++named, y = 5399100;
+        const QString owner = QStringLiteral("импорт %1").arg(named);
+        const QString file = QDir(folder(QStringLiteral("in4"))).filePath(QStringLiteral("%1.in4").arg(named));
+        writeFile(file, in4Parcel(owner, x, y));
+        editParcels();
+        testsupport::ScriptedAnswers answers;
+        openFile(answers, file);
+        w().mImport->trigger();
+        EXPECT_TRUE(answers.exhausted());
+        EXPECT_TRUE(answers.messages().empty()) << answers.messages().front().text.toStdString();
+        map().ClearSelection();
+        model.push_back({owner, x, y});
+        ASSERT_EQ(layer(parcels_).Objects.size(), model.size());
+    }
+    // Сохранить выбранные of parcels a and b into the new layer `base` of the
+    // data folder, not opened; what the new layer must hold.
+    std::vector<ModelParcel> saveSelection(const std::vector<ModelParcel> &model, int a, int b, const QString &base)
+    {
+        editParcels();
+        selectAll(parcels_, {a, b});
+        testsupport::ScriptedAnswers answers;
+        openFile(answers, QDir(data_).filePath(base + QStringLiteral(".shp")));
+        reply(answers, platform::mrNo);
+        w().aSaveSelected->trigger();
+        EXPECT_TRUE(answers.exhausted());
+        map().ClearSelection();
+        std::vector<ModelParcel> saved{model[size_t(a)], model[size_t(b)]};
+        for (ModelParcel &p : saved)
+            p.parts.clear();
+        std::sort(saved.begin(), saved.end());
+        return saved;
+    }
+
     // A fresh copy of the demo project in place of the last case's.
     void freshProject()
     {
@@ -279,6 +465,8 @@ protected:
 
     QString project_, top_, data_;
     int parcels_ = -1;
+    platform::MemoryClipboard clipboard_;
+    platform::ScopedService<platform::TextClipboard> clipboardGuard_{clipboard_};
 };
 
 class SavedStateKinds;
@@ -1234,7 +1422,10 @@ TEST_F(SavedStateTest, ChangesOfAKilledRunAreFoundAndCanBeDropped)
     }
 }
 
-// Every road that writes a layer's rows or shapes, each followed by every
+// Every road that writes a layer's rows or shapes (the panel, SQL Update and
+// Delete, Правка → Удалить, digitizing, a move, Дублировать, Объединение,
+// Разъединение, Копировать and Вставить from another layer, the table
+// structure editor, In4 import, Сохранить выбранные), each followed by every
 // road that saves or closes it: read back by ogrinfo, each shape carries its
 // own row, the shapes are as many as the rows, and the map has the objects
 // the files have. The pairs run in a row on one project.
@@ -1243,7 +1434,8 @@ TEST_F(SavedStateTest, EveryWritingRoadThenEverySaveRoadKeepsEachShapeWithItsRow
     if (!testsupport::haveGdal())
         GTEST_SKIP() << "ogrinfo is not installed";
     std::vector<ModelParcel> model;
-    int named = 0;
+    int named = 0, fields = 0;
+    DiskChecks checks(dir_.file(QStringLiteral("checks")));
     const auto index = [&model](int k) {
         // The k-th parcel of the model not deleted.
         for (size_t i = 0; i < model.size(); ++i)
@@ -1287,6 +1479,7 @@ TEST_F(SavedStateTest, EveryWritingRoadThenEverySaveRoadKeepsEachShapeWithItsRow
              const int i = index(4);
              w().PBPick->setChecked(true);
              select(parcels_, i);
+             emit w().menuEdit->aboutToShow();
              w().mObjectDelete->trigger();
              model[size_t(i)].deleted = true;
          }},
@@ -1306,19 +1499,26 @@ TEST_F(SavedStateTest, EveryWritingRoadThenEverySaveRoadKeepsEachShapeWithItsRow
              map().ClearSelection();
              model[size_t(i)].x += 3, model[size_t(i)].y += 3;
          }},
-        {"a parcel duplicated, its copy's owner written",
+        {"Дублировать, the copy's owner written", [&] { duplicateParcel(model, index(6), named); }},
+        {"Правка → Объединение of two parcels", [&] { mergeParcels(model, index(7), index(8)); }},
+        {"Правка → Разъединение of the merged parcel",
          [&] {
-             const int i = index(6);
-             select(parcels_, i);
-             map().MoveSelection(0, 0);
-             map().ClearSelection();
-             ASSERT_EQ(layer(parcels_).Objects.size(), model.size() + 1);
-             model.push_back({QStringLiteral("копия %1").arg(++named), model[size_t(i)].x, model[size_t(i)].y});
-             setOwner(QStringLiteral("parcels.dbf"), static_cast<int>(model.size()), model.back().owner);
+             const auto merged = std::find_if(model.begin(), model.end(),
+                                              [](const ModelParcel &p) { return !p.deleted && !p.parts.empty(); });
+             ASSERT_NE(merged, model.end());
+             splitParcel(model, static_cast<int>(merged - model.begin()), named);
+         }},
+        {"a building copied and pasted into the parcels", [&] { pasteBuilding(model, named % 41, named); }},
+        {"a field added in the table structure editor", [&] { addField(QStringLiteral("NOTE%1").arg(++fields)); }},
+        {"a parcel imported from an In4 file", [&] { importIn4(model, named); }},
+        {"Сохранить выбранные into a new layer",
+         [&] {
+             const QString base = QStringLiteral("selected%1").arg(++named);
+             checks.takeLayer(data_, base, saveSelection(model, index(9), index(10), base),
+                              QStringLiteral("Сохранить выбранные ") + base);
          }},
     };
     int copies = 0;
-    DiskChecks checks(dir_.file(QStringLiteral("checks")));
     const Road saving[] = {
         {"Проект → Сохранить", [&] { w().nFileSave->trigger(); }},
         {"the layer's Сохранить",
