@@ -1224,7 +1224,9 @@ TEST_F(SavedStateTest, SaveAsOntoAFullDiskKeepsTheOpenProjectAndItsEdits)
 
 // A seeded random day of edits on the demo's parcels by the roads that write
 // rows and shapes (the panel's write, SQL Update and Delete, the map's
-// delete, digitizing, a move), beside a model of what the layer must hold:
+// delete, digitizing, a move, Дублировать, Объединение, Разъединение, a
+// building pasted, a field added in the table structure editor, In4 import,
+// Сохранить выбранные), beside a model of what the layer must hold:
 // after every save, "Нет" and reopening, each shape read back by ogrinfo
 // carries its own row. TOLVANE_SEQUENCE_SEED runs one seed of one's choice.
 TEST_F(SavedStateTest, RandomSequencesKeepEveryShapeWithItsRow)
@@ -1269,11 +1271,14 @@ TEST_F(SavedStateTest, RandomSequencesKeepEveryShapeWithItsRow)
             ASSERT_EQ(layer(parcels_).Objects.size(), expected.size()) << "after " << after << " at step " << step;
         };
         // Edits are most of a day; saves, "Нет" and reopening come between.
-        constexpr int ops[24] = {0, 0, 0, 0, 1, 1, 1, 2, 2, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 8, 9};
-        for (int step = 0; step < 90; ++step) {
+        constexpr int ops[] = {0,  0,  0,  0,  1,  1,  1,  2,  2,  3,  3,  3,  4,  4,  4,  4,  5,  5,  5,
+                               5,  6,  6,  8,  9,  10, 10, 11, 11, 12, 12, 13, 13, 14, 15, 15, 16};
+        constexpr int opCount = static_cast<int>(std::size(ops));
+        int fields = 0;
+        for (int step = 0; step < 300; ++step) {
             const std::vector<int> alive = live();
-            const int op = ops[below(24)];
-            if (alive.size() < 5 && op < 4)
+            const int op = ops[below(opCount)];
+            if (alive.size() < 5 && (op < 4 || op == 11 || op == 16))
                 continue;
             const int index = alive.empty() ? -1 : alive[static_cast<size_t>(below(static_cast<int>(alive.size())))];
             const QString owner = QStringLiteral("новый %1").arg(++named);
@@ -1311,6 +1316,44 @@ TEST_F(SavedStateTest, RandomSequencesKeepEveryShapeWithItsRow)
                 map().ClearSelection();
                 model[static_cast<size_t>(index)].x += d;
                 model[static_cast<size_t>(index)].y += d;
+                for (auto &[x, y] : model[static_cast<size_t>(index)].parts)
+                    x += d, y += d;
+                break;
+            }
+            case 10: // Дублировать
+                duplicateParcel(model, index, named);
+                break;
+            case 11: { // Объединение with another parcel
+                int other = index;
+                while (other == index)
+                    other = alive[static_cast<size_t>(below(static_cast<int>(alive.size())))];
+                mergeParcels(model, index, other);
+                break;
+            }
+            case 12: { // Разъединение, of a merged parcel where there is one
+                int whole = index;
+                for (const int i : alive)
+                    if (!model[static_cast<size_t>(i)].parts.empty())
+                        whole = i;
+                splitParcel(model, whole, named);
+                break;
+            }
+            case 13: // a building pasted
+                pasteBuilding(model, below(41), named);
+                break;
+            case 14: // a field added in the table structure editor
+                addField(QStringLiteral("NOTE%1").arg(++fields));
+                break;
+            case 15: // In4 import
+                importIn4(model, named);
+                break;
+            case 16: { // Сохранить выбранные: the new layer holds the two parcels with their rows
+                int other = index;
+                while (other == index)
+                    other = alive[static_cast<size_t>(below(static_cast<int>(alive.size())))];
+                const QString base = QStringLiteral("selected%1").arg(step);
+                checks.takeLayer(data_, base, saveSelection(model, index, other, base),
+                                 QStringLiteral("Сохранить выбранные at step %1").arg(step));
                 break;
             }
             case 6: // Проект → Сохранить
