@@ -467,6 +467,16 @@ bool TTolvane::SaveEditedLayers(bool keepSnapshots)
     return true;
 }
 
+bool TTolvane::LayersLeftUnsaved() const
+{
+    for (int row = 0; row < ListLayers->topLevelItemCount(); ++row) {
+        const int layer = ListLayerIndex(row);
+        if (ValidLayer(layer) && hasChanges(MapImage->Store().Project().Layers[static_cast<size_t>(layer)]))
+            return true;
+    }
+    return false;
+}
+
 // ---------------------------------------------------------------------------
 // Commands
 
@@ -508,7 +518,9 @@ void TTolvane::aCloseLayerExecute()
         ShowMapMessages();
         if (!saved)
             return; // the layer stays open with its changes
+        // A snapshot that could not be written is said before the layer goes.
         map.Store().BackupLayer(layer, false);
+        ShowMapMessages();
     }
     L.Closed = true;
     map.Store().ReleaseLayerFiles(layer);

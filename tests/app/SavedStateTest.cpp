@@ -1222,6 +1222,116 @@ TEST_F(SavedStateTest, SaveAsOntoAFullDiskKeepsTheOpenProjectAndItsEdits)
 }
 
 
+namespace {
+
+// A disk with no room left, for the layers' writer: no file is made or
+// grows, nor does the database engine write its own; deleting and renaming
+// still go.
+class FullDisk : public mapdata::FileOps {
+public:
+    bool writeFile(const QString &, const QByteArray &) override { return false; }
+    bool writeAt(const QString &, qint64, const QByteArray &) override { return false; }
+    bool copyFile(const QString &, const QString &) override { return false; }
+    bool step() override { return false; }
+};
+
+} // namespace
+
+// Every road that saves, onto a full disk: a parcel's owner written and
+// another parcel moved since the last save, neither can be saved. The
+// failure is said, and nothing is lost: once there is room, "Да" saves both
+// edits, each shape with its own row. The layer files' writer fails its
+// writes, and folders in the places of the files a snapshot, the project
+// file and a copy are first written to stand for the rest of the disk.
+TEST_F(SavedStateTest, AFullDiskOnEverySaveRoadIsSaidAndLosesNothing)
+{
+    if (!testsupport::haveGdal())
+        GTEST_SKIP() << "ogrinfo is not installed";
+    const QString copy = dir_.file(QStringLiteral("full/copy.tvp"));
+    // Each road with its own answers (the file of Сохранить как, "Да"),
+    // every message after them answered OK.
+    struct Road {
+        const char *name;
+        std::function<void(testsupport::ScriptedAnswers &)> answer;
+        std::function<void()> run;
+        const char *said;
+    } const roads[] = {
+        {"Проект → Сохранить", [](testsupport::ScriptedAnswers &) {}, [this] { w().nFileSave->trigger(); },
+         "Невозможно записать слой"},
+        {"the layer's tool button", [](testsupport::ScriptedAnswers &) {},
+         [this] {
+             w().ShowActiveLayerRow(parcels_);
+             w().UpdateToolButtons();
+             ASSERT_TRUE(w().tbSaveLayer->isEnabled());
+             w().tbSaveLayer->click();
+         },
+         "Невозможно записать слой"},
+        {"Сохранить как", [&](testsupport::ScriptedAnswers &answers) { openFile(answers, copy); },
+         [this] { w().nFileSaveAs->trigger(); }, "Проект не сохранён"},
+        {"Выход → Да", [](testsupport::ScriptedAnswers &answers) { reply(answers, platform::mrYes); },
+         [this] { w().QuerySaveProject(false, false, false); }, "Невозможно записать слой"},
+        {"Слой → Закрыть слой → Да", [](testsupport::ScriptedAnswers &answers) { reply(answers, platform::mrYes); },
+         [this] {
+             w().ShowActiveLayerRow(parcels_);
+             w().aCloseLayer->trigger();
+         },
+         "Невозможно записать слой"},
+    };
+    for (const Road &road : roads) {
+        SCOPED_TRACE(road.name);
+        freshProject();
+        QDir(dir_.file(QStringLiteral("full"))).removeRecursively();
+        open();
+        std::vector<ModelParcel> model = ownParcels();
+        model[0].owner = QStringLiteral("Несохранённый владелец");
+        setOwner(QStringLiteral("parcels.dbf"), 1, model[0].owner);
+        select(parcels_, 1);
+        ASSERT_TRUE(map().TransformObjects(2, 2, 1, 3.0, 3.0, 1, 0, {}, {}));
+        map().ClearSelection();
+        model[1].x += 3, model[1].y += 3;
+
+        // The disk fills up.
+        FullDisk disk;
+        map().Store().setFileOps(&disk);
+        QStringList blocked{projectfile::tempName(project_), projectfile::tempName(copy),
+                            QDir(dir_.file(QStringLiteral("full"))).filePath(QStringLiteral("copy/parcels.dbf.part"))};
+        for (const QString &snapshot : {layer(parcels_).BackupShp, layer(parcels_).BackupShx, layer(parcels_).BackupDbf})
+            blocked << platform::resolvePath(snapshot) + QStringLiteral(".part");
+        for (const QString &b : blocked)
+            ASSERT_TRUE(QDir().mkpath(b + QStringLiteral("/x")));
+        QStringList said;
+        {
+            testsupport::ScriptedAnswers answers;
+            road.answer(answers);
+            for (int i = 0; i < 4; ++i)
+                reply(answers, platform::mrOk);
+            road.run();
+            for (const auto &m : answers.messages())
+                said << m.text;
+        }
+        EXPECT_TRUE(said.join(u'\n').contains(QString::fromUtf8(road.said))) << said.join(u'\n').toStdString();
+        map().Store().setFileOps(nullptr);
+        for (const QString &b : blocked)
+            QDir(b).removeRecursively();
+
+        // Room again: what was not saved is saved now.
+        ASSERT_EQ(map().Store().ProjectFile(), project_);
+        ASSERT_FALSE(layer(parcels_).Closed);
+        EXPECT_TRUE(map().Store().LayerChangedSinceSave(parcels_));
+        {
+            testsupport::ScriptedAnswers answers;
+            reply(answers, platform::mrYes);
+            w().QuerySaveProject(false, false, false);
+            EXPECT_TRUE(answers.exhausted());
+            EXPECT_EQ(answers.messages().size(), 1u) << answers.messages().back().text.toStdString();
+        }
+        std::vector<ModelParcel> disk2 = parcelsOnDisk(QDir(data_).filePath(QStringLiteral("parcels.shp")));
+        std::sort(disk2.begin(), disk2.end());
+        EXPECT_EQ(parcelsText(disk2), parcelsText(liveParcels(model)));
+        w().ClearProject();
+    }
+}
+
 // A seeded random day of edits on the demo's parcels by the roads that write
 // rows and shapes (the panel's write, SQL Update and Delete, the map's
 // delete, digitizing, a move, Дублировать, Объединение, Разъединение, a
