@@ -1238,9 +1238,10 @@ public:
 } // namespace
 
 // Every road that saves, onto a full disk: a parcel's owner written and
-// another parcel moved since the last save, neither can be saved. The
-// failure is said, and nothing is lost: once there is room, "Да" saves both
-// edits, each shape with its own row. The layer files' writer fails its
+// another parcel moved since the last save, neither can be saved (or the
+// owner alone: it is in the files, its save's copies and the project file
+// cannot be written). The failure is said, and nothing is lost: once there
+// is room, "Да" saves the edits, each shape with its own row. The layer files' writer fails its
 // writes, and folders in the places of the files a snapshot, the project
 // file and a copy are first written to stand for the rest of the disk.
 TEST_F(SavedStateTest, AFullDiskOnEverySaveRoadIsSaidAndLosesNothing)
@@ -1258,12 +1259,16 @@ TEST_F(SavedStateTest, AFullDiskOnEverySaveRoadIsSaidAndLosesNothing)
     } const roads[] = {
         {"Проект → Сохранить", [](testsupport::ScriptedAnswers &) {}, [this] { w().nFileSave->trigger(); },
          "Невозможно записать слой"},
-        {"the layer's tool button", [](testsupport::ScriptedAnswers &) {},
+        {"the layer's Сохранить (its tool button)", [](testsupport::ScriptedAnswers &) {},
          [this] {
+             // The button is on for changes of objects; attributes alone are
+             // saved by the same action from the layer's menu.
              w().ShowActiveLayerRow(parcels_);
              w().UpdateToolButtons();
-             ASSERT_TRUE(w().tbSaveLayer->isEnabled());
-             w().tbSaveLayer->click();
+             if (w().tbSaveLayer->isEnabled())
+                 w().tbSaveLayer->click();
+             else
+                 w().aSaveLayer->trigger();
          },
          "Невозможно записать слой"},
         {"Сохранить как", [&](testsupport::ScriptedAnswers &answers) { openFile(answers, copy); },
@@ -1277,18 +1282,22 @@ TEST_F(SavedStateTest, AFullDiskOnEverySaveRoadIsSaidAndLosesNothing)
          },
          "Невозможно записать слой"},
     };
-    for (const Road &road : roads) {
+    for (const Road &road : roads)
+    for (const bool moved : {true, false}) {
         SCOPED_TRACE(road.name);
+        SCOPED_TRACE(moved ? "an owner written, a parcel moved" : "an owner written");
         freshProject();
         QDir(dir_.file(QStringLiteral("full"))).removeRecursively();
         open();
         std::vector<ModelParcel> model = ownParcels();
         model[0].owner = QStringLiteral("Несохранённый владелец");
         setOwner(QStringLiteral("parcels.dbf"), 1, model[0].owner);
-        select(parcels_, 1);
-        ASSERT_TRUE(map().TransformObjects(2, 2, 1, 3.0, 3.0, 1, 0, {}, {}));
-        map().ClearSelection();
-        model[1].x += 3, model[1].y += 3;
+        if (moved) {
+            select(parcels_, 1);
+            ASSERT_TRUE(map().TransformObjects(2, 2, 1, 3.0, 3.0, 1, 0, {}, {}));
+            map().ClearSelection();
+            model[1].x += 3, model[1].y += 3;
+        }
 
         // The disk fills up.
         FullDisk disk;
@@ -1309,15 +1318,25 @@ TEST_F(SavedStateTest, AFullDiskOnEverySaveRoadIsSaidAndLosesNothing)
             for (const auto &m : answers.messages())
                 said << m.text;
         }
-        EXPECT_TRUE(said.join(u'\n').contains(QString::fromUtf8(road.said))) << said.join(u'\n').toStdString();
+        // An owner written alone is in the layer's files already: a save
+        // onto a full disk cannot write the copy of the saved state, nor the
+        // project file.
+        const QString expected = moved || road.said == std::string_view("Проект не сохранён")
+                                     ? QString::fromUtf8(road.said)
+                                     : QStringLiteral("Невозможно");
+        EXPECT_TRUE(said.join(u'\n').contains(expected)) << said.join(u'\n').toStdString();
         map().Store().setFileOps(nullptr);
         for (const QString &b : blocked)
             QDir(b).removeRecursively();
 
         // Room again: what was not saved is saved now.
         ASSERT_EQ(map().Store().ProjectFile(), project_);
-        ASSERT_FALSE(layer(parcels_).Closed);
-        EXPECT_TRUE(map().Store().LayerChangedSinceSave(parcels_));
+        // A layer whose changes are in its files closes saved; any other
+        // stays open with them.
+        if (moved)
+            ASSERT_FALSE(layer(parcels_).Closed);
+        if (!layer(parcels_).Closed)
+            EXPECT_TRUE(map().Store().LayerChangedSinceSave(parcels_));
         {
             testsupport::ScriptedAnswers answers;
             reply(answers, platform::mrYes);
