@@ -469,9 +469,16 @@ bool TTolvane::SaveEditedLayers(bool keepSnapshots)
 
 bool TTolvane::LayersLeftUnsaved() const
 {
+    const MapDataCore &store = MapImage->Store();
     for (int row = 0; row < ListLayers->topLevelItemCount(); ++row) {
         const int layer = ListLayerIndex(row);
-        if (ValidLayer(layer) && hasChanges(MapImage->Store().Project().Layers[static_cast<size_t>(layer)]))
+        if (!ValidLayer(layer))
+            continue;
+        const TMapLayer &L = store.Project().Layers[static_cast<size_t>(layer)];
+        // A layer no save writes (read-only, or of a kind kept elsewhere)
+        // is not waited for.
+        const bool saved = L.MapType == 0 || L.MapType == mtShapeLayer || L.MapType == mtTextLayer;
+        if (hasChanges(L) && saved && store.LayerWritable(layer))
             return true;
     }
     return false;
