@@ -1275,6 +1275,12 @@ TEST_F(SavedStateTest, AFullDiskOnEverySaveRoadIsSaidAndLosesNothing)
          [this] { w().nFileSaveAs->trigger(); }, "Проект не сохранён"},
         {"Выход → Да", [](testsupport::ScriptedAnswers &answers) { reply(answers, platform::mrYes); },
          [this] { w().QuerySaveProject(false, false, false); }, "Невозможно записать слой"},
+        {"Проект → Открыть… → Да",
+         [this](testsupport::ScriptedAnswers &answers) {
+             openFile(answers, project_);
+             reply(answers, platform::mrYes);
+         },
+         [this] { w().nFileOpen->trigger(); }, "Невозможно записать слой"},
         {"Слой → Закрыть слой → Да", [](testsupport::ScriptedAnswers &answers) { reply(answers, platform::mrYes); },
          [this] {
              w().ShowActiveLayerRow(parcels_);
