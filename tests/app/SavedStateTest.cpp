@@ -277,6 +277,8 @@ protected:
     // Every parcel gets an owner of its own ("владелец 1" ...), written and
     // saved: the parcels as a model of the layer, in the layer's order.
     std::vector<ModelParcel> ownParcels();
+    // The demo's parcels as the files hold them, in the layer's order.
+    const std::vector<ModelParcel> &demoParcels();
 
     // A triangular parcel of 10 m legs at (x, y) committed to the parcels
     // as digitizing commits it; whether it was.
@@ -922,11 +924,16 @@ std::map<QString, QString> featureRows(const QString &shp)
 } // namespace
 
 
-std::vector<ModelParcel> SavedStateTest::ownParcels()
+const std::vector<ModelParcel> &SavedStateTest::demoParcels()
 {
     // Every test copies the same demo: its parcels are read back once.
     static const std::vector<ModelParcel> demo = parcelsOnDisk(QDir(data_).filePath(QStringLiteral("parcels.shp")));
-    std::vector<ModelParcel> model = demo;
+    return demo;
+}
+
+std::vector<ModelParcel> SavedStateTest::ownParcels()
+{
+    std::vector<ModelParcel> model = demoParcels();
     platform::db::Table t;
     t.setDatabaseName(map().Store().WorkDir());
     t.setTableName(QStringLiteral("parcels.dbf"));
@@ -1249,6 +1256,7 @@ TEST_F(SavedStateTest, AFullDiskOnEverySaveRoadIsSaidAndLosesNothing)
     if (!testsupport::haveGdal())
         GTEST_SKIP() << "ogrinfo is not installed";
     const QString copy = dir_.file(QStringLiteral("full/copy.tvp"));
+    DiskChecks checks(dir_.file(QStringLiteral("checks")));
     // Each road with its own answers (the file of Сохранить как, "Да"),
     // every message after them answered OK.
     struct Road {
@@ -1295,7 +1303,7 @@ TEST_F(SavedStateTest, AFullDiskOnEverySaveRoadIsSaidAndLosesNothing)
         freshProject();
         QDir(dir_.file(QStringLiteral("full"))).removeRecursively();
         open();
-        std::vector<ModelParcel> model = ownParcels();
+        std::vector<ModelParcel> model = demoParcels();
         model[0].owner = QStringLiteral("Несохранённый владелец");
         setOwner(QStringLiteral("parcels.dbf"), 1, model[0].owner);
         if (moved) {
@@ -1350,11 +1358,10 @@ TEST_F(SavedStateTest, AFullDiskOnEverySaveRoadIsSaidAndLosesNothing)
             EXPECT_TRUE(answers.exhausted());
             EXPECT_EQ(answers.messages().size(), 1u) << answers.messages().back().text.toStdString();
         }
-        std::vector<ModelParcel> disk2 = parcelsOnDisk(QDir(data_).filePath(QStringLiteral("parcels.shp")));
-        std::sort(disk2.begin(), disk2.end());
-        EXPECT_EQ(parcelsText(disk2), parcelsText(liveParcels(model)));
+        checks.take(data_, model, QStringLiteral("%1%2").arg(QString::fromUtf8(road.name), moved ? " (moved)" : ""));
         w().ClearProject();
     }
+    checks.verify();
 }
 
 // A seeded random day of edits on the demo's parcels by the roads that write
