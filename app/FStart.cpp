@@ -159,19 +159,27 @@ void TStart::changeEvent(QEvent *event)
     QMainWindow::changeEvent(event);
 }
 
-void TStart::FormClose()
+bool TStart::FormClose()
 {
     if (FMapWindow) {
-        FMapWindow->QuerySaveProject(false, false, true);
+        if (!FMapWindow->QuerySaveProject(false, false, true))
+            return false;
         FMapWindow->ReleaseSmsControls();
     }
+    return true;
 }
 
 void TStart::closeEvent(QCloseEvent *event)
 {
     if (!FClosed) {
         FClosed = true;
-        FormClose();
+        // Выход → Да onto a full disk: the failure was said, and the program
+        // stays with the project's edits rather than close without them.
+        if (!FormClose()) {
+            FClosed = false;
+            event->ignore();
+            return;
+        }
     }
     event->accept();
 }

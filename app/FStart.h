@@ -55,7 +55,9 @@ public:
 
     // ---- handlers ----
     void FormActivate();
-    void FormClose();
+    // Whether the program may close: a project whose save did not go
+    // through stays open.
+    bool FormClose();
     void nFileNewClick();
     void nFileOpenClick();
     void N27Click();

@@ -33,6 +33,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 #include <memory>
 
@@ -400,7 +401,10 @@ public:
     // too, when given).
     QStringList CopyProjectLayers(const QString &sourceFolder, const QString &projectPath,
                                   const std::vector<int> &kept = {}, QStringList *dataNotCopied = nullptr);
-    void QuerySaveProject(bool askInAutoMode, bool autoMode, bool deleteWorkFiles);
+    // Asks about saving and closes the project's layers; false (said) when
+    // the user chose to save and the save did not go through: the project
+    // stays open with its edits.
+    bool QuerySaveProject(bool askInAutoMode, bool autoMode, bool deleteWorkFiles);
     void nFileNewClick();
     void nFileOpenClick();
     void nFileSaveClick();
@@ -418,9 +422,10 @@ public:
     void ClearProject();
     // The two halves of QuerySaveProject, which "Открыть..." runs apart so
     // that a chosen file that is no project leaves the project open: the save
-    // prompt (true when the project was saved), and the closing of every
+    // prompt (true when the project was saved, nothing when it was to be
+    // saved and could not be, which is said), and the closing of every
     // layer (its files kept when saved, else restored) with the work files.
-    bool AskSaveProject(bool askInAutoMode, bool autoMode);
+    std::optional<bool> AskSaveProject(bool askInAutoMode, bool autoMode);
     void CloseProjectLayers(bool saved, bool deleteWorkFiles);
     // The open dialog of OpenProjectDialog: the chosen ".tvp" file that
     // exists; empty otherwise.
@@ -479,6 +484,9 @@ public:
     // Unless keepSnapshots, what every layer's files now hold becomes what
     // closing without saving returns to (MapDataCore::KeepSavedState).
     bool SaveEditedLayers(bool keepSnapshots = false);
+    // Whether a layer of the list still has changes of its objects: its
+    // save did not go through (it keeps them, and said why).
+    bool LayersLeftUnsaved() const;
     // Events of the two lists; positions are in the list's viewport.
     void ListLayersClick();
     void ListLayersDblClick();

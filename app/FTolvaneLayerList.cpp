@@ -467,6 +467,23 @@ bool TTolvane::SaveEditedLayers(bool keepSnapshots)
     return true;
 }
 
+bool TTolvane::LayersLeftUnsaved() const
+{
+    const MapDataCore &store = MapImage->Store();
+    for (int row = 0; row < ListLayers->topLevelItemCount(); ++row) {
+        const int layer = ListLayerIndex(row);
+        if (!ValidLayer(layer))
+            continue;
+        const TMapLayer &L = store.Project().Layers[static_cast<size_t>(layer)];
+        // A layer no save writes (read-only, or of a kind kept elsewhere)
+        // is not waited for.
+        const bool saved = L.MapType == 0 || L.MapType == mtShapeLayer || L.MapType == mtTextLayer;
+        if (hasChanges(L) && saved && store.LayerWritable(layer))
+            return true;
+    }
+    return false;
+}
+
 // ---------------------------------------------------------------------------
 // Commands
 
@@ -508,7 +525,9 @@ void TTolvane::aCloseLayerExecute()
         ShowMapMessages();
         if (!saved)
             return; // the layer stays open with its changes
+        // A snapshot that could not be written is said before the layer goes.
         map.Store().BackupLayer(layer, false);
+        ShowMapMessages();
     }
     L.Closed = true;
     map.Store().ReleaseLayerFiles(layer);

@@ -217,12 +217,16 @@ void TTolvane::StoreLastProject()
 // ---------------------------------------------------------------------------
 // Closing, dialogs, copying
 
-void TTolvane::QuerySaveProject(bool askInAutoMode, bool autoMode, bool deleteWorkFiles)
+bool TTolvane::QuerySaveProject(bool askInAutoMode, bool autoMode, bool deleteWorkFiles)
 {
-    CloseProjectLayers(AskSaveProject(askInAutoMode, autoMode), deleteWorkFiles);
+    const std::optional<bool> saved = AskSaveProject(askInAutoMode, autoMode);
+    if (!saved)
+        return false;
+    CloseProjectLayers(*saved, deleteWorkFiles);
+    return true;
 }
 
-bool TTolvane::AskSaveProject(bool askInAutoMode, bool autoMode)
+std::optional<bool> TTolvane::AskSaveProject(bool askInAutoMode, bool autoMode)
 {
     TMapVyk &map = *MapImage;
     if (map.Store().ProjectFile().isEmpty() && map.Store().Project().Layers.empty())
@@ -234,10 +238,28 @@ bool TTolvane::AskSaveProject(bool askInAutoMode, bool autoMode)
     // Saving without a question comes from "Сохранить как...": with no
     // project name the save would ask for a name again, so only the layers
     // are saved.
-    if (autoMode && map.Store().ProjectFile().isEmpty())
-        SaveEditedLayers();
-    else
-        SaveProject();
+    const bool named = !map.Store().ProjectFile().isEmpty();
+    const bool ran = app::runCommand([&] {
+        if (autoMode && !named)
+            SaveEditedLayers();
+        else
+            SaveProject();
+    });
+    // A project without a name whose "Сохранить как" was cancelled stays
+    // open as it is.
+    if (!named && map.Store().ProjectFile().isEmpty() && !autoMode && ran)
+        return std::nullopt;
+    // A save that did not go through (a full disk: a layer keeps its
+    // changes, or the project file was not written) closes nothing: closing
+    // as saved would drop the last save's snapshots and the edits that only
+    // the open project holds.
+    if (!ran || LayersLeftUnsaved()) {
+        platform::messageDlg(QStringLiteral("Проект ") + map.Store().ProjectFile() +
+                                 QStringLiteral(" не сохранён: не все его файлы удалось записать. Проект остаётся "
+                                                "открытым со всеми изменениями."),
+                             platform::MsgType::Error, platform::mbOK);
+        return std::nullopt;
+    }
     return true;
 }
 
@@ -520,7 +542,8 @@ void TTolvane::SaveProject()
 void TTolvane::nFileNewClick()
 {
     app::runCommand([this] {
-        QuerySaveProject(false, false, false);
+        if (!QuerySaveProject(false, false, false))
+            return;
         ClearProject();
         MapImage->ResetPicture();
         RedrawMap();
@@ -540,10 +563,12 @@ void TTolvane::nFileOpenClick()
         if (name.isEmpty())
             return;
         projectfile::checkProjectFile(name);
-        const bool saved = AskSaveProject(false, false);
+        const std::optional<bool> saved = AskSaveProject(false, false);
+        if (!saved)
+            return;
         // The layers of the previous project are closed (their files
         // restored unless saved): they must not stay in the table.
-        CloseProjectLayers(saved, false);
+        CloseProjectLayers(*saved, false);
         if (hadProject)
             ClearProject();
         OpenProject(name);

@@ -1076,6 +1076,19 @@ void writeProject(MapDataCore &core, const QString &path, ProjectHost &host)
     QFile file(temp);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw ProjectFileError(QStringLiteral("Невозможно создать файл ") + temp);
+    // A text that could not be written whole (a full disk) leaves no
+    // stray file beside the project.
+    struct Unfinished {
+        QFile &file;
+        bool finished = false;
+        ~Unfinished()
+        {
+            if (!finished) {
+                file.close();
+                file.remove();
+            }
+        }
+    } unfinished{file};
     auto put = [&](const QStringList &lines) {
         const QByteArray bytes = encodeLines(lines);
         if (file.write(bytes) != bytes.size())
@@ -1118,6 +1131,7 @@ void writeProject(MapDataCore &core, const QString &path, ProjectHost &host)
     file.close();
     if (file.error() != QFileDevice::NoError)
         throw ProjectFileError(QStringLiteral("Ошибка записи файла ") + temp);
+    unfinished.finished = true;
 
     // The old file becomes the backup, the new one takes its name. The
     // backup keeps its name and gets no hidden attribute (see the

@@ -8,16 +8,22 @@
 #include "MapWindowFixture.h"
 #include "TestPaths.h"
 
+#include "dialogs/FEditTable.h"
 #include "dialogs/FFind.h"
 #include "dialogs/TableStructure.h"
 #include "mapdata/BinaryFile.h"
 #include "mapdata/ProjectFile.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
+#include "platform/gdi/Clipboard.h"
+#include "platform/TextCodec.h"
 #include "support/GdalTools.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDirIterator>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QToolButton>
 #include <QRegularExpression>
@@ -92,6 +98,9 @@ struct ModelParcel {
     QString owner;
     double x = 0, y = 0;
     bool deleted = false; // deleted since the last save, on the map or by SQL
+    // The lower left corners of the parcels a merge made it of (empty: one
+    // part), in the merged object's order.
+    std::vector<std::pair<double, double>> parts = {};
     bool operator<(const ModelParcel &o) const
     {
         return std::tie(owner, x, y) < std::tie(o.owner, o.x, o.y);
@@ -135,6 +144,24 @@ std::vector<ModelParcel> parcelsOnDisk(const QString &shp)
     return parcelsIn(ogrinfoCp1251(shp));
 }
 
+// The corners a parcel is made of: its own, or those of the parcels a merge
+// made it of.
+std::vector<std::pair<double, double>> partsOf(const ModelParcel &p)
+{
+    return p.parts.empty() ? std::vector<std::pair<double, double>>{{p.x, p.y}} : p.parts;
+}
+
+// An In4 exchange file of one triangular parcel of 10 m legs at (x, y) whose
+// owner is given (the file's X is the northing).
+QByteArray in4Parcel(const QString &owner, double x, double y)
+{
+    QStringList lines{QStringLiteral("BL,OWNER=\"%1\"").arg(owner), QStringLiteral("SR,KOD=1")};
+    int n = 0;
+    for (auto [px, py] : {std::pair{x, y}, {x + 10, y}, {x + 10, y + 10}})
+        lines << QStringLiteral("N=%1,X=%2,Y=%3").arg(++n).arg(py, 0, 'f', 2).arg(px, 0, 'f', 2);
+    return platform::toCp1251(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+}
+
 std::vector<ModelParcel> liveParcels(const std::vector<ModelParcel> &model)
 {
     std::vector<ModelParcel> out;
@@ -161,11 +188,17 @@ public:
     explicit DiskChecks(const QString &folder) : folder_(folder) { QDir().mkpath(folder); }
     void take(const QString &data, const std::vector<ModelParcel> &model, const QString &what)
     {
+        takeLayer(data, QStringLiteral("parcels"), liveParcels(model), what);
+    }
+    // The layer `base` of the folder, which must hold `parcels` (sorted).
+    void takeLayer(const QString &data, const QString &base, const std::vector<ModelParcel> &parcels,
+                   const QString &what)
+    {
         const QString name = QStringLiteral("c%1").arg(expected_.size(), 3, 10, QLatin1Char('0'));
         for (const char *ext : {".shp", ".shx", ".dbf"})
-            EXPECT_TRUE(QFile::copy(QDir(data).filePath(QStringLiteral("parcels") + QLatin1String(ext)),
+            EXPECT_TRUE(QFile::copy(QDir(data).filePath(base + QLatin1String(ext)),
                                     QDir(folder_).filePath(name + QLatin1String(ext))));
-        expected_.push_back({what, parcelsText(liveParcels(model))});
+        expected_.push_back({what, parcelsText(parcels)});
     }
     void verify()
     {
@@ -244,6 +277,8 @@ protected:
     // Every parcel gets an owner of its own ("владелец 1" ...), written and
     // saved: the parcels as a model of the layer, in the layer's order.
     std::vector<ModelParcel> ownParcels();
+    // The demo's parcels as the files hold them, in the layer's order.
+    const std::vector<ModelParcel> &demoParcels();
 
     // A triangular parcel of 10 m legs at (x, y) committed to the parcels
     // as digitizing commits it; whether it was.
@@ -259,6 +294,159 @@ protected:
         const bool added = map().CommitNewObject(parcels_, true, true);
         map().Store().NewObject().clearFigure();
         return added;
+    }
+
+    // The parcels current in the layer list and editable, the pick tool on:
+    // as a user stands before an edit of the selected objects.
+    void editParcels()
+    {
+        layer(parcels_).Edited = true;
+        map().Store().Project().ActiveLayer = parcels_;
+        w().RefreshLayerRow(parcels_);
+        w().ShowActiveLayerRow(parcels_);
+        w().PBPick->setChecked(true);
+    }
+    void selectAll(int l, std::initializer_list<int> indices)
+    {
+        map().ClearSelection();
+        for (const int index : indices) {
+            TSelObject e;
+            e.Layer = l;
+            e.Index = index;
+            map().Selection().Entries.push_back(e);
+        }
+        map().RecalcSelectionExtent();
+    }
+    // The roads of the parcels' rows and shapes that go through the clipboard,
+    // a menu or a dialog, each on the model too (a parcel's row is the
+    // model's index + 1 until a save packs the deleted ones out).
+    // Правка → Объединение of parcels a and b: one object of two parts with
+    // a's row.
+    void mergeParcels(std::vector<ModelParcel> &model, int a, int b)
+    {
+        editParcels();
+        selectAll(parcels_, {a, b});
+        w().aSplit->trigger();
+        map().ClearSelection();
+        ModelParcel merged{model[size_t(a)].owner, std::min(model[size_t(a)].x, model[size_t(b)].x),
+                           std::min(model[size_t(a)].y, model[size_t(b)].y)};
+        merged.parts = partsOf(model[size_t(a)]);
+        for (const auto &corner : partsOf(model[size_t(b)]))
+            merged.parts.push_back(corner);
+        model[size_t(a)].deleted = model[size_t(b)].deleted = true;
+        model.push_back(merged);
+        ASSERT_EQ(layer(parcels_).Objects.size(), model.size());
+    }
+    // Правка → Разъединение of parcel i: each part an object with the
+    // parcel's row; the rows after the first get owners of their own.
+    void splitParcel(std::vector<ModelParcel> &model, int i, int &named)
+    {
+        editParcels();
+        selectAll(parcels_, {i});
+        w().aUnSplit->trigger();
+        map().ClearSelection();
+        const ModelParcel whole = model[size_t(i)];
+        model[size_t(i)].deleted = true;
+        for (const auto &[x, y] : partsOf(whole))
+            model.push_back({whole.owner, x, y});
+        ASSERT_EQ(layer(parcels_).Objects.size(), model.size());
+        for (size_t k = model.size() - partsOf(whole).size() + 1; k < model.size(); ++k) {
+            model[k].owner = QStringLiteral("часть %1").arg(++named);
+            setOwner(QStringLiteral("parcels.dbf"), static_cast<int>(k) + 1, model[k].owner);
+        }
+    }
+    // A building copied (Правка → Копировать) and pasted into the parcels
+    // (Правка → Вставить): the values of the fields both tables have go
+    // with it; its owner is written.
+    void pasteBuilding(std::vector<ModelParcel> &model, int building, int &named)
+    {
+        static const std::vector<ModelParcel> corners =
+            parcelsOnDisk(QDir(data_).filePath(QStringLiteral("buildings.shp")));
+        editParcels();
+        selectAll(layerNamed(QStringLiteral("buildings.shp")), {building});
+        emit w().menuEdit->aboutToShow();
+        w().N32->trigger();
+        map().ClearSelection();
+        emit w().menuEdit->aboutToShow();
+        ASSERT_TRUE(w().N98->isEnabled());
+        w().N98->trigger();
+        map().ClearSelection();
+        model.push_back({QStringLiteral("вставка %1").arg(++named), corners[size_t(building)].x,
+                         corners[size_t(building)].y});
+        ASSERT_EQ(layer(parcels_).Objects.size(), model.size());
+        setOwner(QStringLiteral("parcels.dbf"), static_cast<int>(model.size()), model.back().owner);
+    }
+    // Дублировать of the pick tool's menu: the copy's owner is written.
+    void duplicateParcel(std::vector<ModelParcel> &model, int i, int &named)
+    {
+        editParcels();
+        selectAll(parcels_, {i});
+        w().nObjectCopy->trigger();
+        map().ClearSelection();
+        ASSERT_EQ(layer(parcels_).Objects.size(), model.size() + 1);
+        ModelParcel copy = model[size_t(i)];
+        copy.owner = QStringLiteral("копия %1").arg(++named);
+        model.push_back(copy);
+        setOwner(QStringLiteral("parcels.dbf"), static_cast<int>(model.size()), model.back().owner);
+    }
+    // A string field added in the table structure editor of the current
+    // layer (Слой → Таблица: "Создать"); the table is rebuilt with its rows.
+    void addField(const QString &name)
+    {
+        editParcels();
+        testsupport::ScriptedAnswers answers;
+        dialog(answers, [](QDialog &d) {
+            dynamic_cast<TEditTable &>(d).nAppendClick();
+            return int(platform::mrOk);
+        });
+        dialog(answers, [name](QDialog &d) {
+            auto &f = dynamic_cast<TNewField &>(d);
+            f.edFieldName->setText(name);
+            f.cbFieldType->setCurrentText(QStringLiteral("строка"));
+            f.edFieldSize->setText(QStringLiteral("10"));
+            f.cbFieldSize->setEditText(QString());
+            f.edFieldNote->setText(QStringLiteral("заметка"));
+            f.BitBtn1Click();
+            return int(f.result());
+        });
+        w().aProData->trigger();
+        EXPECT_TRUE(answers.exhausted());
+        EXPECT_TRUE(answers.messages().empty()) << answers.messages().front().text.toStdString();
+    }
+    // A parcel imported from an In4 file (Слой → Импорт...) into the parcels.
+    void importIn4(std::vector<ModelParcel> &model, int &named)
+    {
+        const double x = 1299000 + 30 * ++named, y = 5399100;
+        const QString owner = QStringLiteral("импорт %1").arg(named);
+        const QString file = QDir(folder(QStringLiteral("in4"))).filePath(QStringLiteral("%1.in4").arg(named));
+        writeFile(file, in4Parcel(owner, x, y));
+        editParcels();
+        testsupport::ScriptedAnswers answers;
+        openFile(answers, file);
+        w().mImport->trigger();
+        EXPECT_TRUE(answers.exhausted());
+        EXPECT_TRUE(answers.messages().empty()) << answers.messages().front().text.toStdString();
+        map().ClearSelection();
+        model.push_back({owner, x, y});
+        ASSERT_EQ(layer(parcels_).Objects.size(), model.size());
+    }
+    // Сохранить выбранные of parcels a and b into the new layer `base` of the
+    // data folder, not opened; what the new layer must hold.
+    std::vector<ModelParcel> saveSelection(const std::vector<ModelParcel> &model, int a, int b, const QString &base)
+    {
+        editParcels();
+        selectAll(parcels_, {a, b});
+        testsupport::ScriptedAnswers answers;
+        openFile(answers, QDir(data_).filePath(base + QStringLiteral(".shp")));
+        reply(answers, platform::mrNo);
+        w().aSaveSelected->trigger();
+        EXPECT_TRUE(answers.exhausted());
+        map().ClearSelection();
+        std::vector<ModelParcel> saved{model[size_t(a)], model[size_t(b)]};
+        for (ModelParcel &p : saved)
+            p.parts.clear();
+        std::sort(saved.begin(), saved.end());
+        return saved;
     }
 
     // A fresh copy of the demo project in place of the last case's.
@@ -279,6 +467,8 @@ protected:
 
     QString project_, top_, data_;
     int parcels_ = -1;
+    platform::MemoryClipboard clipboard_;
+    platform::ScopedService<platform::TextClipboard> clipboardGuard_{clipboard_};
 };
 
 class SavedStateKinds;
@@ -734,11 +924,16 @@ std::map<QString, QString> featureRows(const QString &shp)
 } // namespace
 
 
-std::vector<ModelParcel> SavedStateTest::ownParcels()
+const std::vector<ModelParcel> &SavedStateTest::demoParcels()
 {
     // Every test copies the same demo: its parcels are read back once.
     static const std::vector<ModelParcel> demo = parcelsOnDisk(QDir(data_).filePath(QStringLiteral("parcels.shp")));
-    std::vector<ModelParcel> model = demo;
+    return demo;
+}
+
+std::vector<ModelParcel> SavedStateTest::ownParcels()
+{
+    std::vector<ModelParcel> model = demoParcels();
     platform::db::Table t;
     t.setDatabaseName(map().Store().WorkDir());
     t.setTableName(QStringLiteral("parcels.dbf"));
@@ -1034,9 +1229,146 @@ TEST_F(SavedStateTest, SaveAsOntoAFullDiskKeepsTheOpenProjectAndItsEdits)
 }
 
 
+namespace {
+
+// A disk with no room left, for the layers' writer: no file is made or
+// grows, nor does the database engine write its own; deleting and renaming
+// still go.
+class FullDisk : public mapdata::FileOps {
+public:
+    bool writeFile(const QString &, const QByteArray &) override { return false; }
+    bool writeAt(const QString &, qint64, const QByteArray &) override { return false; }
+    bool copyFile(const QString &, const QString &) override { return false; }
+    bool step() override { return false; }
+};
+
+} // namespace
+
+// Every road that saves, onto a full disk: a parcel's owner written and
+// another parcel moved since the last save, neither can be saved (or the
+// owner alone: it is in the files, its save's copies and the project file
+// cannot be written). The failure is said, and nothing is lost: once there
+// is room, "Да" saves the edits, each shape with its own row. The layer files' writer fails its
+// writes, and folders in the places of the files a snapshot, the project
+// file and a copy are first written to stand for the rest of the disk.
+TEST_F(SavedStateTest, AFullDiskOnEverySaveRoadIsSaidAndLosesNothing)
+{
+    if (!testsupport::haveGdal())
+        GTEST_SKIP() << "ogrinfo is not installed";
+    const QString copy = dir_.file(QStringLiteral("full/copy.tvp"));
+    DiskChecks checks(dir_.file(QStringLiteral("checks")));
+    // Each road with its own answers (the file of Сохранить как, "Да"),
+    // every message after them answered OK.
+    struct Road {
+        const char *name;
+        std::function<void(testsupport::ScriptedAnswers &)> answer;
+        std::function<void()> run;
+        const char *said;
+    } const roads[] = {
+        {"Проект → Сохранить", [](testsupport::ScriptedAnswers &) {}, [this] { w().nFileSave->trigger(); },
+         "Невозможно записать слой"},
+        {"the layer's Сохранить (its tool button)", [](testsupport::ScriptedAnswers &) {},
+         [this] {
+             // The button is on for changes of objects; attributes alone are
+             // saved by the same action from the layer's menu.
+             w().ShowActiveLayerRow(parcels_);
+             w().UpdateToolButtons();
+             if (w().tbSaveLayer->isEnabled())
+                 w().tbSaveLayer->click();
+             else
+                 w().aSaveLayer->trigger();
+         },
+         "Невозможно записать слой"},
+        {"Сохранить как", [&](testsupport::ScriptedAnswers &answers) { openFile(answers, copy); },
+         [this] { w().nFileSaveAs->trigger(); }, "Проект не сохранён"},
+        {"Выход → Да", [](testsupport::ScriptedAnswers &answers) { reply(answers, platform::mrYes); },
+         [this] { w().QuerySaveProject(false, false, false); }, "Невозможно записать слой"},
+        {"Проект → Открыть… → Да",
+         [this](testsupport::ScriptedAnswers &answers) {
+             openFile(answers, project_);
+             reply(answers, platform::mrYes);
+         },
+         [this] { w().nFileOpen->trigger(); }, "Невозможно записать слой"},
+        {"Слой → Закрыть слой → Да", [](testsupport::ScriptedAnswers &answers) { reply(answers, platform::mrYes); },
+         [this] {
+             w().ShowActiveLayerRow(parcels_);
+             w().aCloseLayer->trigger();
+         },
+         "Невозможно записать слой"},
+    };
+    for (const Road &road : roads)
+    for (const bool moved : {true, false}) {
+        SCOPED_TRACE(road.name);
+        SCOPED_TRACE(moved ? "an owner written, a parcel moved" : "an owner written");
+        freshProject();
+        QDir(dir_.file(QStringLiteral("full"))).removeRecursively();
+        open();
+        std::vector<ModelParcel> model = demoParcels();
+        model[0].owner = QStringLiteral("Несохранённый владелец");
+        setOwner(QStringLiteral("parcels.dbf"), 1, model[0].owner);
+        if (moved) {
+            select(parcels_, 1);
+            ASSERT_TRUE(map().TransformObjects(2, 2, 1, 3.0, 3.0, 1, 0, {}, {}));
+            map().ClearSelection();
+            model[1].x += 3, model[1].y += 3;
+        }
+
+        // The disk fills up.
+        FullDisk disk;
+        map().Store().setFileOps(&disk);
+        QStringList blocked{projectfile::tempName(project_), projectfile::tempName(copy),
+                            QDir(dir_.file(QStringLiteral("full"))).filePath(QStringLiteral("copy/parcels.dbf.part"))};
+        for (const QString &snapshot : {layer(parcels_).BackupShp, layer(parcels_).BackupShx, layer(parcels_).BackupDbf})
+            blocked << platform::resolvePath(snapshot) + QStringLiteral(".part");
+        for (const QString &b : blocked)
+            ASSERT_TRUE(QDir().mkpath(b + QStringLiteral("/x")));
+        QStringList said;
+        {
+            testsupport::ScriptedAnswers answers;
+            road.answer(answers);
+            for (int i = 0; i < 4; ++i)
+                reply(answers, platform::mrOk);
+            road.run();
+            for (const auto &m : answers.messages())
+                said << m.text;
+        }
+        // An owner written alone is in the layer's files already: a save
+        // onto a full disk cannot write the copy of the saved state, nor the
+        // project file.
+        const QString expected = moved || road.said == std::string_view("Проект не сохранён")
+                                     ? QString::fromUtf8(road.said)
+                                     : QStringLiteral("Невозможно");
+        EXPECT_TRUE(said.join(u'\n').contains(expected)) << said.join(u'\n').toStdString();
+        map().Store().setFileOps(nullptr);
+        for (const QString &b : blocked)
+            QDir(b).removeRecursively();
+
+        // Room again: what was not saved is saved now.
+        ASSERT_EQ(map().Store().ProjectFile(), project_);
+        // A layer whose changes are in its files closes saved; any other
+        // stays open with them.
+        if (moved)
+            ASSERT_FALSE(layer(parcels_).Closed);
+        if (!layer(parcels_).Closed)
+            EXPECT_TRUE(map().Store().LayerChangedSinceSave(parcels_));
+        {
+            testsupport::ScriptedAnswers answers;
+            reply(answers, platform::mrYes);
+            w().QuerySaveProject(false, false, false);
+            EXPECT_TRUE(answers.exhausted());
+            EXPECT_EQ(answers.messages().size(), 1u) << answers.messages().back().text.toStdString();
+        }
+        checks.take(data_, model, QStringLiteral("%1%2").arg(QString::fromUtf8(road.name), moved ? " (moved)" : ""));
+        w().ClearProject();
+    }
+    checks.verify();
+}
+
 // A seeded random day of edits on the demo's parcels by the roads that write
 // rows and shapes (the panel's write, SQL Update and Delete, the map's
-// delete, digitizing, a move), beside a model of what the layer must hold:
+// delete, digitizing, a move, Дублировать, Объединение, Разъединение, a
+// building pasted, a field added in the table structure editor, In4 import,
+// Сохранить выбранные), beside a model of what the layer must hold:
 // after every save, "Нет" and reopening, each shape read back by ogrinfo
 // carries its own row. TOLVANE_SEQUENCE_SEED runs one seed of one's choice.
 TEST_F(SavedStateTest, RandomSequencesKeepEveryShapeWithItsRow)
@@ -1081,11 +1413,14 @@ TEST_F(SavedStateTest, RandomSequencesKeepEveryShapeWithItsRow)
             ASSERT_EQ(layer(parcels_).Objects.size(), expected.size()) << "after " << after << " at step " << step;
         };
         // Edits are most of a day; saves, "Нет" and reopening come between.
-        constexpr int ops[24] = {0, 0, 0, 0, 1, 1, 1, 2, 2, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 8, 9};
-        for (int step = 0; step < 90; ++step) {
+        constexpr int ops[] = {0,  0,  0,  0,  1,  1,  1,  2,  2,  3,  3,  3,  4,  4,  4,  4,  5,  5,  5,
+                               5,  6,  6,  8,  9,  10, 10, 11, 11, 12, 12, 13, 13, 14, 15, 15, 16};
+        constexpr int opCount = static_cast<int>(std::size(ops));
+        int fields = 0;
+        for (int step = 0; step < 300; ++step) {
             const std::vector<int> alive = live();
-            const int op = ops[below(24)];
-            if (alive.size() < 5 && op < 4)
+            const int op = ops[below(opCount)];
+            if (alive.size() < 5 && (op < 4 || op == 11 || op == 16))
                 continue;
             const int index = alive.empty() ? -1 : alive[static_cast<size_t>(below(static_cast<int>(alive.size())))];
             const QString owner = QStringLiteral("новый %1").arg(++named);
@@ -1123,6 +1458,44 @@ TEST_F(SavedStateTest, RandomSequencesKeepEveryShapeWithItsRow)
                 map().ClearSelection();
                 model[static_cast<size_t>(index)].x += d;
                 model[static_cast<size_t>(index)].y += d;
+                for (auto &[x, y] : model[static_cast<size_t>(index)].parts)
+                    x += d, y += d;
+                break;
+            }
+            case 10: // Дублировать
+                duplicateParcel(model, index, named);
+                break;
+            case 11: { // Объединение with another parcel
+                int other = index;
+                while (other == index)
+                    other = alive[static_cast<size_t>(below(static_cast<int>(alive.size())))];
+                mergeParcels(model, index, other);
+                break;
+            }
+            case 12: { // Разъединение, of a merged parcel where there is one
+                int whole = index;
+                for (const int i : alive)
+                    if (!model[static_cast<size_t>(i)].parts.empty())
+                        whole = i;
+                splitParcel(model, whole, named);
+                break;
+            }
+            case 13: // a building pasted
+                pasteBuilding(model, below(41), named);
+                break;
+            case 14: // a field added in the table structure editor
+                addField(QStringLiteral("NOTE%1").arg(++fields));
+                break;
+            case 15: // In4 import
+                importIn4(model, named);
+                break;
+            case 16: { // Сохранить выбранные: the new layer holds the two parcels with their rows
+                int other = index;
+                while (other == index)
+                    other = alive[static_cast<size_t>(below(static_cast<int>(alive.size())))];
+                const QString base = QStringLiteral("selected%1").arg(step);
+                checks.takeLayer(data_, base, saveSelection(model, index, other, base),
+                                 QStringLiteral("Сохранить выбранные at step %1").arg(step));
                 break;
             }
             case 6: // Проект → Сохранить
@@ -1234,7 +1607,10 @@ TEST_F(SavedStateTest, ChangesOfAKilledRunAreFoundAndCanBeDropped)
     }
 }
 
-// Every road that writes a layer's rows or shapes, each followed by every
+// Every road that writes a layer's rows or shapes (the panel, SQL Update and
+// Delete, Правка → Удалить, digitizing, a move, Дублировать, Объединение,
+// Разъединение, Копировать and Вставить from another layer, the table
+// structure editor, In4 import, Сохранить выбранные), each followed by every
 // road that saves or closes it: read back by ogrinfo, each shape carries its
 // own row, the shapes are as many as the rows, and the map has the objects
 // the files have. The pairs run in a row on one project.
@@ -1243,7 +1619,8 @@ TEST_F(SavedStateTest, EveryWritingRoadThenEverySaveRoadKeepsEachShapeWithItsRow
     if (!testsupport::haveGdal())
         GTEST_SKIP() << "ogrinfo is not installed";
     std::vector<ModelParcel> model;
-    int named = 0;
+    int named = 0, fields = 0;
+    DiskChecks checks(dir_.file(QStringLiteral("checks")));
     const auto index = [&model](int k) {
         // The k-th parcel of the model not deleted.
         for (size_t i = 0; i < model.size(); ++i)
@@ -1287,6 +1664,7 @@ TEST_F(SavedStateTest, EveryWritingRoadThenEverySaveRoadKeepsEachShapeWithItsRow
              const int i = index(4);
              w().PBPick->setChecked(true);
              select(parcels_, i);
+             emit w().menuEdit->aboutToShow();
              w().mObjectDelete->trigger();
              model[size_t(i)].deleted = true;
          }},
@@ -1306,19 +1684,26 @@ TEST_F(SavedStateTest, EveryWritingRoadThenEverySaveRoadKeepsEachShapeWithItsRow
              map().ClearSelection();
              model[size_t(i)].x += 3, model[size_t(i)].y += 3;
          }},
-        {"a parcel duplicated, its copy's owner written",
+        {"Дублировать, the copy's owner written", [&] { duplicateParcel(model, index(6), named); }},
+        {"Правка → Объединение of two parcels", [&] { mergeParcels(model, index(7), index(8)); }},
+        {"Правка → Разъединение of the merged parcel",
          [&] {
-             const int i = index(6);
-             select(parcels_, i);
-             map().MoveSelection(0, 0);
-             map().ClearSelection();
-             ASSERT_EQ(layer(parcels_).Objects.size(), model.size() + 1);
-             model.push_back({QStringLiteral("копия %1").arg(++named), model[size_t(i)].x, model[size_t(i)].y});
-             setOwner(QStringLiteral("parcels.dbf"), static_cast<int>(model.size()), model.back().owner);
+             const auto merged = std::find_if(model.begin(), model.end(),
+                                              [](const ModelParcel &p) { return !p.deleted && !p.parts.empty(); });
+             ASSERT_NE(merged, model.end());
+             splitParcel(model, static_cast<int>(merged - model.begin()), named);
+         }},
+        {"a building copied and pasted into the parcels", [&] { pasteBuilding(model, named % 41, named); }},
+        {"a field added in the table structure editor", [&] { addField(QStringLiteral("NOTE%1").arg(++fields)); }},
+        {"a parcel imported from an In4 file", [&] { importIn4(model, named); }},
+        {"Сохранить выбранные into a new layer",
+         [&] {
+             const QString base = QStringLiteral("selected%1").arg(++named);
+             checks.takeLayer(data_, base, saveSelection(model, index(9), index(10), base),
+                              QStringLiteral("Сохранить выбранные ") + base);
          }},
     };
     int copies = 0;
-    DiskChecks checks(dir_.file(QStringLiteral("checks")));
     const Road saving[] = {
         {"Проект → Сохранить", [&] { w().nFileSave->trigger(); }},
         {"the layer's Сохранить",

@@ -13,6 +13,8 @@
 #include "reports/ui/PreviewForm.h"
 #include "app/FFirstOpen.h"
 #include "platform/modem/GsmModem.h"
+#include "mapdata/FileOps.h"
+#include "mapdata/ProjectFile.h"
 #include "platform/ui/QtUserAnswers.h"
 
 #include <QScopedValueRollback>
@@ -242,6 +244,64 @@ TEST_F(FrameTest, ClosingFreesTheSmsControlsThatExist)
     EXPECT_EQ(disconnects, 3);
     EXPECT_EQ(w.FGsmOut, nullptr);
     EXPECT_EQ(w.FGsmIn, nullptr);
+}
+
+namespace {
+// A disk with no room left for the layers' writer.
+class NoRoom : public mapdata::FileOps {
+public:
+    bool writeFile(const QString &, const QByteArray &) override { return false; }
+    bool writeAt(const QString &, qint64, const QByteArray &) override { return false; }
+    bool copyFile(const QString &, const QString &) override { return false; }
+    bool step() override { return false; }
+};
+} // namespace
+
+// Выход → Да with a parcel moved, onto a full disk: the failure is said and
+// the program stays open with the project and its edit; with room again,
+// Выход → Да saves it and the program closes.
+TEST_F(FrameTest, ExitOntoAFullDiskKeepsTheProgramOpenWithItsEdits)
+{
+    const QString project = testsupport::copyDemoProject(dir_.file(QStringLiteral("demo")));
+    TTolvane &w = *frame().MapWindow();
+    ASSERT_TRUE(w.OpenProject(project));
+    TMapVyk &map = *w.MapImage;
+    int parcels = -1;
+    for (size_t i = 0; i < map.Store().Project().Layers.size(); ++i)
+        if (map.Store().Project().Layers[i].FileName.compare(QStringLiteral("parcels.shp"), Qt::CaseInsensitive) == 0)
+            parcels = static_cast<int>(i);
+    ASSERT_GE(parcels, 0);
+    TSelObject e;
+    e.Layer = parcels;
+    e.Index = 1;
+    map.Selection().Entries.push_back(e);
+    ASSERT_TRUE(map.TransformObjects(2, 2, 1, 3.0, 3.0, 1, 0, {}, {}));
+    map.ClearSelection();
+    const QByteArray before = testsupport::readFile(QDir(projectfile::dataFolder(project)).filePath(QStringLiteral("parcels.shp")));
+
+    NoRoom disk;
+    map.Store().setFileOps(&disk);
+    {
+        testsupport::ScriptedAnswers answers;
+        answers.reply(platform::mrYes).reply(platform::mrOk).reply(platform::mrOk);
+        EXPECT_FALSE(frame().close());
+        EXPECT_TRUE(answers.exhausted());
+        QStringList said;
+        for (const auto &m : answers.messages())
+            said << m.text;
+        EXPECT_TRUE(said.join(u'\n').contains(QStringLiteral("Невозможно записать слой"))) << said.join(u'\n').toStdString();
+        EXPECT_TRUE(said.join(u'\n').contains(QStringLiteral("не сохранён"))) << said.join(u'\n').toStdString();
+    }
+    EXPECT_EQ(map.Store().ProjectFile(), project);
+    EXPECT_TRUE(map.Store().Project().Layers[static_cast<size_t>(parcels)].ObjectsModified);
+    map.Store().setFileOps(nullptr);
+    {
+        testsupport::ScriptedAnswers answers;
+        answers.reply(platform::mrYes);
+        EXPECT_TRUE(frame().close());
+        EXPECT_TRUE(answers.exhausted());
+    }
+    EXPECT_NE(testsupport::readFile(QDir(projectfile::dataFolder(project)).filePath(QStringLiteral("parcels.shp"))), before);
 }
 
 TEST_F(FrameTest, KeysGoToTheActiveWindowsCommands)

@@ -278,6 +278,30 @@ TEST(ProjectFileWhole, WrittenInTheHostsRowOrder)
     EXPECT_EQ(reader.read.Switches.at(QStringLiteral("ShowVykOther")), true);
 }
 
+// A project file written onto a full disk (its work file is /dev/full): the
+// failure is raised, the project file stays as it was and no work file is
+// left beside it.
+TEST(ProjectFileWhole, AFullDiskLeavesTheFileAsItWasAndNoWorkFile)
+{
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        GTEST_SKIP() << "no /dev/full";
+    testsupport::TempFolder dir;
+    MapDataCore core;
+    core.Project().Layers.resize(1);
+    core.Project().Layers[0].Name = QStringLiteral("A");
+    RecordingHost host;
+    host.rows = {0};
+    const QString path = dir.file(QStringLiteral("full.tvp"));
+    writeProject(core, path, host);
+    const QByteArray saved = dir.read(QStringLiteral("full.tvp"));
+    core.Project().Layers[0].Name = QStringLiteral("B");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), tempName(path)));
+    EXPECT_THROW(writeProject(core, path, host), ProjectFileError);
+    EXPECT_EQ(dir.read(QStringLiteral("full.tvp")), saved);
+    EXPECT_FALSE(QFileInfo(tempName(path)).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(tempName(path)));
+}
+
 // A value out of range is said, with the file's name, the line and what was
 // taken in its place: one message for the file, one line per value.
 TEST(ProjectFileWhole, ValuesOutOfRangeAreSaidWithWhatWasUsed)
