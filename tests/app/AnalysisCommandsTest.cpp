@@ -378,9 +378,11 @@ TEST_F(AnalysisCommands, SavingIntoAFolderWithADotKeepsTheFolder)
     EXPECT_FALSE(QFile::exists(dir_.file(QStringLiteral("out.shp"))));
 }
 
+// In metres beyond the degrees' ranges: lines within them are measured in
+// degrees on the ellipsoid.
 TEST_F(AnalysisCommands, StatisticsOfALineShowItsLengthAndNoArea)
 {
-    const int lines = addLayer(QStringLiteral("lines"), twoLines(), 2);
+    const int lines = addLayer(QStringLiteral("lines"), twoLines(1000), 2);
     select(lines, 1);
     platform::ScopedService<platform::DecimalSeparator> comma(u',');
     testsupport::ScriptedAnswers answers;
@@ -392,8 +394,8 @@ TEST_F(AnalysisCommands, StatisticsOfALineShowItsLengthAndNoArea)
     EXPECT_EQ(s->lbArea->text(), QStringLiteral("0,0000"));
     // X is the northing, Y the easting.
     EXPECT_EQ(s->lbMinX->text(), QStringLiteral("50,000"));
-    EXPECT_EQ(s->lbMinY->text(), QStringLiteral("0,000"));
-    EXPECT_EQ(s->lbMaxY->text(), QStringLiteral("100,000"));
+    EXPECT_EQ(s->lbMinY->text(), QStringLiteral("1000,000"));
+    EXPECT_EQ(s->lbMaxY->text(), QStringLiteral("1100,000"));
 }
 
 TEST_F(AnalysisCommands, TransformationsRefuseLayersThatAreNoShapefiles)
@@ -489,7 +491,8 @@ TEST_F(AnalysisCommands, MeasurementLabelsGoIntoAnEditableTextLayer)
         QString round = QStringLiteral("1");
     } seams;
     QScopedValueRollback<dialogs::DialogSeams *> installed(services_.Dialogs, &seams);
-    const int lines = addLayer(QStringLiteral("lines"), twoLines(), 2);
+    // In metres beyond the degrees' ranges.
+    const int lines = addLayer(QStringLiteral("lines"), twoLines(1000), 2);
     const int texts = addLayer(QStringLiteral("texts"), shapes(8, {0, 0, 10, 10}, {textRecord({}, {{0, 0}})}), 1);
     map().ResetPicture();
     select(lines, 0);
