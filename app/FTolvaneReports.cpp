@@ -13,6 +13,9 @@
 #include "mapreports/MapReportFunctions.h"
 #include "reports/model/ReportLibrary.h"
 
+#include <map>
+#include <optional>
+
 
 namespace {
 
@@ -78,14 +81,21 @@ void TTolvane::N134Click()
     TMapVyk &map = *MapImage;
     // Each shape is read into a copy of its own: the layer's object table
     // keeps the entries' shapes as they are.
+    // A shape the map shows in degrees is measured on its layer's ellipsoid.
     std::vector<TShpObject> shapes;
+    std::vector<std::optional<measure::Ellipsoid>> degrees;
+    std::map<int, std::optional<measure::Ellipsoid>> layerDegrees;
     for (const TSelObject &entry : map.Selection().Entries) {
         TShpObject shape;
         map.ReadObject(entry.Layer, entry.Index, shape);
-        if (!shape.Parts.empty())
-            shapes.push_back(std::move(shape));
+        if (shape.Parts.empty())
+            continue;
+        if (!layerDegrees.count(entry.Layer))
+            layerDegrees[entry.Layer] = map.Store().ShownDegreesEllipsoid(entry.Layer);
+        shapes.push_back(std::move(shape));
+        degrees.push_back(layerDegrees[entry.Layer]);
     }
-    const reports::CoordinateList list = reports::MakeCoordinateList(shapes);
+    const reports::CoordinateList list = reports::MakeCoordinateList(shapes, degrees);
     reports::WriteCoordinateTable(platform::resolvePath(platform::joinPath(map.Store().ProgramDir(), u"points.db")), list.Rows);
     PrintCoordinateSheet(*this, list.XMin, list.YMin, list.XMax, list.YMax, list.Area, list.Perimeter);
 }

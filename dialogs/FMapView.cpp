@@ -26,6 +26,8 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <map>
+#include <optional>
 
 using namespace platform::gdi;
 using namespace dialogs::ui;
@@ -235,6 +237,8 @@ void TMapView::CopySelectedObjects()
     MapControlCore *m = map();
     if (Hint != QStringLiteral("Tolvane") || !m)
         return;
+    // An object the map shows in degrees is measured on its layer's ellipsoid.
+    std::map<int, std::optional<measure::Ellipsoid>> degrees;
     for (const TSelObject &entry : m->Selection().Entries) {
         if (entry.Layer < 0 || static_cast<size_t>(entry.Layer) >= m->Store().Project().Layers.size())
             continue;
@@ -243,7 +247,10 @@ void TMapView::CopySelectedObjects()
         std::vector<std::vector<TShpPoint>> parts;
         for (const TShpParts &p : shape.Parts)
             parts.push_back(p.Points);
-        sketch::AppendObject(Objects, entry.Index, parts);
+        if (!degrees.count(entry.Layer))
+            degrees[entry.Layer] = m->Store().ShownDegreesEllipsoid(entry.Layer);
+        const std::optional<measure::Ellipsoid> &e = degrees[entry.Layer];
+        sketch::AppendObject(Objects, entry.Index, parts, e ? &*e : nullptr);
     }
 }
 

@@ -12,9 +12,20 @@ namespace sketch {
 
 namespace {
 
-double distance(const Vertex &a, const Vertex &b)
+double distance(const Vertex &a, const Vertex &b, const measure::Ellipsoid *degrees)
 {
+    if (degrees)
+        return measure::geodesicLeg(*degrees, {a.X, a.Y}, {b.X, b.Y}).Length;
     return std::hypot(b.X - a.X, b.Y - a.Y);
+}
+
+// The area on the ellipsoid of the ring of the points from `first` to `last`.
+double ringArea(const std::vector<Vertex> &P, size_t first, size_t last, const measure::Ellipsoid &degrees)
+{
+    std::vector<TShpPoint> ring;
+    for (size_t i = first; i <= last; ++i)
+        ring.push_back({P[i].X, P[i].Y});
+    return measure::geodesicRingArea(degrees, ring);
 }
 
 void widen(bool &has, double &minX, double &minY, double &maxX, double &maxY, double x0, double y0, double x1,
@@ -43,7 +54,7 @@ QString integerText(double value)
 
 } // namespace
 
-void MeasureObjects(Part &part)
+void MeasureObjects(Part &part, const measure::Ellipsoid *degrees)
 {
     std::vector<Vertex> &P = part.Points;
     const size_t n = P.size();
@@ -51,15 +62,15 @@ void MeasureObjects(Part &part)
     bool firstSet = false;
     double fx = 0, fy = 0;
     size_t s = 0;
-    double areaSum = 0;
+    double areaSum = 0, geodesicSum = 0;
     part.Perimeter = 0;
     part.HasExtent = false;
     for (size_t i = 0; i < n; ++i) {
         widen(part.HasExtent, part.MinX, part.MinY, part.MaxX, part.MaxY, P[i].X, P[i].Y, P[i].X, P[i].Y);
         if (i > 0 && firstSet)
-            part.Perimeter += distance(P[i - 1], P[i]);
+            part.Perimeter += distance(P[i - 1], P[i], degrees);
         if (k > 0) {
-            P[i].Length = distance(P[i - 1], P[i]);
+            P[i].Length = distance(P[i - 1], P[i], degrees);
             P[i - 1].Direction = VykFunctions::DirectionAngleDeg(P[i - 1].X, P[i - 1].Y, P[i].X, P[i].Y);
         }
         if (k > 1) {
@@ -74,6 +85,8 @@ void MeasureObjects(Part &part)
                                                         P[s + 1].X, P[s + 1].Y);
             P[s].Angle = P[i].Angle;
             areaSum += P[i].X * (P[s + 1].Y - P[i - 1].Y);
+            if (degrees)
+                geodesicSum += ringArea(P, s, i, *degrees);
             k = 0;
             firstSet = false;
             s = i + 1;
@@ -84,12 +97,13 @@ void MeasureObjects(Part &part)
         }
     }
     if (n > 1)
-        part.Area = std::fabs(areaSum / 2);
+        part.Area = degrees ? std::fabs(geodesicSum) : std::fabs(areaSum / 2);
     part.LabelX = part.MinX + (part.MaxX - part.MinX) / 2;
     part.LabelY = part.MinY + (part.MaxY - part.MinY) / 2;
 }
 
-void AppendObject(Objects &objects, std::int32_t index, const std::vector<std::vector<TShpPoint>> &parts)
+void AppendObject(Objects &objects, std::int32_t index, const std::vector<std::vector<TShpPoint>> &parts,
+                  const measure::Ellipsoid *degrees)
 {
     for (const std::vector<TShpPoint> &points : parts) {
         Part &part = objects.Parts.emplace_back();
@@ -104,7 +118,7 @@ void AppendObject(Objects &objects, std::int32_t index, const std::vector<std::v
             v.Y = points[j].Y;
             part.Points.push_back(v);
         }
-        MeasureObjects(part);
+        MeasureObjects(part, degrees);
         if (part.HasExtent)
             widen(objects.HasExtent, objects.MinX, objects.MinY, objects.MaxX, objects.MaxY, part.MinX, part.MinY,
                   part.MaxX, part.MaxY);

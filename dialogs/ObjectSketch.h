@@ -5,6 +5,7 @@
 // fit of the picture and the status texts.
 
 #include "mapdata/MapTypes.h"
+#include "mapdata/Measurements.h"
 
 #include <QString>
 
@@ -45,11 +46,15 @@ struct Objects {
 // Measures a part over its points in order. A ring closes where a point
 // returns to the ring's first point (after at least two others); its first
 // point is kept with a flag, so a ring may start anywhere, (0, 0) included.
-void MeasureObjects(Part &part);
+// Points in degrees (`degrees`: their ellipsoid) get the lengths, perimeter
+// and area of geodesics on it, in metres; the directions and angles, which
+// place the captions on the sketch, stay those of the sketch's plane.
+void MeasureObjects(Part &part, const measure::Ellipsoid *degrees = nullptr);
 
 // Appends one part per part of an object (the points of each part), measures
 // them and widens the overall extent.
-void AppendObject(Objects &objects, std::int32_t index, const std::vector<std::vector<TShpPoint>> &parts);
+void AppendObject(Objects &objects, std::int32_t index, const std::vector<std::vector<TShpPoint>> &parts,
+                  const measure::Ellipsoid *degrees = nullptr);
 
 // The grid of crosses for the scale denominator: the columns' X and the
 // rows' Y, at least two and at most a hundred of each.

@@ -34,6 +34,7 @@ public:
     {
         return pj_factors({lam, phi}, h_.get(), h, k);
     }
+    bool ellipsoid(double &a, double &f) override { return pj_ellipsoid(h_.get(), a, f); }
 
 private:
     std::shared_ptr<ProjHandle> h_;

@@ -23,6 +23,9 @@ struct ProjHandle {
     // ellipsoid (see pj_init_transformation).
     QString kept;
     bool unshifted = false;
+    // A projection: the text the library was given (its ellipsoid is read
+    // from it when asked).
+    QString text;
 };
 
 namespace {
@@ -423,8 +426,32 @@ projPJ pj_init_plus_path(const QString &definition, const QString &searchPath)
         pj_free(h);
         return nullptr;
     }
+    h->text = text;
     lastErrno = 0;
     return h;
+}
+
+bool pj_ellipsoid(projPJ P, double &a, double &f)
+{
+    if (!P || !P->context || P->text.isEmpty())
+        return false;
+    // The conversion does not give its ellipsoid; the same text as a
+    // coordinate system does, whichever way it names it (+ellps, +datum,
+    // +a and +rf, +R).
+    PJ *crs = proj_create(P->context, (P->text + QStringLiteral(" +type=crs")).toUtf8().constData());
+    PJ *ellipsoid = crs ? proj_get_ellipsoid(P->context, crs) : nullptr;
+    double major = 0, minor = 0, inverseFlattening = 0;
+    int computed = 0;
+    const bool ok = ellipsoid && proj_ellipsoid_get_parameters(P->context, ellipsoid, &major, &minor, &computed,
+                                                               &inverseFlattening) &&
+                    std::isfinite(major) && major > 0;
+    proj_destroy(ellipsoid);
+    proj_destroy(crs);
+    if (!ok)
+        return false;
+    a = major;
+    f = inverseFlattening > 0 && std::isfinite(inverseFlattening) ? 1 / inverseFlattening : 0;
+    return true;
 }
 
 projPJ pj_init_transformation(const QString &source, const QString &destination, const QString &searchPath,

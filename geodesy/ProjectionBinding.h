@@ -45,6 +45,9 @@ using projPJ = ProjHandle *;
 projPJ pj_init_plus_path(const QString &definition, const QString &searchPath);
 projUV pj_fwd(projUV lp, projPJ P);
 projUV pj_inv(projUV xy, projPJ P);
+// The ellipsoid of a projection: semi-major axis (metres) and flattening (0
+// for a sphere); false when the library cannot tell.
+bool pj_ellipsoid(projPJ P, double &a, double &f);
 // Releases a handle; null is ignored.
 void pj_free(projPJ P);
 // The error number of the last failed set-up or conversion of the calling

@@ -128,6 +128,27 @@ std::optional<Box> unionOfBlocks(const std::vector<TBlockExtent> &blocks)
     return out;
 }
 
+std::optional<measure::Ellipsoid> shownDegreesEllipsoid(TStoredUnits units, IProjection *projection,
+                                                        IProjection *named)
+{
+    auto ellipsoidOf = [](IProjection *p) {
+        measure::Ellipsoid e;
+        double a = 0, f = 0;
+        if (p && p->ellipsoid(a, f))
+            e = {a, f};
+        return e;
+    };
+    if (projection)
+        return units == TStoredUnits::Metres ? std::optional(ellipsoidOf(projection)) : std::nullopt;
+    return units == TStoredUnits::Degrees ? std::optional(ellipsoidOf(named)) : std::nullopt;
+}
+
+QString namedEllipsoidDefinition(const TMapLayer &layer)
+{
+    const QString ellipsoid = layer.Ellipsoid.trimmed();
+    return ellipsoid.isEmpty() ? QString() : QStringLiteral(" +proj=longlat +ellps=") + ellipsoid;
+}
+
 void storedToMap(IProjection &projection, TStoredUnits units, double &x, double &y)
 {
     if (units == TStoredUnits::Unknown)
@@ -259,6 +280,19 @@ void MapDataCore::UnprojectLayerPoint(double &x, double &y)
 {
     if (FLayerProj)
         mapdata::mapToStored(*FLayerProj, FLayerUnits, x, y);
+}
+
+std::optional<measure::Ellipsoid> MapDataCore::ShownDegreesEllipsoid(int layer)
+{
+    if (!validLayer(layer))
+        return std::nullopt;
+    const TMapLayer &L = FProject.Layers[static_cast<size_t>(layer)];
+    auto setUp = [&](const QString &definition) {
+        return definition.isEmpty() || !FProjectionLibrary ? nullptr : FProjectionLibrary->setUp(definition, FWorkDir);
+    };
+    const std::unique_ptr<IProjection> projection = setUp(layerProjectionDefinition(L));
+    const std::unique_ptr<IProjection> named = projection ? nullptr : setUp(mapdata::namedEllipsoidDefinition(L));
+    return mapdata::shownDegreesEllipsoid(L.Stored.effective(), projection.get(), named.get());
 }
 
 bool MapDataCore::DecideLayerUnits(int layer)

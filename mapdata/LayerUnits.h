@@ -5,6 +5,7 @@
 
 #include "mapdata/MapServices.h"
 #include "mapdata/MapTypes.h"
+#include "mapdata/Measurements.h"
 
 #include <optional>
 #include <vector>
@@ -56,6 +57,19 @@ void mapToStored(IProjection &projection, TStoredUnits units, double &x, double 
 // sides bend: its two converted corners alone leave out the parts of a
 // layer that bulge beyond them. A box that does not convert stays as it is.
 void storedBoxToMap(IProjection &projection, TStoredUnits units, Box &box);
+
+// Where the map shows a layer's points in degrees, the ellipsoid they lie on,
+// for lengths and areas in metres: through its projection (`projection`, null
+// for none or a refused one) a layer shows its metres as degrees on the
+// projection's ellipsoid, and its degrees as metres (none); without one it
+// shows its points as stored, degrees on the ellipsoid its "Ellipsoid" field
+// names (`named`, that field set up by namedEllipsoidDefinition; null for
+// none), else on WGS 84, as GPS gives them. None where they are metres.
+std::optional<measure::Ellipsoid> shownDegreesEllipsoid(TStoredUnits units, IProjection *projection,
+                                                        IProjection *named);
+// The geographic definition of the ellipsoid a layer's "Ellipsoid" field
+// names (" +proj=longlat +ellps=krass"); empty when the field is.
+QString namedEllipsoidDefinition(const TMapLayer &layer);
 
 // The conversion between map coordinates and a layer's own for as long as it
 // lives (nothing for a layer without a projection, or one the projection

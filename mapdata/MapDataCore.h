@@ -495,9 +495,15 @@ public:
 
     // ---- measurements ----
     TMeasureResult MeasureObject(const TShpObject &shape) const;
+    // Where the map shows the layer's objects in degrees, the ellipsoid their
+    // lengths and areas are taken on (mapdata::shownDegreesEllipsoid); none
+    // where it shows metres.
+    std::optional<measure::Ellipsoid> ShownDegreesEllipsoid(int layer);
     // The same over a raw record: part starts and points.
+    // Points in degrees (`degrees`: their ellipsoid) are measured on it.
     TMeasureResult GetRecordExtent(const std::vector<std::int32_t> &partStarts,
-                                   const std::vector<TShpPoint> &points) const;
+                                   const std::vector<TShpPoint> &points,
+                                   const measure::Ellipsoid *degrees = nullptr) const;
     // Area of the selected polygons, length of the selected lines plus the
     // perimeters of the polygons, and the box of them all.
     TMeasureResult SelectionStatistics(const mapdata::MapView &view, const TSelObjects &selection);

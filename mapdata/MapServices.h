@@ -20,6 +20,9 @@ public:
     // The scale along the meridian (h) and along the parallel (k) at a
     // point given in radians; false when the projection cannot tell.
     virtual bool scale(double /*lam*/, double /*phi*/, double & /*h*/, double & /*k*/) { return false; }
+    // The ellipsoid it works on: semi-major axis in metres and flattening;
+    // false when the projection cannot tell.
+    virtual bool ellipsoid(double & /*a*/, double & /*f*/) { return false; }
 };
 
 // The projection library as the map data sees it.

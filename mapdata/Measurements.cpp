@@ -7,9 +7,13 @@
 #include "platform/NumberFormat.h"
 #include "platform/Rounding.h"
 
+#include <geodesic.h>
+
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
+#include <optional>
 
 namespace measure {
 
@@ -145,6 +149,74 @@ TMeasureResult measureParts(const std::vector<TShpParts> &parts)
     return r;
 }
 
+namespace {
+
+geod_geodesic geodesicOf(const Ellipsoid &e)
+{
+    geod_geodesic g;
+    geod_init(&g, e.A, e.F);
+    return g;
+}
+
+} // namespace
+
+GeodesicLeg geodesicLeg(const Ellipsoid &e, const TShpPoint &from, const TShpPoint &to)
+{
+    const geod_geodesic g = geodesicOf(e);
+    double length = 0, azimuth = 0, azimuthAtEnd = 0;
+    geod_inverse(&g, from.Y, from.X, to.Y, to.X, &length, &azimuth, &azimuthAtEnd);
+    if (!std::isfinite(length))
+        return {};
+    if (azimuth < 0)
+        azimuth += 360;
+    if (azimuth >= 360)
+        azimuth -= 360;
+    return {length, azimuth};
+}
+
+double geodesicRingArea(const Ellipsoid &e, const std::vector<TShpPoint> &ring)
+{
+    if (ring.size() < 3)
+        return 0;
+    const geod_geodesic g = geodesicOf(e);
+    geod_polygon polygon;
+    geod_polygon_init(&polygon, 0);
+    for (const TShpPoint &p : ring)
+        geod_polygon_addpoint(&g, &polygon, p.Y, p.X);
+    double area = 0;
+    geod_polygon_compute(&g, &polygon, 0, 1, &area, nullptr);
+    return std::isfinite(area) ? area : 0;
+}
+
+TMeasureResult measureParts(const std::vector<TShpParts> &parts, const Ellipsoid *degrees)
+{
+    TMeasureResult r = measureParts(parts);
+    if (!degrees)
+        return r;
+    // The box is the plane's; lengths and areas are taken anew, ring by ring
+    // as the plane's measure walks them.
+    r.Area = r.Length = 0;
+    for (const TShpParts &part : parts) {
+        const std::vector<TShpPoint> &pt = part.Points;
+        std::ptrdiff_t s = -1;
+        for (std::ptrdiff_t j = 0; j < static_cast<std::ptrdiff_t>(pt.size()); ++j) {
+            if (s < 0) {
+                s = j;
+                continue;
+            }
+            r.Length += geodesicLeg(*degrees, pt[j - 1], pt[j]).Length;
+            const bool closes = j >= s + 3 && pt[j].X == pt[s].X && pt[j].Y == pt[s].Y;
+            const bool last = j + 1 == static_cast<std::ptrdiff_t>(pt.size());
+            if (closes || last) {
+                r.Area += geodesicRingArea(*degrees, std::vector<TShpPoint>(pt.begin() + s, pt.begin() + j + 1));
+                s = -1;
+            }
+        }
+    }
+    r.Area = std::fabs(r.Area);
+    return r;
+}
+
 } // namespace measure
 
 // ---------------------------------------------------------------------------
@@ -156,12 +228,35 @@ TMeasureResult MapDataCore::MeasureObject(const TShpObject &shape) const
 }
 
 TMeasureResult MapDataCore::GetRecordExtent(const std::vector<std::int32_t> &partStarts,
-                                            const std::vector<TShpPoint> &points) const
+                                            const std::vector<TShpPoint> &points,
+                                            const measure::Ellipsoid *degrees) const
 {
     std::vector<TShpParts> parts;
     shp::splitIntoParts(partStarts, std::vector<TShpPoint>(points), parts);
-    return measure::measureParts(parts);
+    return measure::measureParts(parts, degrees);
 }
+
+namespace {
+
+// The ellipsoid of each layer whose objects the map shows in degrees, asked
+// once per layer for a pass over the selection.
+class LayerEllipsoids {
+public:
+    explicit LayerEllipsoids(MapDataCore &core) : core_(core) {}
+    const measure::Ellipsoid *of(int layer)
+    {
+        auto found = known_.find(layer);
+        if (found == known_.end())
+            found = known_.emplace(layer, core_.ShownDegreesEllipsoid(layer)).first;
+        return found->second ? &*found->second : nullptr;
+    }
+
+private:
+    MapDataCore &core_;
+    std::map<int, std::optional<measure::Ellipsoid>> known_;
+};
+
+} // namespace
 
 bool MapDataCore::readSelected(const mapdata::MapView &view, const TSelObject &entry, TShpObject &shape)
 {
@@ -178,11 +273,12 @@ TMeasureResult MapDataCore::SelectionStatistics(const mapdata::MapView &view, co
 {
     TMeasureResult total;
     bool boxSet = false;
+    LayerEllipsoids ellipsoids(*this);
     for (const TSelObject &entry : selection.Entries) {
         TShpObject shape;
         if (!readSelected(view, entry, shape) || !measure::isPolyType(shape.ShapeType))
             continue;
-        const TMeasureResult m = MeasureObject(shape);
+        const TMeasureResult m = measure::measureParts(shape.Parts, ellipsoids.of(entry.Layer));
         if (measure::isPolygonType(shape.ShapeType))
             total.Area += m.Area;
         total.Length += m.Length;
@@ -322,6 +418,7 @@ void MapDataCore::AppendMeasureLabels(const mapdata::MapView &view, TSelObjects 
     dx *= pixelX / 100000.0 * font.Scale;
     dy *= pixelY / 100000.0 * font.Scale;
 
+    LayerEllipsoids ellipsoids(*this);
     int number = 1;
     for (const TSelObject &entry : entries) {
         TShpObject shape;
@@ -345,7 +442,7 @@ void MapDataCore::AppendMeasureLabels(const mapdata::MapView &view, TSelObjects 
         } else if (mode == u"Площадь, га" || mode == u"Площадь, кв.м" || mode == u"Периметр") {
             if (!measure::isPolygonType(type))
                 continue;
-            const TMeasureResult m = MeasureObject(shape);
+            const TMeasureResult m = measure::measureParts(shape.Parts, ellipsoids.of(entry.Layer));
             const double value = mode == u"Площадь, га" ? m.Area / 10000 : mode == u"Площадь, кв.м" ? m.Area : m.Length;
             textLabel(valueText(value, decimals), (m.MinX + m.MaxX) / 2 + dx, (m.MinY + m.MaxY) / 2 - dy,
                       style.Rotate, font.Center);
@@ -373,7 +470,9 @@ void MapDataCore::AppendMeasureLabels(const mapdata::MapView &view, TSelObjects 
             for (const TShpParts &part : shape.Parts) {
                 const std::vector<TShpPoint> &p = part.Points;
                 for (size_t j = 1; j < p.size(); ++j) {
-                    const double length = std::hypot(p[j].X - p[j - 1].X, p[j].Y - p[j - 1].Y);
+                    const measure::Ellipsoid *degrees = ellipsoids.of(entry.Layer);
+                    const double length = degrees ? measure::geodesicLeg(*degrees, p[j - 1], p[j]).Length
+                                                  : std::hypot(p[j].X - p[j - 1].X, p[j].Y - p[j - 1].Y);
                     if (SegmentListed(length, p[j - 1].X, p[j - 1].Y, p[j].X, p[j].Y))
                         continue;
                     const double w = MapFunctions::DirectionAngleRad(p[j - 1].Y, p[j - 1].X, p[j].Y, p[j].X);

@@ -9,6 +9,8 @@
 
 // The measurement of an object or of a selection: area in square map units,
 // length (of lines) or perimeter (of polygons) in map units, bounding box.
+// Of points in degrees, measured on their ellipsoid: square metres and
+// metres (the box stays in degrees).
 struct TMeasureResult {
     double Area = 0;
     double Length = 0;
@@ -32,6 +34,33 @@ namespace measure {
 // no closing term. Part areas are added with their signs (rings of opposite
 // orientation subtract); area and length are made non-negative at the end.
 TMeasureResult measureParts(const std::vector<TShpParts> &parts);
+
+// An ellipsoid: semi-major axis in metres and flattening (WGS 84, on which
+// GPS gives its degrees, unless said).
+struct Ellipsoid {
+    double A = 6378137.0;
+    double F = 1 / 298.257223563;
+};
+
+// The geodesic from one point to another, both in degrees (x longitude, y
+// latitude): its length in metres and its azimuth at the first point in
+// degrees clockwise from north, from 0 up to 360 (the surveyor's direction
+// angle of the leg).
+struct GeodesicLeg {
+    double Length = 0;
+    double Azimuth = 0;
+};
+GeodesicLeg geodesicLeg(const Ellipsoid &e, const TShpPoint &from, const TShpPoint &to);
+
+// The area on the ellipsoid of the ring through the points in degrees, its
+// sides geodesics and the last point joined to the first, in square metres,
+// counter-clockwise positive as the plane's shoelace; 0 below three points.
+double geodesicRingArea(const Ellipsoid &e, const std::vector<TShpPoint> &ring);
+
+// measureParts over points in degrees when an ellipsoid is given: the
+// lengths of geodesics and the areas on the ellipsoid (each ring closed), the
+// rings taken as the plane's measure takes them. Without one, measureParts.
+TMeasureResult measureParts(const std::vector<TShpParts> &parts, const Ellipsoid *degrees);
 
 // Turns the rings of a polygon the way shapefiles keep them, whatever the
 // order their points were given in: a ring that lies inside an odd number

@@ -224,6 +224,9 @@ private:
     bool ready_ = false;   // the layer's files are open and its header read
     // The layer's projection, set up for this drawing; null: none.
     std::unique_ptr<IProjection> projection_;
+    // Where the layer is shown in degrees, the ellipsoid its captions'
+    // areas and perimeters are measured on.
+    std::optional<measure::Ellipsoid> degrees_;
     bool dbf_ = false;
     TMapFont layerFont_;
     // The current pen and brush colours as stored values (a legend's -1
@@ -295,6 +298,17 @@ void LayerDrawing::setUp()
     if (store_.HasProjectionLibrary())
         if (const QString definition = layerProjectionDefinition(L_); !definition.isEmpty())
             projection_ = geodesy::LayerProjectionLibrary::setUpApart(definition, store_.WorkDir());
+    if (std::any_of(L_.Labels.begin(), L_.Labels.end(), [](const TMapLabel &label) {
+            return label.FieldName == u"Площадь, га" || label.FieldName == u"Площадь, кв.м" ||
+                   label.FieldName == u"Периметр";
+        })) {
+        const QString named = projection_ ? QString() : mapdata::namedEllipsoidDefinition(L_);
+        const std::unique_ptr<IProjection> ellipsoid =
+            named.isEmpty() || !store_.HasProjectionLibrary()
+                ? nullptr
+                : geodesy::LayerProjectionLibrary::setUpApart(named, store_.WorkDir());
+        degrees_ = mapdata::shownDegreesEllipsoid(L_.Stored.effective(), projection_.get(), ellipsoid.get());
+    }
 
     const QByteArrayView head = reader_->layerFile().head();
     if (const QString why = mapdata::layerHeadFault(head, !L_.Objects.empty()); !why.isEmpty()) {
@@ -716,7 +730,7 @@ void LayerDrawing::drawLabels(size_t i, LabelPlace place, const QPoint &at, cons
             const bool perimeter = label.FieldName == u"Периметр";
             if (hectares || squareMetres || perimeter) {
                 if (!measured) {
-                    measure = store_.GetRecordExtent(*starts, *points);
+                    measure = store_.GetRecordExtent(*starts, *points, degrees_ ? &*degrees_ : nullptr);
                     measured = true;
                 }
                 const double value = hectares ? measure.Area / 10000 : squareMetres ? measure.Area : measure.Length;

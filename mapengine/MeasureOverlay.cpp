@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 using namespace platform::gdi;
 using namespace mapengine::detail;
@@ -32,6 +33,21 @@ double distance(const TMapPoint &a, const TMapPoint &b)
 {
     return distance(a.X, a.Y, b.X, b.Y);
 }
+
+// Of points in degrees (`degrees`: their ellipsoid), the geodesic's length.
+double distance(const TMapPoint &a, const TMapPoint &b, const measure::Ellipsoid *degrees)
+{
+    return degrees ? measure::geodesicLeg(*degrees, {a.X, a.Y}, {b.X, b.Y}).Length : distance(a, b);
+}
+
+// Where the map shows the layer in degrees, the ellipsoid its measures are
+// taken on (none: the plane's).
+std::optional<measure::Ellipsoid> degreesOf(MapControlCore &m, int layer)
+{
+    return m.Store().ShownDegreesEllipsoid(layer);
+}
+
+const measure::Ellipsoid *pointer(const std::optional<measure::Ellipsoid> &e) { return e ? &*e : nullptr; }
 
 
 // The caption of the segment a-b: its length at its middle, along it.
@@ -75,8 +91,10 @@ QString drawFigureMeasures(MapControlCore &m, Canvas &c)
     const std::vector<TMapPoint> points = figurePoints(figure);
     const TMapPoint cursor{m.Drag().CursorX, m.Drag().CursorY, 0};
     const TMapPoint press{m.Drag().PressMapX, m.Drag().PressMapY, 0};
+    // Measured as the layer it goes into is shown.
+    const std::optional<measure::Ellipsoid> degrees = degreesOf(m, m.Store().Project().ActiveLayer);
     double length = 0;
-    const QString text = mapengine::MeasureText(points, cursor, press, &length);
+    const QString text = mapengine::MeasureText(points, cursor, press, &length, pointer(degrees));
     figure.Length = length;
 
     setTextAlign(c, TA_CENTER | TA_TOP);
@@ -89,7 +107,7 @@ QString drawFigureMeasures(MapControlCore &m, Canvas &c)
         } else {
             c.lineTo(p.x(), p.y());
             c.rectangle(box(p, 90, 90));
-            drawCaption(m, c, previous, p, distance(points[i - 1], points[i]));
+            drawCaption(m, c, previous, p, distance(points[i - 1], points[i], pointer(degrees)));
             c.moveTo(p.x(), p.y());
         }
         previous = p;
@@ -100,7 +118,7 @@ QString drawFigureMeasures(MapControlCore &m, Canvas &c)
         c.moveTo(previous.x(), previous.y());
         c.lineTo(to.x(), to.y());
         c.rectangle(box(to, 90, 90));
-        drawCaption(m, c, previous, to, distance(press, cursor));
+        drawCaption(m, c, previous, to, distance(press, cursor, pointer(degrees)));
     }
     setTextAlign(c, TA_LEFT | TA_TOP);
     return text;
@@ -111,12 +129,12 @@ QString drawFigureMeasures(MapControlCore &m, Canvas &c)
 namespace mapengine {
 
 QString MeasureText(const std::vector<TMapPoint> &points, const TMapPoint &cursor, const TMapPoint &press,
-                    double *length)
+                    double *length, const measure::Ellipsoid *degrees)
 {
     const size_t n = points.size();
     double sum = 0, digitized = 0;
     for (size_t i = 1; i < n; ++i) {
-        digitized += distance(points[i - 1], points[i]);
+        digitized += distance(points[i - 1], points[i], degrees);
         if (i >= 2)
             sum += points[i - 1].X * (points[i].Y - points[i - 2].Y);
     }
@@ -126,8 +144,15 @@ QString MeasureText(const std::vector<TMapPoint> &points, const TMapPoint &curso
         sum += points[n - 1].X * (cursor.Y - points[n - 2].Y) + cursor.X * (points[0].Y - points[n - 1].Y) +
                points[0].X * (points[1].Y - cursor.Y);
         area = std::fabs(sum / 2);
+        if (degrees) {
+            std::vector<TShpPoint> ring;
+            for (const TMapPoint &p : points)
+                ring.push_back({p.X, p.Y});
+            ring.push_back({cursor.X, cursor.Y});
+            area = std::fabs(measure::geodesicRingArea(*degrees, ring));
+        }
     }
-    const double rubber = distance(press, cursor);
+    const double rubber = distance(press, cursor, degrees);
     if (length)
         *length = digitized;
     return QStringLiteral("L= ") + number(rubber) + QStringLiteral(" P= ") + number(digitized + rubber) +
@@ -156,7 +181,9 @@ void MapControlCore::DrawMeasureSegment(QString &text)
         const QPoint b = MapToLogical(FCursorX, FCursorY);
         c.ellipse(Rect{a.x(), a.y(), b.x(), b.y()});
     }
-    text = QStringLiteral("L= ") + number(distance(FPressMapX, FPressMapY, FCursorX, FCursorY));
+    const std::optional<measure::Ellipsoid> degrees = degreesOf(*this, store_.Project().ActiveLayer);
+    text = QStringLiteral("L= ") +
+           number(distance({FPressMapX, FPressMapY, 0}, {FCursorX, FCursorY, 0}, pointer(degrees)));
     PictureBitmap().releaseCanvas();
     repaintNow();
 }
@@ -192,6 +219,8 @@ void MapControlCore::DrawSnapIndicator(double x, double y, Qt::KeyboardModifiers
     const bool alt = shift.testFlag(Qt::AltModifier);
     const bool ctrl = shift.testFlag(Qt::ControlModifier);
 
+    // The captions measure as the object's layer is shown.
+    std::optional<measure::Ellipsoid> degrees;
     auto caption = [&](const QPoint &a, const QPoint &b, double length) {
         drawCaption(*this, c, a, b, length);
         selectBrush(c, solid);
@@ -202,13 +231,14 @@ void MapControlCore::DrawSnapIndicator(double x, double y, Qt::KeyboardModifiers
                       const TMapPoint &m) {
         if (!first) {
             c.lineTo(q.x(), q.y());
-            caption(from, q, distance(fromMap, m));
+            caption(from, q, distance(fromMap, m, pointer(degrees)));
         }
         c.moveTo(q.x(), q.y());
     };
 
     for (size_t r = 0; r < FSelection.Entries.size(); ++r) {
         const TSelObject e = FSelection.Entries[r];
+        degrees = degreesOf(*this, e.Layer);
         TLayerStream stream;
         store_.OpenLayerStream(stream, e.Layer);
         if (!stream.ShpHandle)
@@ -289,7 +319,7 @@ void MapControlCore::DrawSnapIndicator(double x, double y, Qt::KeyboardModifiers
                     previousMap = m;
                     if (position == v) {
                         c.lineTo(C.x(), C.y());
-                        caption(q, C, distance(m, cursor));
+                        caption(q, C, distance(m, cursor, pointer(degrees)));
                         c.rectangle(box(C, 3 * px, 3 * py));
                         c.moveTo(C.x(), C.y());
                         previous = C;

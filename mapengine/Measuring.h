@@ -15,8 +15,10 @@ namespace mapengine {
 // digitized segments plus it, "S= " the area of the figure closed through
 // the cursor (0 below three points); two decimals after the locale's
 // separator. `length`, when given, gets the digitized segments' length.
+// Points in degrees (`degrees`: their ellipsoid) give the geodesics' metres
+// and the square metres of the ring on the ellipsoid.
 QString MeasureText(const std::vector<TMapPoint> &points, const TMapPoint &cursor, const TMapPoint &press,
-                    double *length = nullptr);
+                    double *length = nullptr, const measure::Ellipsoid *degrees = nullptr);
 
 // The rotation (degrees, clockwise on the screen as texts are drawn) of the
 // caption of the segment between two picture points: along the segment,

@@ -7,39 +7,74 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <numbers>
 
 namespace reports {
 
 namespace {
-
-double distance(const TShpPoint &a, const TShpPoint &b)
-{
-    return std::hypot(b.X - a.X, b.Y - a.Y);
-}
 
 bool samePoint(const TShpPoint &a, const TShpPoint &b)
 {
     return a.X == b.X && a.Y == b.Y;
 }
 
-// Directions and angles in the surveyor's axes: from the shape's y axis
-// turning towards its x axis.
-double direction(const TShpPoint &from, const TShpPoint &to)
-{
-    return MapFunctions::DirectionAngleRad(from.Y, from.X, to.Y, to.X);
-}
+// Legs and angles of one object's points: in the plane of its coordinates,
+// or on the ellipsoid where they are degrees (geodesics, metres).
+class Ruler {
+public:
+    explicit Ruler(const measure::Ellipsoid *degrees) : degrees_(degrees) {}
 
-// The angle at a vertex between its two legs: from the leg to the vertex
-// after it round to the leg to the vertex before it, in the surveyor's
-// turning sense. In a ring stored clockwise it is the angle inside the ring
-// (at a corner of a hole, stored counter-clockwise, the angle on the
-// parcel's side). Taken from the exact directions of the two legs, so that
-// it is the difference of the listed directions and the corners of a ring
-// of n sum to (n - 2) x 180 degrees.
-double angleAt(const TShpPoint &at, const TShpPoint &back, const TShpPoint &ahead)
-{
-    return measure::turnBetweenDirections(at.Y, at.X, ahead.Y, ahead.X, at.Y, at.X, back.Y, back.X);
-}
+    double length(const TShpPoint &a, const TShpPoint &b) const
+    {
+        return degrees_ ? measure::geodesicLeg(*degrees_, a, b).Length : std::hypot(b.X - a.X, b.Y - a.Y);
+    }
+
+    // Directions and angles in the surveyor's axes: from the shape's y axis
+    // (north) turning towards its x axis (east); on the ellipsoid the
+    // geodesic's azimuth at its start.
+    double direction(const TShpPoint &from, const TShpPoint &to) const
+    {
+        if (degrees_)
+            return measure::geodesicLeg(*degrees_, from, to).Azimuth * std::numbers::pi / 180;
+        return MapFunctions::DirectionAngleRad(from.Y, from.X, to.Y, to.X);
+    }
+
+    // The angle at a vertex between its two legs: from the leg to the vertex
+    // after it round to the leg to the vertex before it, in the surveyor's
+    // turning sense. In a ring stored clockwise it is the angle inside the
+    // ring (at a corner of a hole, stored counter-clockwise, the angle on the
+    // parcel's side). Taken from the exact directions of the two legs, so
+    // that it is the difference of the listed directions and the corners of
+    // a ring of n sum to (n - 2) x 180 degrees (on the ellipsoid, plus the
+    // ring's spherical excess).
+    double angleAt(const TShpPoint &at, const TShpPoint &back, const TShpPoint &ahead) const
+    {
+        if (!degrees_)
+            return measure::turnBetweenDirections(at.Y, at.X, ahead.Y, ahead.X, at.Y, at.X, back.Y, back.X);
+        double a = measure::geodesicLeg(*degrees_, at, back).Azimuth - measure::geodesicLeg(*degrees_, at, ahead).Azimuth;
+        if (a < 0)
+            a += 360;
+        if (a >= 360)
+            a -= 360;
+        return a;
+    }
+
+    // The doubled signed area (counter-clockwise positive) of a ring.
+    double doubledArea(const std::vector<TShpPoint> &ring) const
+    {
+        if (degrees_)
+            return 2 * measure::geodesicRingArea(*degrees_, ring);
+        double doubled = 0;
+        for (std::size_t i = 1; i < ring.size(); ++i)
+            doubled += ring[i - 1].X * ring[i].Y - ring[i].X * ring[i - 1].Y;
+        if (ring.size() > 1)
+            doubled += ring.back().X * ring.front().Y - ring.front().X * ring.back().Y;
+        return doubled;
+    }
+
+private:
+    const measure::Ellipsoid *degrees_;
+};
 
 struct Extent {
     bool set = false;
@@ -63,30 +98,27 @@ struct Extent {
 // signed area (counter-clockwise positive). A ring ends where a vertex
 // repeats the ring's start; the step to the next ring's start is no leg of
 // the perimeter.
-double measurePart(std::vector<TShpPoint> &p, double &perimeter)
+double measurePart(std::vector<TShpPoint> &p, double &perimeter, const Ruler &ruler)
 {
     bool ringOpen = false; // a start of (0, 0) is a start like any other
     TShpPoint start;
     int k = 0;
     std::size_t r = 0;
-    double doubled = 0;
     for (std::size_t i = 0; i < p.size(); ++i) {
         if (i > 0 && ringOpen)
-            perimeter += distance(p[i - 1], p[i]);
+            perimeter += ruler.length(p[i - 1], p[i]);
         if (k > 0) {
-            p[i].Len = distance(p[i - 1], p[i]);
-            p[i - 1].DCut = direction(p[i - 1], p[i]);
+            p[i].Len = ruler.length(p[i - 1], p[i]);
+            p[i - 1].DCut = ruler.direction(p[i - 1], p[i]);
         }
         if (k > 1)
-            p[i - 1].CutIn = angleAt(p[i - 1], p[i - 2], p[i]);
-        if (i > 0)
-            doubled += p[i - 1].X * p[i].Y - p[i].X * p[i - 1].Y;
+            p[i - 1].CutIn = ruler.angleAt(p[i - 1], p[i - 2], p[i]);
         if (ringOpen && samePoint(p[i], start)) {
             ringOpen = false;
             k = 0;
             p[i].DCut = p[r].DCut;
             if (r + 1 < p.size() && i > 0)
-                p[i].CutIn = angleAt(p[i], p[i - 1], p[r + 1]);
+                p[i].CutIn = ruler.angleAt(p[i], p[i - 1], p[r + 1]);
             p[r].CutIn = p[i].CutIn;
             r = i + 1;
         } else if (!ringOpen) {
@@ -97,19 +129,23 @@ double measurePart(std::vector<TShpPoint> &p, double &perimeter)
         // gets the leg from it, and it the direction of that leg.
         ++k;
     }
-    if (p.size() > 1)
-        doubled += p.back().X * p.front().Y - p.front().X * p.back().Y;
-    return doubled;
+    // The part taken cyclically as one ring: the steps between its rings
+    // (from a ring's closing vertex to the next ring's start and, closing,
+    // back) cancel.
+    return ruler.doubledArea(p);
 }
 
 } // namespace
 
-CoordinateList MakeCoordinateList(const std::vector<TShpObject> &shapes)
+CoordinateList MakeCoordinateList(const std::vector<TShpObject> &shapes,
+                                  const std::vector<std::optional<measure::Ellipsoid>> &degrees)
 {
     CoordinateList list;
     Extent extent;
     int number = 1;
-    for (const TShpObject &shape : shapes) {
+    for (std::size_t s = 0; s < shapes.size(); ++s) {
+        const TShpObject &shape = shapes[s];
+        const Ruler ruler(s < degrees.size() && degrees[s] ? &*degrees[s] : nullptr);
         double signedDoubled = 0;
         for (const TShpParts &part : shape.Parts) {
             std::vector<TShpPoint> p = part.Points;
@@ -117,7 +153,7 @@ CoordinateList MakeCoordinateList(const std::vector<TShpObject> &shapes)
                 v.Len = v.DCut = v.CutIn = 0;
             for (const TShpPoint &v : p)
                 extent.add(v);
-            signedDoubled += measurePart(p, list.Perimeter);
+            signedDoubled += measurePart(p, list.Perimeter, ruler);
             const int first = number;
             for (std::size_t i = 0; i < p.size(); ++i) {
                 CoordinateRow row;

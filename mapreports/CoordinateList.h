@@ -6,9 +6,11 @@
 // table "points.db" the list's template reads.
 
 #include "mapdata/MapTypes.h"
+#include "mapdata/Measurements.h"
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace reports {
@@ -32,8 +34,12 @@ struct CoordinateList {
 // The list of the shapes in the order given. The shapes are the caller's
 // copies; nothing is kept. An object's area is its rings' signed areas
 // summed (outer rings clockwise, holes counter-clockwise, as shapes store
-// them), so a hole is taken away.
-CoordinateList MakeCoordinateList(const std::vector<TShpObject> &shapes);
+// them), so a hole is taken away. A shape whose ellipsoid `degrees` gives (by
+// its place; none or a shorter list: none) has its points in degrees: its
+// legs, perimeter and area are those of geodesics on that ellipsoid, in
+// metres and square metres, and its directions the geodesics' azimuths.
+CoordinateList MakeCoordinateList(const std::vector<TShpObject> &shapes,
+                                  const std::vector<std::optional<measure::Ellipsoid>> &degrees = {});
 
 // Creates the work table of that path anew (nine fields: Number, Name(20),
 // X, Y, W, H, Len, DCut, CutIn) and appends the rows. Raises the database

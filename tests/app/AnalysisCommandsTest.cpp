@@ -10,6 +10,7 @@
 #include "dialogs/FNewForAll.h"
 #include "platform/Environment.h"
 #include "platform/db/Table.h"
+#include "support/Cs2cs.h"
 
 #include <QScopedValueRollback>
 #include <QLabel>
@@ -378,9 +379,11 @@ TEST_F(AnalysisCommands, SavingIntoAFolderWithADotKeepsTheFolder)
     EXPECT_FALSE(QFile::exists(dir_.file(QStringLiteral("out.shp"))));
 }
 
+// In metres beyond the degrees' ranges: lines within them are measured in
+// degrees on the ellipsoid.
 TEST_F(AnalysisCommands, StatisticsOfALineShowItsLengthAndNoArea)
 {
-    const int lines = addLayer(QStringLiteral("lines"), twoLines(), 2);
+    const int lines = addLayer(QStringLiteral("lines"), twoLines(1000), 2);
     select(lines, 1);
     platform::ScopedService<platform::DecimalSeparator> comma(u',');
     testsupport::ScriptedAnswers answers;
@@ -392,8 +395,8 @@ TEST_F(AnalysisCommands, StatisticsOfALineShowItsLengthAndNoArea)
     EXPECT_EQ(s->lbArea->text(), QStringLiteral("0,0000"));
     // X is the northing, Y the easting.
     EXPECT_EQ(s->lbMinX->text(), QStringLiteral("50,000"));
-    EXPECT_EQ(s->lbMinY->text(), QStringLiteral("0,000"));
-    EXPECT_EQ(s->lbMaxY->text(), QStringLiteral("100,000"));
+    EXPECT_EQ(s->lbMinY->text(), QStringLiteral("1000,000"));
+    EXPECT_EQ(s->lbMaxY->text(), QStringLiteral("1100,000"));
 }
 
 TEST_F(AnalysisCommands, TransformationsRefuseLayersThatAreNoShapefiles)
@@ -489,7 +492,8 @@ TEST_F(AnalysisCommands, MeasurementLabelsGoIntoAnEditableTextLayer)
         QString round = QStringLiteral("1");
     } seams;
     QScopedValueRollback<dialogs::DialogSeams *> installed(services_.Dialogs, &seams);
-    const int lines = addLayer(QStringLiteral("lines"), twoLines(), 2);
+    // In metres beyond the degrees' ranges.
+    const int lines = addLayer(QStringLiteral("lines"), twoLines(1000), 2);
     const int texts = addLayer(QStringLiteral("texts"), shapes(8, {0, 0, 10, 10}, {textRecord({}, {{0, 0}})}), 1);
     map().ResetPicture();
     select(lines, 0);
@@ -527,6 +531,86 @@ TEST_F(AnalysisCommands, MeasurementLabelsGoIntoAnEditableTextLayer)
         EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Поле \"Округление\": \"") + seams.round +
                                                   QStringLiteral("\" - нужно целое число от 0 до 15"));
         EXPECT_EQ(layer(texts).Objects.size(), count) << round;
+    }
+}
+
+// A parcel in degrees (a GPS layer) is measured in metres on WGS 84 by the
+// statistics ("Площадь, га:", "Периметр, м:") and the measurement labels
+// ("Площадь, кв.м", "Периметр", "Расстояния"), as PROJ's geod and an
+// equal-area projection (cs2cs) have it: they gave degrees and square degrees
+// (a parcel of 0.37 ha "0,0000").
+TEST_F(AnalysisCommands, ADegreeParcelIsMeasuredInMetres)
+{
+    if (!testsupport::haveGeod() || !testsupport::haveCs2cs())
+        GTEST_SKIP() << "geod and cs2cs are not installed (package proj-bin)";
+    const std::vector<std::pair<double, double>> ring = {{38.1234567, 55.1111111}, {38.1240000, 55.1115000},
+                                                         {38.1246000, 55.1110000}, {38.1239000, 55.1106000},
+                                                         {38.1234567, 55.1111111}};
+    std::vector<Pt> points;
+    for (const auto &[x, y] : ring)
+        points.push_back({x, y});
+    const int parcels = addLayer(QStringLiteral("gps"),
+                                 shapes(5, {38.1234567, 55.1106, 38.1246, 55.1115}, {polyPoints(5, {points})}), 1);
+    const std::vector<testsupport::GeodLeg> legs = testsupport::geodLegs(QStringLiteral("WGS84"), ring);
+    ASSERT_EQ(legs.size(), 4u);
+    double perimeter = 0;
+    for (const testsupport::GeodLeg &leg : legs)
+        perimeter += leg.Length;
+    const double area = std::fabs(testsupport::equalAreaRingArea(QStringLiteral("WGS84"), ring));
+    platform::ScopedService<platform::DecimalSeparator> comma(u',');
+    auto text = [](double value, int decimals) { return QString::number(value, 'f', decimals).replace(u'.', u','); };
+
+    select(parcels, 0);
+    {
+        testsupport::ScriptedAnswers answers;
+        dialog(answers, [](QDialog &) { return int(platform::mrOk); });
+        w().nSatisticClick();
+        TMapStat *s = w().MapStatWindow();
+        EXPECT_EQ(s->lbArea->text(), text(area / 10000, 4));
+        EXPECT_EQ(s->lbLenght->text(), text(perimeter, 4));
+        // The box stays in degrees.
+        EXPECT_EQ(s->lbMinX->text(), QStringLiteral("55,111"));
+    }
+
+    class Labels : public dialogs::DialogSeams {
+    public:
+        bool AskNewLabel(dialogs::MapWindowHost &, dialogs::NewLabelAnswer &a) override
+        {
+            a.EditFontName = QStringLiteral("Arial");
+            a.EditFontSize = QStringLiteral("12");
+            a.EditFontScale = QStringLiteral("500");
+            a.EditFontRotate = QStringLiteral("0");
+            a.cbFieldName = mode;
+            a.cbRound = QStringLiteral("2");
+            return true;
+        }
+        QString mode;
+    } seams;
+    QScopedValueRollback<dialogs::DialogSeams *> installed(services_.Dialogs, &seams);
+    const int texts = addLayer(QStringLiteral("texts"), shapes(8, {0, 0, 10, 10}, {textRecord({}, {{0, 0}})}), 1);
+    map().ResetPicture();
+    pickTool();
+    makeCurrent(texts);
+    const struct {
+        const char *mode;
+        std::vector<double> values;
+    } cases[] = {
+        {"Площадь, кв.м", {area}},
+        {"Периметр", {perimeter}},
+        {"Расстояния", {legs[0].Length, legs[1].Length, legs[2].Length, legs[3].Length}},
+    };
+    for (const auto &c : cases) {
+        const size_t before = layer(texts).Objects.size();
+        // A label committed is what is selected after it.
+        map().Selection().Entries.clear();
+        select(parcels, 0);
+        seams.mode = QString::fromUtf8(c.mode);
+        w().nAppendLabelClick();
+        ASSERT_EQ(layer(texts).Objects.size(), before + c.values.size()) << c.mode;
+        for (size_t i = 0; i < c.values.size(); ++i) {
+            read(texts, static_cast<int>(before + i));
+            EXPECT_EQ(map().Store().Template().Text.trimmed(), text(c.values[i], 2)) << c.mode << " " << i;
+        }
     }
 }
 

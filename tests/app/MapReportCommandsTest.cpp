@@ -9,12 +9,15 @@
 #include "app/MapPrinter.h"
 #include "platform/db/Table.h"
 #include "reports/output/ReportEngine.h"
+#include "support/Cs2cs.h"
 #include "support/ScriptedAnswers.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <QScopedValueRollback>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +122,51 @@ TEST_F(MapReportCommands, CoordinateListOfASquareAndASquareWithAHole)
     EXPECT_EQ(reports.shown, 1);
     table.open();
     EXPECT_EQ(table.recordCount(), 0);
+}
+
+// A parcel of zone 7 metres shown through the layer's projection is listed
+// in degrees, and its perimeter and area are those of its geodesics on the
+// projection's ellipsoid (Krassovsky's), as PROJ's geod and an equal-area
+// projection (cs2cs) have them for the degrees the metres stand for: they
+// came out in degrees and square degrees.
+TEST_F(MapReportCommands, CoordinateListOfMetresShownInDegreesMeasuresOnTheEllipsoid)
+{
+    if (!testsupport::haveGeod() || !testsupport::haveCs2cs())
+        GTEST_SKIP() << "geod and cs2cs are not installed (package proj-bin)";
+    const QString zone7 = QStringLiteral("+proj=tmerc +ellps=krass +lon_0=39 +x_0=7500000 +k=1");
+    const std::vector<std::pair<double, double>> degrees = {{40.5, 64.5}, {40.52, 64.51}, {40.53, 64.49}, {40.5, 64.5}};
+    const std::vector<std::pair<double, double>> metres =
+        testsupport::cs2cs((QStringLiteral("+proj=longlat +ellps=krass +to ") + zone7).split(u' '), degrees);
+    ASSERT_EQ(metres.size(), degrees.size());
+    std::vector<Pt> ring;
+    for (const auto &[x, y] : metres)
+        ring.push_back({x, y});
+    const int parcels = addLayer(
+        QStringLiteral("zone7"),
+        shapes(5, {metres[0].first, metres[2].second, metres[2].first, metres[1].second}, {polyPoints(5, {ring})}), 1);
+    TMapLayer &l = layer(parcels);
+    l.Transform = true;
+    l.Projection = QStringLiteral("tmerc");
+    l.Ellipsoid = QStringLiteral("krass");
+    l.Longitude = QStringLiteral("39d00E");
+    l.Proj_K = 1;
+    l.Proj_X = 7500000;
+    map().Store().RefreshStoredUnits(parcels);
+    select(parcels, 0);
+    testsupport::ScriptedAnswers answers;
+    answers.reply(platform::mrOk);
+    w().N134Click();
+
+    double perimeter = 0;
+    for (const testsupport::GeodLeg &leg : testsupport::geodLegs(QStringLiteral("krass"), degrees))
+        perimeter += leg.Length;
+    EXPECT_NEAR(reports.Variables[QStringLiteral("Perimetr")].toDouble(), perimeter, 1e-3);
+    // The straight sides of the equal-area projection stand off the
+    // geodesics of two kilometres by far less than a square metre.
+    EXPECT_NEAR(reports.Variables[QStringLiteral("Area")].toDouble(),
+                std::fabs(testsupport::equalAreaRingArea(QStringLiteral("krass"), degrees)), 1);
+    // Listed in degrees.
+    EXPECT_NEAR(reports.Variables[QStringLiteral("XMin")].toDouble(), 40.5, 1e-8);
 }
 
 TEST_F(MapReportCommands, PlanIsBuiltAtThePrintersPageAndTheViewComesBack)

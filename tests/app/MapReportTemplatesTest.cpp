@@ -20,6 +20,7 @@
 #include "reports/model/PreparedPages.h"
 #include "reports/model/ReportLibrary.h"
 #include "reports/model/TextLayout.h"
+#include "support/Cs2cs.h"
 #include "support/TestFiles.h"
 #include "support/ZipMember.h"
 #include "reports/output/PreviewWindows.h"
@@ -522,6 +523,47 @@ TEST_F(MapReportTemplates, CoordinateListOfDegreesKeepsTheMillimetre)
     const QString all = coordinateListTexts().join(u'\n');
     for (const char *value : {"55.11111110", "38.12345670", "55.11211110", "38.12445670"})
         EXPECT_TRUE(all.contains(QString::fromLatin1(value))) << value << "\n" << all.toStdString();
+}
+
+// The lengths, perimeter and area of a parcel in degrees are listed in
+// metres and square metres on its layer's ellipsoid (WGS 84, on which GPS
+// gives degrees, or the one the layer's "Ellipsoid" names), as PROJ's geod
+// and an equal-area projection (cs2cs) have them: they were listed in degrees
+// (each leg "0.00") and square degrees.
+TEST_F(MapReportTemplates, CoordinateListOfDegreesMeasuresInMetres)
+{
+    if (!testsupport::haveGeod() || !testsupport::haveCs2cs())
+        GTEST_SKIP() << "geod and cs2cs are not installed (package proj-bin)";
+    const std::vector<std::pair<double, double>> ring = {{38.1234567, 55.1111111}, {38.1240000, 55.1115000},
+                                                         {38.1246000, 55.1110000}, {38.1239000, 55.1106000},
+                                                         {38.1234567, 55.1111111}};
+    std::vector<Pt> points;
+    for (const auto &[x, y] : ring)
+        points.push_back({x, y});
+    const int parcels = addLayer(QStringLiteral("gps"),
+                                 shapes(5, {38.1234567, 55.1106, 38.1246, 55.1115}, {polyPoints(5, {points})}), 1);
+    select(parcels, 0);
+    for (const char *ellipsoid : {"", "krass"}) {
+        layer(parcels).Ellipsoid = QString::fromLatin1(ellipsoid);
+        const QString referee = *ellipsoid ? QString::fromLatin1(ellipsoid) : QStringLiteral("WGS84");
+        engine.Report().EMFPages->Clear();
+        ASSERT_NO_THROW(w().N134Click());
+        const QString all = coordinateListTexts().join(u'\n');
+        auto shows = [&](const QString &text) {
+            return all.contains(text) || all.contains(QString(text).replace(u'.', u','));
+        };
+        double perimeter = 0;
+        for (const testsupport::GeodLeg &leg : testsupport::geodLegs(referee, ring)) {
+            perimeter += leg.Length;
+            EXPECT_TRUE(shows(QString::number(leg.Length, 'f', 2))) << leg.Length << " " << referee.toStdString()
+                                                                      << "\n" << all.toStdString();
+        }
+        const double area = std::fabs(testsupport::equalAreaRingArea(referee, ring));
+        EXPECT_TRUE(shows(QStringLiteral("Площадь: ") + QString::number(area, 'f', 2) + QStringLiteral(" кв. м")))
+            << area << " " << referee.toStdString() << "\n" << all.toStdString();
+        EXPECT_TRUE(shows(QStringLiteral("Периметр: ") + QString::number(perimeter, 'f', 2) + QStringLiteral(" м")))
+            << perimeter << " " << referee.toStdString() << "\n" << all.toStdString();
+    }
 }
 
 // The coordinate list exported to a workbook, as from its preview: the

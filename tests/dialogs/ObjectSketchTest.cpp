@@ -3,6 +3,7 @@
 
 #include "dialogs/ObjectSketch.h"
 #include "platform/Environment.h"
+#include "support/Cs2cs.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,35 @@ TEST(ObjectSketch, RingsAndLinesAreMeasured)
 // the turn) of a ring of n corners sum to (n - 2) x 180 degrees when it runs
 // counter-clockwise, and the outer ones to (n + 2) x 180 when it runs
 // clockwise, with no misclosure beyond the last digits of a double.
+// An object the map shows in degrees gets the lengths, perimeter and area of
+// its geodesics on the ellipsoid given, as PROJ's geod and an equal-area
+// projection (cs2cs) have them; the sketch keeps its points in degrees.
+TEST(ObjectSketch, DegreesAreMeasuredOnTheEllipsoid)
+{
+    if (!testsupport::haveGeod() || !testsupport::haveCs2cs())
+        GTEST_SKIP() << "geod and cs2cs are not installed (package proj-bin)";
+    const std::vector<std::pair<double, double>> ring = {{88.2000, 69.3500}, {88.2000, 69.3520}, {88.2060, 69.3520},
+                                                         {88.2060, 69.3500}, {88.2000, 69.3500}};
+    std::vector<TShpPoint> points;
+    for (const auto &[x, y] : ring)
+        points.push_back({x, y});
+    const measure::Ellipsoid krassovsky{6378245, 1 / 298.3};
+    Objects objects;
+    AppendObject(objects, 0, {points}, &krassovsky);
+    ASSERT_EQ(objects.Parts.size(), 1u);
+    const Part &part = objects.Parts[0];
+    const std::vector<testsupport::GeodLeg> legs = testsupport::geodLegs(QStringLiteral("krass"), ring);
+    ASSERT_EQ(legs.size(), 4u);
+    double perimeter = 0;
+    for (size_t i = 0; i < legs.size(); ++i) {
+        EXPECT_NEAR(part.Points[i + 1].Length, legs[i].Length, 1e-5) << i;
+        perimeter += legs[i].Length;
+    }
+    EXPECT_NEAR(part.Perimeter, perimeter, 1e-4);
+    EXPECT_NEAR(part.Area, std::fabs(testsupport::equalAreaRingArea(QStringLiteral("krass"), ring)), 1e-3);
+    EXPECT_EQ(part.MinX, 88.2);
+}
+
 TEST(ObjectSketch, TurnsAtTheCornersAreExactBesideSidesAlongTheAxes)
 {
     struct Case {

@@ -7,6 +7,7 @@
 
 #include "platform/Environment.h"
 
+#include "support/Cs2cs.h"
 #include "support/NoticeTexts.h"
 
 #include <numbers>
@@ -242,6 +243,33 @@ TEST_F(LayerDrawingTest, PolygonCaptionsMeasureTheRecord)
     const auto out = drawingCalls(*overlay, EMR_EXTTEXTOUTW);
     EXPECT_EQ(out[0].call.point.x(), overlay->lpToDp(at(1030, 5005)).x());
     EXPECT_TRUE(picture->callsOf(EMR_EXTTEXTOUTW).empty());
+}
+
+// The captions of a parcel in degrees (a GPS layer) give its area and
+// perimeter in square metres and metres on WGS 84, as an equal-area
+// projection (cs2cs) and PROJ's geod have them, not in degrees.
+TEST_F(LayerDrawingTest, PolygonCaptionsOfDegreesMeasureOnTheEllipsoid)
+{
+    if (!testsupport::haveGeod() || !testsupport::haveCs2cs())
+        GTEST_SKIP() << "geod and cs2cs are not installed (package proj-bin)";
+    const platform::ScopedService<platform::DecimalSeparator> comma(u',');
+    const std::vector<std::pair<double, double>> ring = {{38.1234567, 55.1111111}, {38.1240000, 55.1115000},
+                                                         {38.1246000, 55.1110000}, {38.1239000, 55.1106000},
+                                                         {38.1234567, 55.1111111}};
+    std::vector<QPointF> points;
+    for (const auto &[x, y] : ring)
+        points.emplace_back(x, y);
+    const int l = addLayer(QStringLiteral("gps"), 5, {polyRings(5, {points})});
+    layer(l).Labels = {label(QStringLiteral("Площадь, кв.м"), 10, 0, QStringLiteral("0.00")),
+                       label(QStringLiteral("Периметр"), 10, 0, QStringLiteral("0.00"))};
+    setView(38.124, 55.111, 1);
+    drawLayer(l);
+    double perimeter = 0;
+    for (const testsupport::GeodLeg &leg : testsupport::geodLegs(QStringLiteral("WGS84"), ring))
+        perimeter += leg.Length;
+    const double area = std::fabs(testsupport::equalAreaRingArea(QStringLiteral("WGS84"), ring));
+    EXPECT_EQ(texts(*overlay), (QStringList{QString::number(area, 'f', 2).replace(u'.', u','),
+                                            QString::number(perimeter, 'f', 2).replace(u'.', u',')}));
 }
 
 TEST_F(LayerDrawingTest, LabelsWithoutAFormatShowTheDecimalsOfTheirField)

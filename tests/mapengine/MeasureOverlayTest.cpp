@@ -6,6 +6,7 @@
 
 #include "mapengine/Measuring.h"
 #include "platform/Environment.h"
+#include "support/Cs2cs.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,45 @@ TEST(Measuring, FigureAndRulerPainters)
     EXPECT_EQ(colourBox(img, kBlue), QRect(px(950), py(1030), px(1010) - px(950), py(1000) - py(1030)));
     EXPECT_EQ(at(img, px(950), py(1015)), kBlue);
     EXPECT_EQ(at(img, px(980), py(1015)), kWhite);
+}
+
+// Digitizing into a layer shown in degrees (a GPS layer), the ruler and the
+// figure's measures give metres and square metres on WGS 84, as PROJ's geod
+// and an equal-area projection (cs2cs) have them: they gave degrees.
+TEST(Measuring, MeasuresOfALayerInDegreesAreMetres)
+{
+    if (!testsupport::haveGeod() || !testsupport::haveCs2cs())
+        GTEST_SKIP() << "geod and cs2cs are not installed (package proj-bin)";
+    platform::ScopedService<platform::DecimalSeparator> point(u'.');
+    const std::vector<std::pair<double, double>> ring = {{38.1234567, 55.1111111}, {38.1240000, 55.1115000},
+                                                         {38.1246000, 55.1110000}, {38.1239000, 55.1106000}};
+    EngineProject p;
+    p.map.BackBuffer().fill(kWhite);
+    const int gps = p.addLayer(QStringLiteral("gps"), 5,
+                               {fixtures::polyContent(5, {38.1234567, 55.1106, 38.1246, 55.1115}, {0},
+                                                      {{38.1234567, 55.1111111}, {38.1240000, 55.1115000},
+                                                       {38.1246000, 55.1110000}, {38.1234567, 55.1111111}})});
+    p.map.Store().Project().ActiveLayer = gps;
+    setFigure(p.map, {ring[0], ring[1], ring[2]});
+    p.map.Drag().CursorX = ring[3].first;
+    p.map.Drag().CursorY = ring[3].second;
+    p.map.Drag().PressMapX = ring[2].first;
+    p.map.Drag().PressMapY = ring[2].second;
+
+    const std::vector<testsupport::GeodLeg> legs = testsupport::geodLegs(QStringLiteral("WGS84"), ring);
+    ASSERT_EQ(legs.size(), 3u);
+    const double area = std::fabs(testsupport::equalAreaRingArea(QStringLiteral("WGS84"), ring));
+    const QString expected = QStringLiteral("L= %1 P= %2 S= %3")
+                                 .arg(legs[2].Length, 0, 'f', 2)
+                                 .arg(legs[0].Length + legs[1].Length + legs[2].Length, 0, 'f', 2)
+                                 .arg(area, 0, 'f', 2);
+    QString text;
+    p.map.DrawRulerMeasures(text);
+    EXPECT_EQ(text, expected);
+    EXPECT_NEAR(p.map.Store().NewObject().Length, legs[0].Length + legs[1].Length, 1e-5);
+    // The oval's radius.
+    p.map.DrawMeasureSegment(text);
+    EXPECT_EQ(text, QStringLiteral("L= %1").arg(legs[2].Length, 0, 'f', 2));
 }
 
 TEST(Measuring, DraggedVertexImage)

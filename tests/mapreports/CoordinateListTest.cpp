@@ -7,6 +7,7 @@
 #include "mapreports/CoordinateList.h"
 
 #include "platform/db/Table.h"
+#include "support/Cs2cs.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <map>
+#include <numbers>
 #include <utility>
 #include <vector>
 
@@ -273,5 +275,86 @@ TEST(CoordinateList, AParcelDigitizedEitherWayListsItsInnerAngles)
             EXPECT_EQ(corners, inner.size());
             EXPECT_NEAR(sum, want, 1e-9);
         }
+    }
+}
+
+// A parcel in degrees is listed in metres on its ellipsoid, as PROJ's geod
+// and an equal-area projection (cs2cs) have it: each leg the geodesic's
+// length, each direction its azimuth, the perimeter their sum and the area
+// that of the ring on the ellipsoid (a hole taken away). The legs came out
+// in degrees ("0.00" long), the area in square degrees. Beyond 180 degrees
+// of longitude (as some GPS programs count east of Chukotka) the same parcel
+// measures the same.
+TEST(CoordinateList, AParcelInDegreesIsMeasuredOnItsEllipsoid)
+{
+    if (!testsupport::haveGeod() || !testsupport::haveCs2cs())
+        GTEST_SKIP() << "geod and cs2cs are not installed (package proj-bin)";
+    using Ring = std::vector<std::pair<double, double>>;
+    const struct {
+        const char *where;
+        const char *ellipsoid;
+        measure::Ellipsoid e;
+        Ring outer, hole;
+    } cases[] = {
+        {"near Moscow (a GPS parcel)", "WGS84", {6378137, 1 / 298.257223563},
+         {{38.1234567, 55.1111111}, {38.1240000, 55.1115000}, {38.1246000, 55.1110000}, {38.1239000, 55.1106000},
+          {38.1234567, 55.1111111}},
+         {}},
+        {"Norilsk on Krassovsky's ellipsoid, with a hole", "krass", {6378245, 1 / 298.3},
+         {{88.2000, 69.3500}, {88.2000, 69.3520}, {88.2060, 69.3520}, {88.2060, 69.3500}, {88.2000, 69.3500}},
+         {{88.2020, 69.3505}, {88.2040, 69.3505}, {88.2040, 69.3510}, {88.2020, 69.3510}, {88.2020, 69.3505}}},
+        {"Chukotka, longitudes beyond 180", "WGS84", {6378137, 1 / 298.257223563},
+         {{190.0000, 65.0000}, {190.0000, 65.0010}, {190.0020, 65.0010}, {190.0020, 65.0000}, {190.0000, 65.0000}},
+         {}},
+        {"Chukotka, across 180", "WGS84", {6378137, 1 / 298.257223563},
+         {{179.9990, 65.0000}, {179.9990, 65.0010}, {180.0010, 65.0010}, {180.0010, 65.0000}, {179.9990, 65.0000}},
+         {}},
+    };
+    for (const auto &c : cases) {
+        TShpObject parcel;
+        parcel.ShapeType = 5;
+        for (const Ring *ring : {&c.outer, &c.hole}) {
+            if (ring->empty())
+                continue;
+            TShpParts p;
+            for (const auto &[x, y] : *ring)
+                p.Points.push_back({x, y});
+            parcel.Parts.push_back(p);
+        }
+        const CoordinateList list = MakeCoordinateList({parcel}, {c.e});
+
+        double perimeter = 0;
+        size_t row = 0;
+        for (const Ring *ring : {&c.outer, &c.hole}) {
+            if (ring->empty())
+                continue;
+            const std::vector<testsupport::GeodLeg> legs = testsupport::geodLegs(QString::fromLatin1(c.ellipsoid), *ring);
+            ASSERT_EQ(legs.size(), ring->size() - 1) << c.where;
+            double corners = 0;
+            for (size_t i = 0; i < ring->size(); ++i, ++row) {
+                const CoordinateRow &r = list.Rows.at(row);
+                EXPECT_EQ(r.X, (*ring)[i].second) << c.where;
+                if (i > 0)
+                    EXPECT_NEAR(r.Len, legs[i - 1].Length, 1e-5) << c.where << ": leg to " << i;
+                // The direction of the leg that leaves the vertex; the
+                // closing vertex repeats the first one's.
+                const double azimuth = legs[i + 1 < ring->size() ? i : 0].Azimuth;
+                EXPECT_NEAR(r.DCut * 180 / std::numbers::pi, azimuth < 0 ? azimuth + 360 : azimuth, 1e-9)
+                    << c.where << ": direction at " << i;
+                if (i + 1 < ring->size())
+                    corners += r.CutIn;
+            }
+            for (const testsupport::GeodLeg &leg : legs)
+                perimeter += leg.Length;
+            // The corners of a ring of four (its spherical excess is below
+            // a thousandth of a second).
+            EXPECT_NEAR(ring == &c.outer ? corners : 4 * 360 - corners, 360, 1e-6) << c.where;
+        }
+        EXPECT_NEAR(list.Perimeter, perimeter, 1e-4) << c.where;
+        const double area = std::fabs(testsupport::equalAreaRingArea(QString::fromLatin1(c.ellipsoid), c.outer)) -
+                            (c.hole.empty() ? 0 : std::fabs(testsupport::equalAreaRingArea(QString::fromLatin1(c.ellipsoid), c.hole)));
+        EXPECT_NEAR(list.Area, area, 1e-3) << c.where;
+        // The extent stays in degrees.
+        EXPECT_EQ(list.XMin, c.outer[0].first) << c.where;
     }
 }
