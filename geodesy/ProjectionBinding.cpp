@@ -26,9 +26,10 @@ struct ProjHandle {
     // A transformation that is no more than one projection's inverse and
     // another's forward (no datum shift between them): its two steps, in the
     // handle's context, each called as the library's pipeline calls it.
-    // The pipeline's own call round them cost about a twentieth of a whole
-    // layer's conversion; the points are the same to the bit.
+    // The pipeline's own call round them cost about 4 % of a whole layer's
+    // run; the points are the same to the bit.
     PJ *steps[2] = {nullptr, nullptr};
+    PJ_DIRECTION stepDirections[2] = {PJ_FWD, PJ_FWD};
 };
 
 namespace {
@@ -113,10 +114,10 @@ projUV convert(projUV in, projPJ P, PJ_DIRECTION direction)
 projUV throughSteps(projUV in, projPJ P)
 {
     PJ_COORD c = proj_coord(in.u, in.v, 0, 0);
-    for (PJ *step : P->steps) {
-        c = proj_trans(step, PJ_FWD, c);
-        if (proj_errno(step) != 0 || c.xyzt.x == HUGE_VAL)
-            return failed(step);
+    for (size_t k = 0; k < 2; ++k) {
+        c = proj_trans(P->steps[k], P->stepDirections[k], c);
+        if (proj_errno(P->steps[k]) != 0 || c.xyzt.x == HUGE_VAL)
+            return failed(P->steps[k]);
     }
     if (!std::isfinite(c.xy.x) || !std::isfinite(c.xy.y))
         return failed(P->steps[1]);
@@ -125,8 +126,10 @@ projUV throughSteps(projUV in, projPJ P)
 
 // The two steps of a transformation whose operation is a pipeline of two
 // steps and nothing more (no parameter of the pipeline itself, no step left
-// out in one direction, no grid): each made from its own text, with its
-// "inv", in the handle's context. Anything else keeps the pipeline.
+// out in one direction, no grid): each made from its own text in the
+// handle's context and called forward, or inverse for an "inv" step (the
+// library would make a text with "inv" a pipeline of its own). Anything
+// else keeps the pipeline.
 void takeSteps(ProjHandle *h)
 {
     const PJ_PROJ_INFO info = proj_pj_info(h->pj);
@@ -136,15 +139,20 @@ void takeSteps(ProjHandle *h)
     if (tokens.isEmpty() || tokens.front() != u"proj=pipeline")
         return;
     std::vector<QStringList> steps;
+    std::vector<PJ_DIRECTION> directions;
     for (qsizetype i = 1; i < tokens.size(); ++i) {
         const QString &t = tokens[i];
         if (t == u"step") {
             steps.emplace_back();
+            directions.push_back(PJ_FWD);
             continue;
         }
         if (steps.empty() || t.startsWith(u"omit_") || t.contains(u"grids="))
             return;
-        steps.back() << u'+' + t;
+        if (t == u"inv")
+            directions.back() = directions.back() == PJ_FWD ? PJ_INV : PJ_FWD;
+        else
+            steps.back() << u'+' + t;
     }
     if (steps.size() != 2)
         return;
@@ -159,8 +167,10 @@ void takeSteps(ProjHandle *h)
             return;
         }
     }
-    h->steps[0] = made[0];
-    h->steps[1] = made[1];
+    for (size_t k = 0; k < 2; ++k) {
+        h->steps[k] = made[k];
+        h->stepDirections[k] = directions[k];
+    }
 }
 
 // Whether a parameter text names its projection: "proj=" and a name (the
