@@ -26,6 +26,13 @@ struct ProjHandle {
     // A projection: the text the library was given (its ellipsoid is read
     // from it when asked).
     QString text;
+    // A transformation that is no more than one projection's inverse and
+    // another's forward (no datum shift between them): its two steps, in the
+    // handle's context, each called as the library's pipeline calls it.
+    // The pipeline's own call round them cost about 4 % of a whole layer's
+    // run; the points are the same to the bit.
+    PJ *steps[2] = {nullptr, nullptr};
+    PJ_DIRECTION stepDirections[2] = {PJ_FWD, PJ_FWD};
 };
 
 namespace {
@@ -102,6 +109,71 @@ projUV convert(projUV in, projPJ P, PJ_DIRECTION direction)
     if (proj_errno(P->pj) != 0 || !std::isfinite(c.xy.x) || !std::isfinite(c.xy.y))
         return failed(P->pj);
     return {c.xy.x, c.xy.y};
+}
+
+// A transformation's point through its two steps: the whole coordinate goes
+// from the first to the second, and a step that fails ends it, as in the
+// pipeline.
+projUV throughSteps(projUV in, projPJ P)
+{
+    PJ_COORD c = proj_coord(in.u, in.v, 0, 0);
+    for (size_t k = 0; k < 2; ++k) {
+        c = proj_trans(P->steps[k], P->stepDirections[k], c);
+        if (proj_errno(P->steps[k]) != 0 || c.xyzt.x == HUGE_VAL)
+            return failed(P->steps[k]);
+    }
+    if (!std::isfinite(c.xy.x) || !std::isfinite(c.xy.y))
+        return failed(P->steps[1]);
+    return {c.xy.x, c.xy.y};
+}
+
+// The two steps of a transformation whose operation is a pipeline of two
+// steps and nothing more (no parameter of the pipeline itself, no step left
+// out in one direction, no grid): each made from its own text in the
+// handle's context and called forward, or inverse for an "inv" step (the
+// library would make a text with "inv" a pipeline of its own). Anything
+// else keeps the pipeline.
+void takeSteps(ProjHandle *h)
+{
+    const PJ_PROJ_INFO info = proj_pj_info(h->pj);
+    if (!info.definition)
+        return;
+    const QStringList tokens = QString::fromUtf8(info.definition).split(u' ', Qt::SkipEmptyParts);
+    if (tokens.isEmpty() || tokens.front() != u"proj=pipeline")
+        return;
+    std::vector<QStringList> steps;
+    std::vector<PJ_DIRECTION> directions;
+    for (qsizetype i = 1; i < tokens.size(); ++i) {
+        const QString &t = tokens[i];
+        if (t == u"step") {
+            steps.emplace_back();
+            directions.push_back(PJ_FWD);
+            continue;
+        }
+        if (steps.empty() || t.startsWith(u"omit_") || t.contains(u"grids="))
+            return;
+        if (t == u"inv")
+            directions.back() = directions.back() == PJ_FWD ? PJ_INV : PJ_FWD;
+        else
+            steps.back() << u'+' + t;
+    }
+    if (steps.size() != 2)
+        return;
+    PJ *made[2] = {nullptr, nullptr};
+    for (size_t k = 0; k < 2; ++k) {
+        made[k] = proj_create(h->context, steps[k].join(u' ').toUtf8().constData());
+        if (!made[k] || proj_is_crs(made[k])) {
+            for (PJ *m : made)
+                if (m)
+                    proj_destroy(m);
+            proj_errno_reset(h->pj);
+            return;
+        }
+    }
+    for (size_t k = 0; k < 2; ++k) {
+        h->steps[k] = made[k];
+        h->stepDirections[k] = directions[k];
+    }
 }
 
 // Whether a parameter text names its projection: "proj=" and a name (the
@@ -538,6 +610,7 @@ projPJ pj_init_transformation(const QString &source, const QString &destination,
             }
         } else {
             unshifted = proj_coordoperation_has_ballpark_transformation(h->context, h->pj) != 0;
+            takeSteps(h);
         }
     }
     if (a)
@@ -560,7 +633,10 @@ QStringList pj_missing_grids()
     return missingGrids;
 }
 
-projUV pj_transform_point(projUV xy, projPJ P) { return convert(xy, P, PJ_FWD); }
+projUV pj_transform_point(projUV xy, projPJ P)
+{
+    return P && P->steps[0] ? throughSteps(xy, P) : convert(xy, P, PJ_FWD);
+}
 
 bool pj_factors(projUV lp, projPJ P, double &h, double &k)
 {
@@ -589,6 +665,9 @@ void pj_free(projPJ P)
         if (!P)
             return;
     }
+    for (PJ *step : P->steps)
+        if (step)
+            proj_destroy(step);
     if (P->pj)
         proj_destroy(P->pj);
     if (P->context)

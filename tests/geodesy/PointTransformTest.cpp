@@ -250,6 +250,58 @@ TEST(PointTransform, DatumsAreShiftedAsTheDefinitionsNameThem)
     expectAsCs2cs(t, gk7 + towgs84 + QStringLiteral(" +to ") + utm37, {{7330000, 6200000}, {7670000, 6900000}}, 1e-4);
 }
 
+// Every point as cs2cs gives it, to the bit (cs2cs makes the same operation
+// between the two systems), and refused where cs2cs refuses it: a
+// transformation that is only one projection's inverse and another's
+// forward goes through its two steps on their own, one that shifts the
+// datum through the library's whole pipeline. Fresh and kept set-ups alike.
+TEST(PointTransform, ProjectionsGiveTheBitsOfCs2cs)
+{
+    if (!testsupport::haveCs2cs())
+        GTEST_SKIP() << "cs2cs is not installed (package proj-bin)";
+    const QString towgs84 = QStringLiteral(" +towgs84=23.57,-140.95,-79.8,0,-0.35,-0.79,-0.22");
+    const QString gk8 = QStringLiteral("+proj=tmerc +ellps=krass +lon_0=45 +x_0=8500000 +k=1");
+    const QString utm37 = QStringLiteral("+proj=utm +zone=37 +datum=WGS84");
+    const std::vector<std::pair<double, double>> metres = {
+        {7572079.25, 7156571.05}, {7450000, 6100000}, {7683243.0897, 6156825.3285}, {1e12, 1e12}};
+    const std::vector<std::pair<double, double>> degrees = {{39.5, 64.5}, {33.25, 55.75}, {186.5, 65.25}, {33, 95}};
+    struct Case {
+        const char *name;
+        QString source, destination;
+        const std::vector<std::pair<double, double>> &points;
+    };
+    const Case cases[] = {
+        {"one datum, the next zone", gk7, gk8, metres},
+        {"another ellipsoid, no shift named", gk7, QStringLiteral("+proj=tmerc +ellps=WGS84 +lon_0=39 +k=0.9996 +x_0=500000"),
+         metres},
+        {"degrees to the zone", QStringLiteral("+proj=longlat +ellps=krass"), gk7, degrees},
+        {"Pulkovo 1942 with its shift to WGS 84", gk7 + towgs84, utm37, metres},
+        {"the zone to WGS 84 degrees", gk7 + towgs84, QStringLiteral("+proj=longlat +datum=WGS84"), metres},
+    };
+    for (const int pass : {1, 2}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.name + std::string(pass == 1 ? "" : ", again"));
+            const auto expected = testsupport::cs2cs((c.source + QStringLiteral(" +to ") + c.destination).split(u' ', Qt::SkipEmptyParts),
+                                                     c.points, QStringLiteral("%.17g"));
+            ASSERT_EQ(expected.size(), c.points.size());
+            PointTransform t(params(tkProjections, c.source, c.destination));
+            ASSERT_TRUE(t.setUp()) << t.error().toStdString();
+            for (size_t i = 0; i < c.points.size(); ++i) {
+                double x = c.points[i].first, y = c.points[i].second;
+                if (std::isnan(expected[i].first)) {
+                    EXPECT_FALSE(t.apply(x, y)) << i;
+                    EXPECT_EQ(x, c.points[i].first) << i;
+                    EXPECT_FALSE(t.error().isEmpty()) << i;
+                    continue;
+                }
+                ASSERT_TRUE(t.apply(x, y)) << i << ' ' << t.error().toStdString();
+                EXPECT_EQ(x, expected[i].first) << i;
+                EXPECT_EQ(y, expected[i].second) << i;
+            }
+        }
+    }
+}
+
 TEST(PointTransform, RefusedSetUpsAndUnconvertiblePoints)
 {
     struct Case {

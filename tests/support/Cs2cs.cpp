@@ -3,6 +3,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <cmath>
+
 namespace testsupport {
 
 bool haveCs2cs()
@@ -11,10 +13,11 @@ bool haveCs2cs()
 }
 
 std::vector<std::pair<double, double>> cs2cs(const QStringList &args,
-                                             const std::vector<std::pair<double, double>> &points)
+                                             const std::vector<std::pair<double, double>> &points,
+                                             const QString &format)
 {
     QProcess p;
-    p.start(QStringLiteral("cs2cs"), QStringList{QStringLiteral("-f"), QStringLiteral("%.10f")} + args);
+    p.start(QStringLiteral("cs2cs"), QStringList{QStringLiteral("-f"), format} + args);
     std::vector<std::pair<double, double>> out;
     if (!p.waitForStarted())
         return out;
@@ -26,8 +29,11 @@ std::vector<std::pair<double, double>> cs2cs(const QStringList &args,
     p.waitForFinished(60000);
     for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
         const QList<QByteArray> f = line.simplified().split(' ');
-        if (f.size() >= 2)
-            out.emplace_back(f[0].toDouble(), f[1].toDouble());
+        if (f.size() < 2)
+            continue;
+        bool firstOk = false, secondOk = false;
+        const double first = f[0].toDouble(&firstOk), second = f[1].toDouble(&secondOk);
+        out.emplace_back(firstOk ? first : std::nan(""), secondOk ? second : std::nan(""));
     }
     return out;
 }

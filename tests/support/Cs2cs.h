@@ -15,9 +15,11 @@ namespace testsupport {
 bool haveCs2cs();
 // Runs cs2cs with the arguments ("+proj=... +to +proj=...") over points
 // given as (first, second) pairs and gives back the first two numbers of
-// each output line (10 decimals).
+// each output line, printed in that format (10 decimals unless said; "%.17g"
+// gives every bit); a point cs2cs could not convert ("*") comes back as NaN.
 std::vector<std::pair<double, double>> cs2cs(const QStringList &args,
-                                             const std::vector<std::pair<double, double>> &points);
+                                             const std::vector<std::pair<double, double>> &points,
+                                             const QString &format = QStringLiteral("%.10f"));
 
 // Whether geod is installed.
 bool haveGeod();
