@@ -851,12 +851,23 @@ private:
         QByteArrayView tag(tag_);
         if (tag.endsWith(' '))
             tag.chop(1);
-        const qsizetype space = tag.indexOf(' ');
-        if (space < 0) {
+        // The name ends at the first white space, as XML has it: a line
+        // break or a tab after it was read as part of the name.
+        qsizetype space = 0;
+        while (space < tag.size() && tag[space] != ' ' && tag[space] != '\t' && tag[space] != '\r' &&
+               tag[space] != '\n')
+            ++space;
+        const QByteArrayView nameBytes = tag.first(space);
+        // An element's name holds no "=" and no quote: such a tag's value
+        // was read across the name's end and was not written back as read.
+        if (!nameBytes.startsWith('?') && !nameBytes.startsWith('!') &&
+            (nameBytes.contains('=') || nameBytes.contains('"') || nameBytes.contains('\'')))
+            fail(tagStart_, QStringLiteral("назва елемента містить «=» або лапки"));
+        if (space == tag.size()) {
             name = tag.toByteArray();
             text.clear();
         } else {
-            name = tag.first(space).toByteArray();
+            name = nameBytes.toByteArray();
             text = tag.sliced(space + 1).toByteArray();
             if (const QByteArray twice = twiceNamed(text); !twice.isEmpty())
                 fail(tagStart_, QStringLiteral("атрибут %1 елемента %2 заданий двічі")

@@ -324,6 +324,9 @@ TEST_F(TemplateFiles, FilesThatAreNoWellFormedXmlAreRefusedNamingTheLine)
         {doubled, u"рядок 5: лапки поза значенням атрибута"},
         {kHeaderLine + "<TfrxReport>\r\n<TfrxReportPage Na'me=\"Page1\"/>\r\n</TfrxReport>\r\n",
          u"рядок 3: лапки поза значенням атрибута"},
+        // "=" or a quote in an element's name: a value read across its end.
+        {kHeaderLine + "<TfrxReport>\r\n<TfrxReportPage=\"x\" Name=\"Page1\"/>\r\n</TfrxReport>\r\n",
+         u"рядок 3: назва елемента містить «=» або лапки"},
         {single.left(single.indexOf("</TfrxReportTitle>")),
          u"рядок 6: дані скінчилися в значенні атрибута (лапки не закриті)"},
     };
@@ -351,6 +354,12 @@ TEST_F(TemplateFiles, FilesThatAreNoWellFormedXmlAreRefusedNamingTheLine)
     ASSERT_TRUE(read->FindObject(QStringLiteral("M2")));
     EXPECT_EQ(read->FindObject(QStringLiteral("M1"))->TextLines()->Strings(0), QStringLiteral("a > b"));
     EXPECT_EQ(read->FindObject(QStringLiteral("M2"))->TextLines()->Strings(0), QStringLiteral("\"да\" > нет"));
+    // A line break or a tab may end an element's name, as in any XML.
+    QByteArray broken = templateOf("", {"Name=\"M3\""});
+    broken.replace("<TfrxMemoView Name", "<TfrxMemoView\r\n\tName");
+    auto wrapped = load(broken);
+    EXPECT_TRUE(wrapped->Errors().isEmpty()) << wrapped->Errors().join(u'|').toStdString();
+    EXPECT_TRUE(wrapped->FindObject(QStringLiteral("M3")));
 }
 
 // Objects read with equal fonts, frames, highlights and display formats
