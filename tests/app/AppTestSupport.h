@@ -6,6 +6,7 @@
 #include "app/FStart.h"
 #include "app/FTolvane.h"
 #include "app/ProgramServices.h"
+#include "mapdata/FileOps.h"
 #include "platform/Registry.h"
 #include "support/ScriptedAnswers.h"
 #include "support/TestFiles.h"
@@ -98,6 +99,16 @@ private:
     QString previousDir_;
     TTolvane *map_ = nullptr;
     TStart *frame_ = nullptr;
+};
+
+// A disk with no room left, for the layers' writer: no file is made or
+// grows; deleting and renaming still go.
+class FullDisk : public mapdata::FileOps {
+public:
+    bool writeFile(const QString &, const QByteArray &) override { return false; }
+    bool writeAt(const QString &, qint64, const QByteArray &) override { return false; }
+    bool copyFile(const QString &, const QString &) override { return false; }
+    bool step() override { return false; }
 };
 
 } // namespace apptest

@@ -1228,22 +1228,6 @@ TEST_F(SavedStateTest, SaveAsOntoAFullDiskKeepsTheOpenProjectAndItsEdits)
     }
 }
 
-
-namespace {
-
-// A disk with no room left, for the layers' writer: no file is made or
-// grows, nor does the database engine write its own; deleting and renaming
-// still go.
-class FullDisk : public mapdata::FileOps {
-public:
-    bool writeFile(const QString &, const QByteArray &) override { return false; }
-    bool writeAt(const QString &, qint64, const QByteArray &) override { return false; }
-    bool copyFile(const QString &, const QString &) override { return false; }
-    bool step() override { return false; }
-};
-
-} // namespace
-
 // Every road that saves, onto a full disk: a parcel's owner written and
 // another parcel moved since the last save, neither can be saved (or the
 // owner alone: it is in the files, its save's copies and the project file
@@ -1314,7 +1298,7 @@ TEST_F(SavedStateTest, AFullDiskOnEverySaveRoadIsSaidAndLosesNothing)
         }
 
         // The disk fills up.
-        FullDisk disk;
+        apptest::FullDisk disk;
         map().Store().setFileOps(&disk);
         QStringList blocked{projectfile::tempName(project_), projectfile::tempName(copy),
                             QDir(dir_.file(QStringLiteral("full"))).filePath(QStringLiteral("copy/parcels.dbf.part"))};

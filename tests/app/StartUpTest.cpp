@@ -13,7 +13,6 @@
 #include "reports/ui/PreviewForm.h"
 #include "app/FFirstOpen.h"
 #include "platform/modem/GsmModem.h"
-#include "mapdata/FileOps.h"
 #include "mapdata/ProjectFile.h"
 #include "platform/ui/QtUserAnswers.h"
 
@@ -246,16 +245,6 @@ TEST_F(FrameTest, ClosingFreesTheSmsControlsThatExist)
     EXPECT_EQ(w.FGsmIn, nullptr);
 }
 
-namespace {
-// A disk with no room left for the layers' writer.
-class NoRoom : public mapdata::FileOps {
-public:
-    bool writeFile(const QString &, const QByteArray &) override { return false; }
-    bool writeAt(const QString &, qint64, const QByteArray &) override { return false; }
-    bool copyFile(const QString &, const QString &) override { return false; }
-    bool step() override { return false; }
-};
-} // namespace
 
 // Выход → Да with a parcel moved, onto a full disk: the failure is said and
 // the program stays open with the project and its edit; with room again,
@@ -279,7 +268,7 @@ TEST_F(FrameTest, ExitOntoAFullDiskKeepsTheProgramOpenWithItsEdits)
     map.ClearSelection();
     const QByteArray before = testsupport::readFile(QDir(projectfile::dataFolder(project)).filePath(QStringLiteral("parcels.shp")));
 
-    NoRoom disk;
+    apptest::FullDisk disk;
     map.Store().setFileOps(&disk);
     {
         testsupport::ScriptedAnswers answers;
