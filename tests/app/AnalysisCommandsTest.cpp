@@ -208,16 +208,18 @@ TEST_F(AnalysisCommands, ZoneParametersAreReadAsTypedNumbers)
     }
 }
 
-// A layer shown in degrees (a GPS layer on WGS 84) takes the typed width in
-// metres, as the surveyor means it: every vertex of a parcel's zone stands
-// the width off the lines of the two sides it offsets, each of a band's
-// corners the width straight across from its end, and each of a point's
-// polygon the radius from it, as PROJ's geod has them; "10" made zones ten
-// degrees wide. The metre layers above keep their zones.
+// A layer shown in degrees (a GPS layer on WGS 84, zone 7 metres shown
+// through its projection on Krassovsky's) takes the typed width in metres,
+// as the surveyor means it: every vertex of a parcel's zone stands the width
+// off the lines of the two sides it offsets (a mitred corner is farther from
+// the corner itself), each of a band's corners the width straight across
+// from its end, and each of a point's polygon the radius from it, as PROJ's
+// geod has them; "10" made zones ten degrees wide. The metre layers above
+// keep their zones.
 TEST_F(AnalysisCommands, ZonesOfADegreeLayerAreMetresWide)
 {
-    if (!testsupport::haveGeod())
-        GTEST_SKIP() << "geod is not installed (package proj-bin)";
+    if (!testsupport::haveGeod() || !testsupport::haveCs2cs())
+        GTEST_SKIP() << "geod and cs2cs are not installed (package proj-bin)";
     using LonLat = std::pair<double, double>;
     const std::vector<LonLat> ring = {{38.1234567, 55.1111111}, {38.1240000, 55.1115000}, {38.1246000, 55.1110000},
                                       {38.1239000, 55.1106000}, {38.1234567, 55.1111111}};
@@ -233,6 +235,30 @@ TEST_F(AnalysisCommands, ZonesOfADegreeLayerAreMetresWide)
                                 1);
     const int marks = addLayer(QStringLiteral("mark"),
                                shapes(1, {38.1239, 55.1106, 38.1239, 55.1106}, {pointContent(38.1239, 55.1106)}), 1);
+    // Zone 7 metres shown in degrees through the layer's projection, on
+    // Krassovsky's ellipsoid.
+    const QString zone7 = QStringLiteral("+proj=tmerc +ellps=krass +lon_0=39 +x_0=7500000 +k=1");
+    const std::vector<LonLat> ring7 = {{40.5, 64.5}, {40.501, 64.5005}, {40.5015, 64.4995}, {40.5, 64.5}};
+    const std::vector<LonLat> metres =
+        testsupport::cs2cs((QStringLiteral("+proj=longlat +ellps=krass +to ") + zone7).split(u' '), ring7);
+    ASSERT_EQ(metres.size(), ring7.size());
+    std::vector<Pt> ring7Points;
+    for (const auto &[x, y] : metres)
+        ring7Points.push_back({x, y});
+    const int parcels7 = addLayer(QStringLiteral("zone7"),
+                                  shapes(5, {metres[0].first, metres[2].second, metres[2].first, metres[1].second},
+                                         {polyPoints(5, {ring7Points})}),
+                                  1);
+    {
+        TMapLayer &l = layer(parcels7);
+        l.Transform = true;
+        l.Projection = QStringLiteral("tmerc");
+        l.Ellipsoid = QStringLiteral("krass");
+        l.Longitude = QStringLiteral("39d00E");
+        l.Proj_K = 1;
+        l.Proj_X = 7500000;
+        map().Store().RefreshStoredUnits(parcels7);
+    }
     const int target = zones();
     pickTool();
     auto zoneOf = [&](int source, QAction *action, const QStringList &typed) {
@@ -255,14 +281,15 @@ TEST_F(AnalysisCommands, ZonesOfADegreeLayerAreMetresWide)
         return zone;
     };
     // geod's legs from a corner to each of the points, one run for all.
-    auto legsFrom = [](const std::vector<std::pair<LonLat, std::vector<LonLat>>> &stars) {
+    auto legsFrom = [](const std::vector<std::pair<LonLat, std::vector<LonLat>>> &stars,
+                       const QString &ellipsoid = QStringLiteral("WGS84")) {
         std::vector<LonLat> walk;
         for (const auto &[c, ends] : stars)
             for (const LonLat &e : ends) {
                 walk.push_back(c);
                 walk.push_back(e);
             }
-        const std::vector<testsupport::GeodLeg> all = testsupport::geodLegs(QStringLiteral("WGS84"), walk);
+        const std::vector<testsupport::GeodLeg> all = testsupport::geodLegs(ellipsoid, walk);
         std::vector<testsupport::GeodLeg> out;
         for (size_t i = 0; i < all.size(); i += 2)
             out.push_back(all[i]);
@@ -273,25 +300,33 @@ TEST_F(AnalysisCommands, ZonesOfADegreeLayerAreMetresWide)
         return toVertex.Length * std::fabs(std::sin((toVertex.Azimuth - alongSide.Azimuth) * kPi / 180));
     };
 
-    {
-        const std::vector<LonLat> zone = zoneOf(parcels, w().aBufferForPoly, {QStringLiteral("10")});
-        ASSERT_EQ(zone.size(), ring.size());
-        EXPECT_EQ(zone.front(), zone.back());
+    const struct {
+        const char *what;
+        int layer;
+        const std::vector<LonLat> &ring; // as the map shows it
+        const char *ellipsoid;
+    } parcelCases[] = {{"a GPS parcel", parcels, ring, "WGS84"}, {"a zone 7 parcel", parcels7, ring7, "krass"}};
+    for (const auto &c : parcelCases) {
+        const std::vector<LonLat> zone = zoneOf(c.layer, w().aBufferForPoly, {QStringLiteral("10")});
+        ASSERT_EQ(zone.size(), c.ring.size()) << c.what;
+        EXPECT_EQ(zone.front(), zone.back()) << c.what;
         std::vector<std::pair<LonLat, std::vector<LonLat>>> stars;
-        for (size_t j = 0; j + 1 < ring.size(); ++j)
-            stars.push_back({ring[j], {zone[j], ring[j + 1], ring[j > 0 ? j - 1 : ring.size() - 2]}});
-        const std::vector<testsupport::GeodLeg> legs = legsFrom(stars);
-        ASSERT_EQ(legs.size(), 3 * stars.size());
+        for (size_t j = 0; j + 1 < c.ring.size(); ++j)
+            stars.push_back({c.ring[j], {zone[j], c.ring[j + 1], c.ring[j > 0 ? j - 1 : c.ring.size() - 2]}});
+        const std::vector<testsupport::GeodLeg> legs = legsFrom(stars, QString::fromLatin1(c.ellipsoid));
+        ASSERT_EQ(legs.size(), 3 * stars.size()) << c.what;
         for (size_t j = 0; j < stars.size(); ++j) {
-            EXPECT_NEAR(across(legs[3 * j], legs[3 * j + 1]), 10, 0.003) << "vertex " << j << ", next side";
-            EXPECT_NEAR(across(legs[3 * j], legs[3 * j + 2]), 10, 0.003) << "vertex " << j << ", side before";
+            EXPECT_NEAR(across(legs[3 * j], legs[3 * j + 1]), 10, 0.003)
+                << c.what << ", vertex " << j << ", next side";
+            EXPECT_NEAR(across(legs[3 * j], legs[3 * j + 2]), 10, 0.003)
+                << c.what << ", vertex " << j << ", side before";
             // Outside the parcel: no farther than the corner's mitre.
-            EXPECT_GT(legs[3 * j].Length, 10) << "vertex " << j;
-            EXPECT_LT(legs[3 * j].Length, 30) << "vertex " << j;
+            EXPECT_GT(legs[3 * j].Length, 10) << c.what << ", vertex " << j;
+            EXPECT_LT(legs[3 * j].Length, 30) << c.what << ", vertex " << j;
         }
         // Out of the clockwise ring, not into it: the zone holds the ring's
         // westmost corner.
-        EXPECT_LT(zone[0].first, ring[0].first);
+        EXPECT_LT(zone[0].first, c.ring[0].first) << c.what;
     }
     {
         const std::vector<LonLat> band = zoneOf(tracks, w().aBufferForLine, {QStringLiteral("7,5")});
