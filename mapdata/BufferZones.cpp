@@ -12,6 +12,7 @@
 #include <map>
 #include <numbers>
 #include <optional>
+#include <stdexcept>
 
 namespace buffer {
 
@@ -139,7 +140,9 @@ using ZonesOf = std::function<std::vector<std::vector<TShpPoint>>(const TShpPart
 // azimuthal equidistant projection about the middle of its box, where a
 // distance from the middle is the geodesic's and one of a few kilometres
 // elsewhere is off by far less than a millimetre, the zones are built there
-// and come back in degrees. Nothing where the library refuses the projection.
+// and come back in degrees. Raises std::runtime_error where the library
+// refuses the projection or a point of a zone has no place on the ellipsoid
+// (a width beyond half its circumference).
 std::vector<std::vector<TShpPoint>> zonesInMetres(ILayerProjection &library, const QString &folder,
                                                   const measure::Ellipsoid &e, const TShpParts &part,
                                                   const ZonesOf &zonesOf)
@@ -159,8 +162,12 @@ std::vector<std::vector<TShpPoint>> zonesInMetres(ILayerProjection &library, con
                           number((xMin + xMax) / 2) + QStringLiteral(" +a=") + number(e.A) + QStringLiteral(" +f=") +
                           number(e.F) + QStringLiteral(" +units=m"),
                       folder);
+    auto refuse = [] {
+        throw std::runtime_error(
+            QStringLiteral("Буфферная зона такой ширины не строится на эллипсоиде слоя").toStdString());
+    };
     if (!local)
-        return {};
+        refuse();
     constexpr double radiansPerDegree = std::numbers::pi / 180;
     TShpParts metres = part;
     for (TShpPoint &p : metres.Points) {
@@ -172,6 +179,8 @@ std::vector<std::vector<TShpPoint>> zonesInMetres(ILayerProjection &library, con
     for (std::vector<TShpPoint> &zone : zones)
         for (TShpPoint &p : zone) {
             local->inverse(p.X, p.Y);
+            if (!std::isfinite(p.X) || !std::isfinite(p.Y))
+                refuse();
             p.X /= radiansPerDegree;
             p.Y /= radiansPerDegree;
         }
@@ -194,6 +203,9 @@ void MapDataCore::commitZones(const mapdata::MapView &view, TSelObjects &selecti
         explicit Figure(TNewObject &obj) : o(obj) { o.clearFigure(); o.Drawing = true; }
         ~Figure() { o.clearFigure(); o.Drawing = false; }
     } figure(FNewObject);
+    // Every zone is built before the first is committed: one that cannot be
+    // built in degrees leaves the layer as it was.
+    std::vector<std::vector<TShpPoint>> built;
     for (const TSelObject &entry : entries) {
         TShpObject shape;
         if (!readSelected(view, entry, shape))
@@ -202,18 +214,19 @@ void MapDataCore::commitZones(const mapdata::MapView &view, TSelObjects &selecti
         if (ellipsoid == degrees.end())
             ellipsoid = degrees.emplace(entry.Layer, ShownDegreesEllipsoid(entry.Layer)).first;
         for (const TShpParts &part : shape.Parts)
-            for (const std::vector<TShpPoint> &zone :
+            for (std::vector<TShpPoint> &zone :
                  ellipsoid->second && FProjectionLibrary
                      ? zonesInMetres(*FProjectionLibrary, FWorkDir, *ellipsoid->second, part, zonesOf)
-                     : zonesOf(part)) {
-                if (zone.empty())
-                    continue;
-                FNewObject.clearFigure();
-                // A zone is a polygon whatever the source and the layer.
-                FNewObject.Kind = okPolygon;
-                setNewFigure({TShpParts{zone}});
-                CommitNewObject(view, selection, layer, true, true);
-            }
+                     : zonesOf(part))
+                if (!zone.empty())
+                    built.push_back(std::move(zone));
+    }
+    for (const std::vector<TShpPoint> &zone : built) {
+        FNewObject.clearFigure();
+        // A zone is a polygon whatever the source and the layer.
+        FNewObject.Kind = okPolygon;
+        setNewFigure({TShpParts{zone}});
+        CommitNewObject(view, selection, layer, true, true);
     }
 }
 

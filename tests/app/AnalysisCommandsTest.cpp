@@ -359,6 +359,31 @@ TEST_F(AnalysisCommands, ZonesOfADegreeLayerAreMetresWide)
     }
 }
 
+// A zone wider than half the ellipsoid's circumference has no place on it
+// (a GPS layer named on the sphere): it is refused with the reason, and the
+// zones of the other objects selected are not committed without it.
+TEST_F(AnalysisCommands, AZoneBeyondTheEllipsoidIsRefused)
+{
+    const int marks = addLayer(QStringLiteral("mark"),
+                               shapes(1, {38.1, 55.1, 38.2, 55.1}, {pointContent(38.1, 55.1), pointContent(38.2, 55.1)}),
+                               2);
+    layer(marks).Ellipsoid = QStringLiteral("sphere");
+    const int target = zones();
+    pickTool();
+    select(marks, 0);
+    select(marks, 1);
+    const size_t before = layer(target).Objects.size();
+    testsupport::ScriptedAnswers answers;
+    box(answers, QStringLiteral("3e7"));
+    box(answers, QStringLiteral("4"));
+    reply(answers, platform::mrOk);
+    w().aBufferForPoint->trigger();
+    EXPECT_TRUE(answers.exhausted());
+    ASSERT_EQ(answers.messages().size(), 1u);
+    EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Буфферная зона такой ширины не строится на эллипсоиде слоя"));
+    EXPECT_EQ(layer(target).Objects.size(), before);
+}
+
 namespace {
 
 // The fields and rows of a table through the engine.
