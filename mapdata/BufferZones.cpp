@@ -6,8 +6,13 @@
 #include "mapdata/MapDataCore.h"
 #include "mapdata/MapFunctions.h"
 
+#include <QString>
+
 #include <cmath>
+#include <map>
 #include <numbers>
+#include <optional>
+#include <stdexcept>
 
 namespace buffer {
 
@@ -126,9 +131,69 @@ std::vector<std::vector<TShpPoint>> pointPolygons(const std::vector<TShpPoint> &
 // ---------------------------------------------------------------------------
 // The operations
 
+namespace {
+
+using ZonesOf = std::function<std::vector<std::vector<TShpPoint>>(const TShpParts &)>;
+
+// The zones of a part whose points are degrees (x longitude, y latitude) on
+// the ellipsoid: the typed width is metres, so the part goes into the
+// azimuthal equidistant projection about the middle of its box, where a
+// distance from the middle is the geodesic's and one of a few kilometres
+// elsewhere is off by far less than a millimetre, the zones are built there
+// and come back in degrees. Raises std::runtime_error where the library
+// refuses the projection or a point of a zone has no place on the ellipsoid
+// (a width beyond half its circumference).
+std::vector<std::vector<TShpPoint>> zonesInMetres(ILayerProjection &library, const QString &folder,
+                                                  const measure::Ellipsoid &e, const TShpParts &part,
+                                                  const ZonesOf &zonesOf)
+{
+    if (part.Points.empty())
+        return {};
+    double xMin = part.Points[0].X, xMax = xMin, yMin = part.Points[0].Y, yMax = yMin;
+    for (const TShpPoint &p : part.Points) {
+        xMin = std::min(xMin, p.X);
+        xMax = std::max(xMax, p.X);
+        yMin = std::min(yMin, p.Y);
+        yMax = std::max(yMax, p.Y);
+    }
+    auto number = [](double v) { return QString::number(v, 'g', 17); };
+    const std::unique_ptr<IProjection> local =
+        library.setUp(QStringLiteral(" +proj=aeqd +lat_0=") + number((yMin + yMax) / 2) + QStringLiteral(" +lon_0=") +
+                          number((xMin + xMax) / 2) + QStringLiteral(" +a=") + number(e.A) + QStringLiteral(" +f=") +
+                          number(e.F) + QStringLiteral(" +units=m"),
+                      folder);
+    auto refuse = [] {
+        throw std::runtime_error(
+            QStringLiteral("Буфферная зона такой ширины не строится на эллипсоиде слоя").toStdString());
+    };
+    if (!local)
+        refuse();
+    constexpr double radiansPerDegree = std::numbers::pi / 180;
+    TShpParts metres = part;
+    for (TShpPoint &p : metres.Points) {
+        p.X *= radiansPerDegree;
+        p.Y *= radiansPerDegree;
+        local->forward(p.X, p.Y);
+    }
+    std::vector<std::vector<TShpPoint>> zones = zonesOf(metres);
+    for (std::vector<TShpPoint> &zone : zones)
+        for (TShpPoint &p : zone) {
+            local->inverse(p.X, p.Y);
+            if (!std::isfinite(p.X) || !std::isfinite(p.Y))
+                refuse();
+            p.X /= radiansPerDegree;
+            p.Y /= radiansPerDegree;
+        }
+    return zones;
+}
+
+} // namespace
+
 void MapDataCore::commitZones(const mapdata::MapView &view, TSelObjects &selection, int layer,
                               const std::function<std::vector<std::vector<TShpPoint>>(const TShpParts &)> &zonesOf)
 {
+    // The ellipsoid of each source layer the map shows in degrees, asked once.
+    std::map<int, std::optional<measure::Ellipsoid>> degrees;
     // A copy: commits change the selection.
     const std::vector<TSelObject> entries = selection.Entries;
     // The figure is emptied and the drawing flag cleared however the loop
@@ -138,20 +203,30 @@ void MapDataCore::commitZones(const mapdata::MapView &view, TSelObjects &selecti
         explicit Figure(TNewObject &obj) : o(obj) { o.clearFigure(); o.Drawing = true; }
         ~Figure() { o.clearFigure(); o.Drawing = false; }
     } figure(FNewObject);
+    // Every zone is built before the first is committed: one that cannot be
+    // built in degrees leaves the layer as it was.
+    std::vector<std::vector<TShpPoint>> built;
     for (const TSelObject &entry : entries) {
         TShpObject shape;
         if (!readSelected(view, entry, shape))
             continue;
+        auto ellipsoid = degrees.find(entry.Layer);
+        if (ellipsoid == degrees.end())
+            ellipsoid = degrees.emplace(entry.Layer, ShownDegreesEllipsoid(entry.Layer)).first;
         for (const TShpParts &part : shape.Parts)
-            for (const std::vector<TShpPoint> &zone : zonesOf(part)) {
-                if (zone.empty())
-                    continue;
-                FNewObject.clearFigure();
-                // A zone is a polygon whatever the source and the layer.
-                FNewObject.Kind = okPolygon;
-                setNewFigure({TShpParts{zone}});
-                CommitNewObject(view, selection, layer, true, true);
-            }
+            for (std::vector<TShpPoint> &zone :
+                 ellipsoid->second && FProjectionLibrary
+                     ? zonesInMetres(*FProjectionLibrary, FWorkDir, *ellipsoid->second, part, zonesOf)
+                     : zonesOf(part))
+                if (!zone.empty())
+                    built.push_back(std::move(zone));
+    }
+    for (const std::vector<TShpPoint> &zone : built) {
+        FNewObject.clearFigure();
+        // A zone is a polygon whatever the source and the layer.
+        FNewObject.Kind = okPolygon;
+        setNewFigure({TShpParts{zone}});
+        CommitNewObject(view, selection, layer, true, true);
     }
 }
 

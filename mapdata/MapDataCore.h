@@ -519,7 +519,9 @@ public:
     // ---- buffer zones ----
     // Polygons of the layer: an offset ring per part of each selected object
     // (a positive distance to the right of the way along the ring), a band
-    // per line part, a regular polygon of n vertices per point.
+    // per line part, a regular polygon of n vertices per point. The distance
+    // is metres on an object's ellipsoid where the map shows its layer in
+    // degrees (ShownDegreesEllipsoid), the map's units elsewhere.
     void BufferPolygons(const mapdata::MapView &view, TSelObjects &selection, int layer, double distance);
     void BufferLines(const mapdata::MapView &view, TSelObjects &selection, int layer, double distance);
     void BufferPoints(const mapdata::MapView &view, TSelObjects &selection, int layer, int n, double radius);

@@ -55,7 +55,8 @@ TEST_F(AnalysisCommands, BufferZonesGoIntoTheCurrentEditableLayer)
 {
     const int points = addLayer(QStringLiteral("points"),
                                 shapes(1, {100, 100, 100, 100}, {pointContent(100, 100)}), 1);
-    const int lines = addLayer(QStringLiteral("lines"), twoLines(), 2);
+    // Metres: lines from 0 to 100 would be degrees.
+    const int lines = addLayer(QStringLiteral("lines"), twoLines(1000), 2);
     const int squares = addLayer(QStringLiteral("squares"), maptest::squares(1), 1);
     const int target = zones();
     pickTool();
@@ -138,7 +139,8 @@ TEST_F(AnalysisCommands, ZoneParametersAreReadAsTypedNumbers)
 {
     const int points = addLayer(QStringLiteral("points"),
                                 shapes(1, {100, 100, 100, 100}, {pointContent(100, 100)}), 1);
-    const int lines = addLayer(QStringLiteral("lines"), twoLines(), 2);
+    // Metres: lines from 0 to 100 would be degrees.
+    const int lines = addLayer(QStringLiteral("lines"), twoLines(1000), 2);
     const int squares = addLayer(QStringLiteral("squares"), maptest::squares(1), 1);
     const int target = zones();
     pickTool();
@@ -204,6 +206,182 @@ TEST_F(AnalysisCommands, ZoneParametersAreReadAsTypedNumbers)
         EXPECT_NEAR(zone.XMax - zone.XMin, c.zoneWidth, 1e-6) << c.what;
         EXPECT_NEAR(zone.YMax - zone.YMin, c.zoneHeight, 1e-6) << c.what;
     }
+}
+
+// A layer shown in degrees (a GPS layer on WGS 84, zone 7 metres shown
+// through its projection on Krassovsky's) takes the typed width in metres,
+// as the surveyor means it: every vertex of a parcel's zone stands the width
+// off the lines of the two sides it offsets (a mitred corner is farther from
+// the corner itself), each of a band's corners the width straight across
+// from its end, and each of a point's polygon the radius from it, as PROJ's
+// geod has them; "10" made zones ten degrees wide. The metre layers above
+// keep their zones.
+TEST_F(AnalysisCommands, ZonesOfADegreeLayerAreMetresWide)
+{
+    if (!testsupport::haveGeod() || !testsupport::haveCs2cs())
+        GTEST_SKIP() << "geod and cs2cs are not installed (package proj-bin)";
+    using LonLat = std::pair<double, double>;
+    const std::vector<LonLat> ring = {{38.1234567, 55.1111111}, {38.1240000, 55.1115000}, {38.1246000, 55.1110000},
+                                      {38.1239000, 55.1106000}, {38.1234567, 55.1111111}};
+    std::vector<Pt> ringPoints;
+    for (const auto &[x, y] : ring)
+        ringPoints.push_back({x, y});
+    const int parcels = addLayer(QStringLiteral("gps"),
+                                 shapes(5, {38.1234567, 55.1106, 38.1246, 55.1115}, {polyPoints(5, {ringPoints})}), 1);
+    const LonLat from{38.1250000, 55.1120000}, to{38.1262000, 55.1124000};
+    const int tracks = addLayer(QStringLiteral("track"),
+                                shapes(3, {from.first, from.second, to.first, to.second},
+                                       {polyPoints(3, {{{from.first, from.second}, {to.first, to.second}}})}),
+                                1);
+    const int marks = addLayer(QStringLiteral("mark"),
+                               shapes(1, {38.1239, 55.1106, 38.1239, 55.1106}, {pointContent(38.1239, 55.1106)}), 1);
+    // Zone 7 metres shown in degrees through the layer's projection, on
+    // Krassovsky's ellipsoid.
+    const QString zone7 = QStringLiteral("+proj=tmerc +ellps=krass +lon_0=39 +x_0=7500000 +k=1");
+    const std::vector<LonLat> ring7 = {{40.5, 64.5}, {40.501, 64.5005}, {40.5015, 64.4995}, {40.5, 64.5}};
+    const std::vector<LonLat> metres =
+        testsupport::cs2cs((QStringLiteral("+proj=longlat +ellps=krass +to ") + zone7).split(u' '), ring7);
+    ASSERT_EQ(metres.size(), ring7.size());
+    std::vector<Pt> ring7Points;
+    for (const auto &[x, y] : metres)
+        ring7Points.push_back({x, y});
+    const int parcels7 = addLayer(QStringLiteral("zone7"),
+                                  shapes(5, {metres[0].first, metres[2].second, metres[2].first, metres[1].second},
+                                         {polyPoints(5, {ring7Points})}),
+                                  1);
+    {
+        TMapLayer &l = layer(parcels7);
+        l.Transform = true;
+        l.Projection = QStringLiteral("tmerc");
+        l.Ellipsoid = QStringLiteral("krass");
+        l.Longitude = QStringLiteral("39d00E");
+        l.Proj_K = 1;
+        l.Proj_X = 7500000;
+        map().Store().RefreshStoredUnits(parcels7);
+    }
+    const int target = zones();
+    pickTool();
+    auto zoneOf = [&](int source, QAction *action, const QStringList &typed) {
+        map().Selection().Entries.clear();
+        select(source, 0);
+        const size_t before = layer(target).Objects.size();
+        testsupport::ScriptedAnswers answers;
+        for (const QString &t : typed)
+            box(answers, t);
+        action->trigger();
+        EXPECT_TRUE(answers.exhausted());
+        EXPECT_EQ(layer(target).Objects.size(), before + 1);
+        std::vector<LonLat> zone;
+        if (layer(target).Objects.size() != before + 1)
+            return zone;
+        const TShpObject shape = read(target, static_cast<int>(before));
+        EXPECT_EQ(shape.Parts.size(), 1u);
+        for (const TShpPoint &p : shape.Parts.at(0).Points)
+            zone.emplace_back(p.X, p.Y);
+        return zone;
+    };
+    // geod's legs from a corner to each of the points, one run for all.
+    auto legsFrom = [](const std::vector<std::pair<LonLat, std::vector<LonLat>>> &stars,
+                       const QString &ellipsoid = QStringLiteral("WGS84")) {
+        std::vector<LonLat> walk;
+        for (const auto &[c, ends] : stars)
+            for (const LonLat &e : ends) {
+                walk.push_back(c);
+                walk.push_back(e);
+            }
+        const std::vector<testsupport::GeodLeg> all = testsupport::geodLegs(ellipsoid, walk);
+        std::vector<testsupport::GeodLeg> out;
+        for (size_t i = 0; i < all.size(); i += 2)
+            out.push_back(all[i]);
+        return out;
+    };
+    constexpr double kPi = std::numbers::pi;
+    auto across = [&](const testsupport::GeodLeg &toVertex, const testsupport::GeodLeg &alongSide) {
+        return toVertex.Length * std::fabs(std::sin((toVertex.Azimuth - alongSide.Azimuth) * kPi / 180));
+    };
+
+    const struct {
+        const char *what;
+        int layer;
+        const std::vector<LonLat> &ring; // as the map shows it
+        const char *ellipsoid;
+    } parcelCases[] = {{"a GPS parcel", parcels, ring, "WGS84"}, {"a zone 7 parcel", parcels7, ring7, "krass"}};
+    for (const auto &c : parcelCases) {
+        const std::vector<LonLat> zone = zoneOf(c.layer, w().aBufferForPoly, {QStringLiteral("10")});
+        ASSERT_EQ(zone.size(), c.ring.size()) << c.what;
+        EXPECT_EQ(zone.front(), zone.back()) << c.what;
+        std::vector<std::pair<LonLat, std::vector<LonLat>>> stars;
+        for (size_t j = 0; j + 1 < c.ring.size(); ++j)
+            stars.push_back({c.ring[j], {zone[j], c.ring[j + 1], c.ring[j > 0 ? j - 1 : c.ring.size() - 2]}});
+        const std::vector<testsupport::GeodLeg> legs = legsFrom(stars, QString::fromLatin1(c.ellipsoid));
+        ASSERT_EQ(legs.size(), 3 * stars.size()) << c.what;
+        for (size_t j = 0; j < stars.size(); ++j) {
+            EXPECT_NEAR(across(legs[3 * j], legs[3 * j + 1]), 10, 0.003)
+                << c.what << ", vertex " << j << ", next side";
+            EXPECT_NEAR(across(legs[3 * j], legs[3 * j + 2]), 10, 0.003)
+                << c.what << ", vertex " << j << ", side before";
+            // Outside the parcel: no farther than the corner's mitre.
+            EXPECT_GT(legs[3 * j].Length, 10) << c.what << ", vertex " << j;
+            EXPECT_LT(legs[3 * j].Length, 30) << c.what << ", vertex " << j;
+        }
+        // Out of the clockwise ring, not into it: the zone holds the ring's
+        // westmost corner.
+        EXPECT_LT(zone[0].first, c.ring[0].first) << c.what;
+    }
+    {
+        const std::vector<LonLat> band = zoneOf(tracks, w().aBufferForLine, {QStringLiteral("7,5")});
+        ASSERT_EQ(band.size(), 5u);
+        const std::vector<testsupport::GeodLeg> legs =
+            legsFrom({{from, {band[0], band[3], to}}, {to, {band[1], band[2], from}}});
+        ASSERT_EQ(legs.size(), 6u);
+        for (size_t end = 0; end < 2; ++end)
+            for (size_t k = 0; k < 2; ++k) {
+                const testsupport::GeodLeg &corner = legs[3 * end + k], &track = legs[3 * end + 2];
+                EXPECT_NEAR(corner.Length, 7.5, 0.003) << "end " << end << ", corner " << k;
+                EXPECT_NEAR(std::fabs(std::remainder(corner.Azimuth - track.Azimuth, 360)), 90, 0.05)
+                    << "end " << end << ", corner " << k;
+            }
+    }
+    {
+        const std::vector<LonLat> polygon =
+            zoneOf(marks, w().aBufferForPoint, {QStringLiteral("25"), QStringLiteral("8")});
+        ASSERT_EQ(polygon.size(), 9u);
+        const std::vector<testsupport::GeodLeg> legs =
+            legsFrom({{{38.1239, 55.1106}, std::vector<LonLat>(polygon.begin(), polygon.end() - 1)}});
+        ASSERT_EQ(legs.size(), 8u);
+        for (size_t k = 0; k < legs.size(); ++k) {
+            EXPECT_NEAR(legs[k].Length, 25, 0.003) << "vertex " << k;
+            // Clockwise, an eighth of the turn apart.
+            if (k > 0) {
+                EXPECT_NEAR(std::remainder(legs[k].Azimuth - legs[k - 1].Azimuth, 360), 45, 0.05) << "vertex " << k;
+            }
+        }
+    }
+}
+
+// A zone wider than half the ellipsoid's circumference has no place on it
+// (a GPS layer named on the sphere): it is refused with the reason, and the
+// zones of the other objects selected are not committed without it.
+TEST_F(AnalysisCommands, AZoneBeyondTheEllipsoidIsRefused)
+{
+    const int marks = addLayer(QStringLiteral("mark"),
+                               shapes(1, {38.1, 55.1, 38.2, 55.1}, {pointContent(38.1, 55.1), pointContent(38.2, 55.1)}),
+                               2);
+    layer(marks).Ellipsoid = QStringLiteral("sphere");
+    const int target = zones();
+    pickTool();
+    select(marks, 0);
+    select(marks, 1);
+    const size_t before = layer(target).Objects.size();
+    testsupport::ScriptedAnswers answers;
+    box(answers, QStringLiteral("3e7"));
+    box(answers, QStringLiteral("4"));
+    reply(answers, platform::mrOk);
+    w().aBufferForPoint->trigger();
+    EXPECT_TRUE(answers.exhausted());
+    ASSERT_EQ(answers.messages().size(), 1u);
+    EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Буфферная зона такой ширины не строится на эллипсоиде слоя"));
+    EXPECT_EQ(layer(target).Objects.size(), before);
 }
 
 namespace {
