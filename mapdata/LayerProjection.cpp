@@ -290,7 +290,12 @@ std::optional<measure::Ellipsoid> MapDataCore::ShownDegreesEllipsoid(int layer)
     auto setUp = [&](const QString &definition) {
         return definition.isEmpty() || !FProjectionLibrary ? nullptr : FProjectionLibrary->setUp(definition, FWorkDir);
     };
-    const std::unique_ptr<IProjection> projection = setUp(layerProjectionDefinition(L));
+    const QString definition = layerProjectionDefinition(L);
+    // A layer of metres without a projection is shown in metres: nothing to
+    // set up (the ruler asks at every move of the mouse).
+    if (definition.isEmpty() && L.Stored.effective() != TStoredUnits::Degrees)
+        return std::nullopt;
+    const std::unique_ptr<IProjection> projection = setUp(definition);
     const std::unique_ptr<IProjection> named = projection ? nullptr : setUp(mapdata::namedEllipsoidDefinition(L));
     return mapdata::shownDegreesEllipsoid(L.Stored.effective(), projection.get(), named.get());
 }
