@@ -32,23 +32,22 @@ bool mayBeTransparent(const QImage &image)
     return true;
 }
 
-// Whether a pixel of the `source` part of the picture is neither opaque
-// nor wholly transparent (a semi-transparent overlay, an anti-aliased or
-// averaged edge): such a picture is blended, not cut by a clip.
-bool partlyTransparent(const QImage &image, const QRect &source)
+// Whether a pixel of the `source` part of the picture (`argb`: its pixels in
+// ARGB32) is neither opaque nor wholly transparent (a semi-transparent
+// overlay, an anti-aliased or averaged edge): such a picture is blended, not
+// cut by a clip.
+bool partlyTransparent(const QImage &image, const QImage &argb, const QRect &source)
 {
-    if (!image.hasAlphaChannel())
-        return false;
     auto partial = [](QRgb c) { return qAlpha(c) != 0 && qAlpha(c) != 255; };
     if (image.format() == QImage::Format_Indexed8 || image.format() == QImage::Format_Mono ||
         image.format() == QImage::Format_MonoLSB) {
         const QList<QRgb> table = image.colorTable();
         return std::any_of(table.begin(), table.end(), partial);
     }
-    const QImage argb = image.copy(source & image.rect()).convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < argb.height(); ++y) {
-        const QRgb *line = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
-        if (std::any_of(line, line + argb.width(), partial))
+    const QRect r = source & argb.rect();
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(argb.constScanLine(y)) + r.left();
+        if (std::any_of(line, line + r.width(), partial))
             return true;
     }
     return false;
@@ -63,10 +62,10 @@ int sampled(int offset, int sourceSpan, int deviceSpan)
 }
 
 // The device pixels of the rectangle (x0, y0, w, h) on which the stretched
-// `source` part of the picture shows a pixel of alpha `least` or more.
-QRegion opaquePixels(const QImage &image, const QRect &source, int x0, int y0, int w, int h, int least)
+// `source` part of the picture (`argb`: its pixels in ARGB32) shows a pixel
+// of alpha `least` or more.
+QRegion opaquePixels(const QImage &argb, const QRect &source, int x0, int y0, int w, int h, int least)
 {
-    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
     std::vector<int> columns(static_cast<size_t>(w));
     for (int x = 0; x < w; ++x)
         columns[size_t(x)] = source.left() + sampled(x, source.width(), w);
@@ -152,7 +151,9 @@ void blitSheet(platform::gdi::Canvas &canvas, int x, int y, int width, int heigh
     // A pixel of alpha a covers a/255 of what lies beneath. Another raster
     // operation than the copy (the layer's "прозрачный" mode) keeps the
     // cut at one half: it has no blend.
-    const bool blend = rop == platform::gdi::SRCCOPY && partlyTransparent(picture, part);
+    // The pixels' alpha read once, by both questions.
+    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+    const bool blend = rop == platform::gdi::SRCCOPY && partlyTransparent(picture, argb, part);
     // The copy clipped to the pixels that are not transparent, on the
     // device pixels the canvas stretches onto; the blend to those not wholly
     // transparent, which is all a file format without alpha keeps of it.
@@ -163,7 +164,7 @@ void blitSheet(platform::gdi::Canvas &canvas, int x, int y, int width, int heigh
     const int dh = static_cast<int>(std::lround(std::max(a.y(), b.y()))) - dy0;
     if (dw <= 0 || dh <= 0)
         return;
-    const QRegion shown = opaquePixels(picture, part, dx0, dy0, dw, dh, blend ? 1 : 128);
+    const QRegion shown = opaquePixels(argb, part, dx0, dy0, dw, dh, blend ? 1 : 128);
     if (shown.isEmpty())
         return;
     auto draw = [&] {
