@@ -221,13 +221,8 @@ TEST_F(AnalysisCommands, ZonesOfADegreeLayerAreMetresWide)
     if (!testsupport::haveGeod() || !testsupport::haveCs2cs())
         GTEST_SKIP() << "geod and cs2cs are not installed (package proj-bin)";
     using LonLat = std::pair<double, double>;
-    const std::vector<LonLat> ring = {{38.1234567, 55.1111111}, {38.1240000, 55.1115000}, {38.1246000, 55.1110000},
-                                      {38.1239000, 55.1106000}, {38.1234567, 55.1111111}};
-    std::vector<Pt> ringPoints;
-    for (const auto &[x, y] : ring)
-        ringPoints.push_back({x, y});
-    const int parcels = addLayer(QStringLiteral("gps"),
-                                 shapes(5, {38.1234567, 55.1106, 38.1246, 55.1115}, {polyPoints(5, {ringPoints})}), 1);
+    const std::vector<LonLat> &ring = gpsRing();
+    const int parcels = addGpsParcel();
     const LonLat from{38.1250000, 55.1120000}, to{38.1262000, 55.1124000};
     const int tracks = addLayer(QStringLiteral("track"),
                                 shapes(3, {from.first, from.second, to.first, to.second},
@@ -721,14 +716,8 @@ TEST_F(AnalysisCommands, ADegreeParcelIsMeasuredInMetres)
 {
     if (!testsupport::haveGeod() || !testsupport::haveCs2cs())
         GTEST_SKIP() << "geod and cs2cs are not installed (package proj-bin)";
-    const std::vector<std::pair<double, double>> ring = {{38.1234567, 55.1111111}, {38.1240000, 55.1115000},
-                                                         {38.1246000, 55.1110000}, {38.1239000, 55.1106000},
-                                                         {38.1234567, 55.1111111}};
-    std::vector<Pt> points;
-    for (const auto &[x, y] : ring)
-        points.push_back({x, y});
-    const int parcels = addLayer(QStringLiteral("gps"),
-                                 shapes(5, {38.1234567, 55.1106, 38.1246, 55.1115}, {polyPoints(5, {points})}), 1);
+    const std::vector<std::pair<double, double>> &ring = gpsRing();
+    const int parcels = addGpsParcel();
     const std::vector<testsupport::GeodLeg> legs = testsupport::geodLegs(QStringLiteral("WGS84"), ring);
     ASSERT_EQ(legs.size(), 4u);
     double perimeter = 0;

@@ -12,6 +12,8 @@
 #include <QToolButton>
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace cmdtest {
 
@@ -171,6 +173,26 @@ protected:
         w().RebuildLayerList(false);
         makeCurrent(i);
         return i;
+    }
+    // A parcel of four corners typed from a GPS near Moscow, in degrees
+    // (longitude, latitude; closed).
+    static const std::vector<std::pair<double, double>> &gpsRing()
+    {
+        static const std::vector<std::pair<double, double>> ring = {{38.1234567, 55.1111111},
+                                                                    {38.1240000, 55.1115000},
+                                                                    {38.1246000, 55.1110000},
+                                                                    {38.1239000, 55.1106000},
+                                                                    {38.1234567, 55.1111111}};
+        return ring;
+    }
+    // The layer "gps" of that one parcel, opened; its index.
+    int addGpsParcel()
+    {
+        std::vector<Pt> points;
+        for (const auto &[x, y] : gpsRing())
+            points.push_back({x, y});
+        return addLayer(QStringLiteral("gps"),
+                        shapes(5, {38.1234567, 55.1106, 38.1246, 55.1115}, {polyPoints(5, {points})}), 1);
     }
     void makeCurrent(int i)
     {

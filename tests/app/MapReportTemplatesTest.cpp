@@ -534,14 +534,8 @@ TEST_F(MapReportTemplates, CoordinateListOfDegreesMeasuresInMetres)
 {
     if (!testsupport::haveGeod() || !testsupport::haveCs2cs())
         GTEST_SKIP() << "geod and cs2cs are not installed (package proj-bin)";
-    const std::vector<std::pair<double, double>> ring = {{38.1234567, 55.1111111}, {38.1240000, 55.1115000},
-                                                         {38.1246000, 55.1110000}, {38.1239000, 55.1106000},
-                                                         {38.1234567, 55.1111111}};
-    std::vector<Pt> points;
-    for (const auto &[x, y] : ring)
-        points.push_back({x, y});
-    const int parcels = addLayer(QStringLiteral("gps"),
-                                 shapes(5, {38.1234567, 55.1106, 38.1246, 55.1115}, {polyPoints(5, {points})}), 1);
+    const std::vector<std::pair<double, double>> &ring = gpsRing();
+    const int parcels = addGpsParcel();
     select(parcels, 0);
     for (const char *ellipsoid : {"", "krass"}) {
         layer(parcels).Ellipsoid = QString::fromLatin1(ellipsoid);
