@@ -17,6 +17,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -25,12 +29,30 @@
 namespace fuzzsupport {
 
 // A path of this process in memory (/dev/shm) or else the temporary folder:
-// "fuzz_" + the target's name + "_" + the process id, then the suffix.
+// "fuzz_" + the target's name + "_" + the process id, then the suffix. What
+// lies there is removed when the run ends: runs by the hundred would
+// otherwise fill a small /dev/shm.
 inline QString scratchPath(const char *target, const QString &suffix = {})
 {
     const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-    return base + QStringLiteral("/fuzz_") + QLatin1String(target) + u'_' +
-           QString::number(QCoreApplication::applicationPid()) + suffix;
+    const QString path = base + QStringLiteral("/fuzz_") + QLatin1String(target) + u'_' +
+                         QString::number(QCoreApplication::applicationPid()) + suffix;
+    // Never freed, so that it outlives the statics destroyed before the
+    // exit handler runs.
+    static std::vector<std::string> *made = [] {
+        auto *v = new std::vector<std::string>;
+        std::atexit([] {
+            for (const std::string &p : *made) {
+                std::error_code ignored;
+                std::filesystem::remove_all(p, ignored);
+            }
+        });
+        return v;
+    }();
+    // The top of what the path names: a suffix "/name" is a file in a folder of its own.
+    const qsizetype slash = suffix.indexOf(u'/');
+    made->push_back(QFile::encodeName(slash < 0 ? path : path.left(path.size() - suffix.size() + slash)).toStdString());
+    return path;
 }
 
 // Replaces the file with the bytes; false when it cannot be written.

@@ -78,9 +78,27 @@ case "${1:-}" in
     ;;
   --short)
     name=${2:?"usage: tools/fuzz.sh --short <target>"}
-    # A fresh corpus and a fixed seed: the same run every time.
+    # A fresh corpus and a fixed seed. The runs still part where the code
+    # compares what differs between machines (inode numbers, file times),
+    # so what a run finds is printed whole below: the input in base64 and
+    # the report, not lost in libFuzzer's lines of progress.
     rm -rf "$out/short/$name"
-    run "$name" 20 "$out/short/$name" -seed=1
+    mkdir -p "$out/short"
+    log=$out/short/$name.log
+    stamp=$out/short/$name.start
+    touch "$stamp"
+    if run "$name" 20 "$out/short/$name" -seed=1 >"$log" 2>&1; then
+      grep -a '^Done ' "$log" || true
+    else
+      echo "fuzz_$name failed; the end of its output ($log):"
+      grep -av '^#[0-9]' "$log" | grep -av '^	NEW_FUNC' | tail -n 80
+      for f in $(find "$out/findings/$name" -type f -newer "$stamp" 2>/dev/null); do
+        echo "input $(basename "$f") ($(stat -c %s "$f") bytes), base64:"
+        base64 -w 76 "$f" | head -c 20000
+        echo
+      done
+      exit 1
+    fi
     ;;
   -*)
     usage >&2

@@ -464,6 +464,7 @@ int DbfFile::append(const std::vector<QVariant> &values)
     const std::lock_guard lock(mutex_);
     follow();
     checkWritable();
+    keepGuessedCodePage();
     std::vector<std::optional<QVariant>> all(values.begin(), values.end());
     const QByteArray rec = encodeRecord(dbf::blankRecord(header_.recordLength), all);
     const int recNo = count_ + 1;
@@ -477,6 +478,7 @@ void DbfFile::update(int recNo, const std::vector<std::optional<QVariant>> &chan
     follow();
     checkWritable();
     checkRecNo(recNo);
+    keepGuessedCodePage();
     writeRecord(recNo, encodeRecord(record(recNo), changes), false);
 }
 
@@ -490,6 +492,22 @@ void DbfFile::remove(int recNo)
         return;
     r[0] = dbf::kDeletedFlag;
     writeRecord(recNo, r, false);
+}
+
+void DbfFile::keepGuessedCodePage()
+{
+    // A code page guessed from the texts alone could be guessed otherwise
+    // once they change (a shorter text in place of a longer one tips the
+    // count), and the rows read before would then show in another code page.
+    // It is written down beside the table before its texts change.
+    if (!codePage_.foundUtf8)
+        return;
+    const QString cpg = changeFileExt(path_, u".cpg");
+    if (!writeFileAtomically(cpg, "UTF-8"))
+        return; // the write itself says what the disk refuses
+    codePage_.foundUtf8 = false;
+    codePage_.file = cpg;
+    codePage_.name = QStringLiteral("UTF-8");
 }
 
 void DbfFile::writeAt(qint64 offset, const QByteArray &bytes)
@@ -600,6 +618,7 @@ void DbfFile::empty()
     follow();
     checkWritable();
     rollbackBatch();
+    keepGuessedCodePage();
     QByteArray bytes = headerBytes_;
     dbf::putDateAndCount(bytes, today(), 0);
     bytes.append(dbf::kFileEnd);
@@ -614,6 +633,7 @@ void DbfFile::pack()
     follow();
     checkWritable();
     rollbackBatch();
+    keepGuessedCodePage();
     QByteArray bytes = headerBytes_;
     quint32 kept = 0;
     for (int r = 1; r <= committedCount_; ++r) {

@@ -100,6 +100,8 @@ private:
     // Notes the file on disk as this table last wrote or read it.
     void noteOnDisk();
     void checkWritable() const;
+    // Writes a ".cpg" naming UTF-8 for a table read as UTF-8 on its texts' showing.
+    void keepGuessedCodePage();
     void checkRecNo(int recNo) const;
     QByteArray readRecordFromFile(int recNo);
     QByteArrayView cachedRecord(int recNo);

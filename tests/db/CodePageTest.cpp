@@ -12,6 +12,8 @@
 
 #include <QFile>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace platform::db;
@@ -453,6 +455,84 @@ TEST(CodePage, AnEditIsWrittenInTheTablesOwnCodePage)
             const QString info = QString::fromUtf8(run(ogrinfo, args << dir.file(QStringLiteral("uch.dbf"))));
             EXPECT_TRUE(info.contains(u8("ZASTAVA (String) = ТАК"))) << info.toStdString();
             EXPECT_TRUE(info.contains(u8("KIND (String) = ЛІНІЯ"))) << info.toStdString();
+        }
+    }
+}
+
+// A table without a ".cpg" or a code page byte is read as UTF-8 where its
+// texts show it; an edit that leaves fewer letters beside an odd character
+// would tip that showing, and the rows would read in Windows-1251 from then
+// on ("Р•Р»СЊ"). Every road that changes its texts writes the code page down
+// first, so the table reads as it did, here and in other programs.
+TEST(CodePage, ATableReadAsUtf8OnItsTextsStaysUtf8AfterAnEdit)
+{
+    // "Ёлкина Ольга": 11 letters; "Ω": one odd character (its UTF-8 is no
+    // Cyrillic letter), the most a text of 10 letters may hold beside it.
+    const auto cell = [](const QString &text) {
+        const QByteArray bytes = text.toUtf8();
+        return bytes + QByteArray(30 - bytes.size(), ' ');
+    };
+    const QByteArray bytes =
+        dbfFile({{"OWNER", 'C', 30, 0}}, {record({cell(u8("Ёлкина Ольга"))}), record({cell(u8("Ω"))})});
+    using Edit = std::function<void(const TempFolder &)>;
+    const auto onTable = [](std::function<void(Table &)> change) {
+        return [change](const TempFolder &dir) {
+            Table t;
+            openCodePageTable(t, dir, QStringLiteral("t.dbf"));
+            ASSERT_EQ(t.textEncoding(), dbf::TextEncoding::Utf8);
+            change(t);
+            t.close();
+        };
+    };
+    const struct {
+        const char *what;
+        Edit edit;
+        QStringList rows;
+    } cases[] = {
+        {"an edit in the table", onTable([](Table &t) {
+             t.first();
+             t.edit();
+             t.field(0).setAsString(u8("Ель"));
+             t.post();
+         }),
+         {u8("Ель"), u8("Ω")}},
+        {"an update through SQL",
+         [](const TempFolder &dir) {
+             Query u;
+             u.setDatabaseName(dir.path());
+             u.setSql({u8("Update \"t.dbf\" Set OWNER = 'Ель' Where OWNER Like 'Ёл%'")});
+             u.execSql();
+         },
+         {u8("Ель"), u8("Ω")}},
+        {"a row deleted and the table packed", onTable([](Table &t) {
+             t.first();
+             t.deleteRecord();
+             t.packTable();
+             t.append();
+             t.field(0).setAsString(u8("Ель"));
+             t.post();
+         }),
+         {u8("Ω"), u8("Ель")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        dir.write(QStringLiteral("t.dbf"), bytes);
+        ASSERT_TRUE(tableCodePage(dir.file(QStringLiteral("t.dbf"))).foundUtf8);
+        c.edit(dir);
+        EXPECT_EQ(dir.read(QStringLiteral("t.cpg")), QByteArray("UTF-8"));
+        EXPECT_EQ(tableCodePage(dir.file(QStringLiteral("t.dbf"))).encoding, dbf::TextEncoding::Utf8);
+        Table t;
+        openCodePageTable(t, dir, QStringLiteral("t.dbf"));
+        QStringList rows;
+        for (t.first(); !t.eof(); t.next())
+            rows << t.field(0).asString();
+        EXPECT_EQ(rows, c.rows);
+        if (const QString ogrinfo = program(QStringLiteral("ogrinfo")); !ogrinfo.isEmpty()) {
+            const QString info = QString::fromUtf8(
+                run(ogrinfo, {QStringLiteral("-q"), QStringLiteral("-al"), dir.file(QStringLiteral("t.dbf"))}));
+            for (const QString &row : c.rows)
+                EXPECT_TRUE(info.contains(QStringLiteral("OWNER (String) = ") + row)) << info.toStdString();
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "dialogs/AttributeValues.h"
 #include "dialogs/EdInfo.h"
 #include "platform/Environment.h"
+#include "platform/db/DbfFile.h"
 #include "platform/db/Table.h"
 
 #include "DialogsTestSupport.h"
@@ -477,5 +478,45 @@ TEST_F(AttributePanelTest, AValueThatDoesNotFitIsRefusedAndThePanelShowsWhatIsSt
         EXPECT_EQ(stored("attrs.dbf", 1, u"NAME"), u8("Перший"));
         EXPECT_EQ(stored("attrs.dbf", 2, u"NAME"), QString());
         EXPECT_EQ(stored("other.dbf", 3, u"NAME"), u8("Десять літ"));
+    }
+}
+
+// A layer's table without a ".cpg" whose texts are UTF-8 is read as UTF-8;
+// a value typed in the panel that leaves fewer letters beside an odd
+// character would tip that reading, and every row would show in
+// Windows-1251 afterwards. The edit writes the code page down beside the
+// table first: the rows read as they did, here and in GDAL.
+TEST_F(AttributePanelTest, AnEditKeepsATableReadAsUtf8OnItsTextsInUtf8)
+{
+    using namespace dbtest;
+    const auto name = [](const char *text) {
+        const QByteArray b = u8(text).toUtf8();
+        return b + QByteArray(20 - b.size(), ' ');
+    };
+    const auto row = [&](int id, const char *text) {
+        return record({right(QString::number(id), 9), name(text), right(u8("1"), 4), right(u8("1.50"), 10),
+                       QByteArray(1, 'F'), QByteArray("20200101")});
+    };
+    // Two letters and an odd character (Ω) beside nine letters: the fewest
+    // letters that still read as UTF-8 are ten.
+    panel_->Table->close();
+    dialogtest::writeFile(dir_.file(QStringLiteral("other.dbf")),
+                          dbfFile({{"ID", 'N', 9, 0}, {"NAME", 'C', 20, 0}, {"CNT", 'N', 4, 0}, {"AREA", 'N', 10, 2},
+                                   {"OK", 'L', 1, 0}, {"DATEEDIT", 'D', 8, 0}},
+                                  {row(1, "Ёж"), row(2, "Ω"), row(3, "Сорокина Ю")}));
+    ASSERT_TRUE(platform::db::tableCodePage(dir_.file(QStringLiteral("other.dbf"))).foundUtf8);
+    panel_->ShowLayerInfo();
+    panel_->InfoListClick(2);
+    EXPECT_EQ(panel_->InfoListEdit->item(fieldRow(u8("NAME")), 1)->text(), u8("Сорокина Ю"));
+    type(u8("NAME"), u8("Ель"));
+    panel_->SaveAttributes(2);
+    EXPECT_EQ(dir_.read(QStringLiteral("other.cpg")), QByteArray("UTF-8"));
+    EXPECT_EQ(stored("other.dbf", 1, u"NAME"), u8("Ёж"));
+    EXPECT_EQ(stored("other.dbf", 3, u"NAME"), u8("Ель"));
+    if (const QString ogrinfo = dbtest::program(QStringLiteral("ogrinfo")); !ogrinfo.isEmpty()) {
+        const QString info = QString::fromUtf8(
+            dbtest::run(ogrinfo, {QStringLiteral("-al"), QStringLiteral("-q"), dir_.file(QStringLiteral("other.dbf"))}));
+        for (const char *text : {"Ёж", "Ω", "Ель"})
+            EXPECT_TRUE(info.contains(QStringLiteral("NAME (String) = ") + u8(text))) << info.toStdString();
     }
 }
