@@ -21,6 +21,10 @@
 namespace platform::imaging {
 namespace {
 
+// The most the decoder may hold: the coefficients of a progressive sheet
+// of 18000 by 19000 pixels (A0 at 500 dpi) in the usual 4:2:0.
+constexpr long kMaxDecoderMemory = 1L << 30;
+
 struct ErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
@@ -79,11 +83,23 @@ int decode(Decoding &d, std::FILE *file, QSize scaled, const QRect &window)
     d.errors.pub.error_exit = errorExit;
     d.errors.pub.output_message = silent;
     d.errors.pub.emit_message = warning;
-    // What fails before the header is read is not a JPEG picture.
-    if (setjmp(d.errors.jump))
+    // What fails before the header is read is not a JPEG picture; a file
+    // that needs more of the decoder's memory than it may take is said as
+    // memory lacking.
+    if (setjmp(d.errors.jump)) {
+        const int code = d.errors.pub.msg_code;
+        if (code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE)
+            return ERROR_NO_MEMORY;
         return d.headerRead ? ERROR_FILE_READ : ERROR_FILE_FORMAT;
+    }
     jpeg_create_decompress(&c);
     d.created = true;
+    // A file of several scans (progressive, or its colours one after the
+    // other) is decoded from all of its coefficients held at once, two bytes
+    // each: a header claiming 65000 by 65000 pixels would take 25 GB, and
+    // the machine down with it. A sheet of one scan needs only a few rows,
+    // whatever its size.
+    c.mem->max_memory_to_use = kMaxDecoderMemory;
     jpeg_stdio_src(&c, file);
     if (jpeg_read_header(&c, TRUE) != JPEG_HEADER_OK)
         return ERROR_FILE_FORMAT;

@@ -12,6 +12,7 @@
 #include "support/TestPictures.h"
 
 #include <QFile>
+#include <QImageWriter>
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,21 @@ TEST(JpegWindow, DamagedAndForeignFilesGiveCodes)
     dir.write("header-only.jpg", bytes.left(20));
     dir.write("text.jpg", "not a picture at all");
     ASSERT_TRUE(softGradients().save(dir.file("p.png"), "PNG"));
+    // A progressive file is decoded from all of its coefficients at once:
+    // its frame (FF C2, then length, precision, height, width) claiming
+    // 24000 by 24000 pixels would want 1.7 GB of them (4:2:0, two bytes
+    // each), more than the decoder may hold, and is refused as memory
+    // lacking before any is taken.
+    {
+        QImageWriter writer(dir.file("progressive.jpg"), "jpeg");
+        writer.setProgressiveScanWrite(true);
+        ASSERT_TRUE(writer.write(softGradients()));
+    }
+    QByteArray huge = dir.read("progressive.jpg");
+    const qsizetype frame = huge.indexOf("\xFF\xC2");
+    ASSERT_GT(frame, 0);
+    huge.replace(frame + 5, 4, QByteArray("\x5D\xC0\x5D\xC0", 4));
+    dir.write("huge.jpg", huge);
     const struct {
         const char *name;
         QString file;
@@ -112,6 +128,8 @@ TEST(JpegWindow, DamagedAndForeignFilesGiveCodes)
         {"header cut short", dir.file("header-only.jpg"), {0, 0, 8, 8}, ERROR_FILE_FORMAT},
         {"data cut short", dir.file("cut.jpg"), {0, 100, 160, 20}, ERROR_FILE_READ},
         {"rows above the cut", dir.file("cut.jpg"), {0, 0, 160, 8}, SUCCESS},
+        {"progressive", dir.file("progressive.jpg"), {0, 100, 160, 20}, SUCCESS},
+        {"progressive, 24000 by 24000", dir.file("huge.jpg"), {0, 0, 8, 8}, ERROR_NO_MEMORY},
         {"window outside", dir.file("p.jpg"), {150, 0, 20, 8}, ERROR_INV_RANGE},
         {"empty window", dir.file("p.jpg"), {0, 0, 0, 8}, ERROR_INV_RANGE},
     };
@@ -123,6 +141,9 @@ TEST(JpegWindow, DamagedAndForeignFilesGiveCodes)
             EXPECT_EQ(out.size(), c.window.size());
         }
     }
+    // A sheet's load through the imaging library says the same.
+    img::Bitmap sheet;
+    EXPECT_EQ(ImagingLibrary().loadResize(dir.file("huge.jpg"), 240, 240, 0, sheet, {}), ERROR_NO_MEMORY);
 }
 
 TEST(JpegWindow, AResizedLoadDecodesTheNeededPartOnly)
