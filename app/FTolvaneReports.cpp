@@ -13,7 +13,6 @@
 #include "mapreports/MapReportFunctions.h"
 #include "reports/model/ReportLibrary.h"
 
-#include <map>
 #include <optional>
 
 
@@ -84,16 +83,15 @@ void TTolvane::N134Click()
     // A shape the map shows in degrees is measured on its layer's ellipsoid.
     std::vector<TShpObject> shapes;
     std::vector<std::optional<measure::Ellipsoid>> degrees;
-    std::map<int, std::optional<measure::Ellipsoid>> layerDegrees;
+    mapdata::LayerEllipsoids layerDegrees(map.Store());
     for (const TSelObject &entry : map.Selection().Entries) {
         TShpObject shape;
         map.ReadObject(entry.Layer, entry.Index, shape);
         if (shape.Parts.empty())
             continue;
-        if (!layerDegrees.count(entry.Layer))
-            layerDegrees[entry.Layer] = map.Store().ShownDegreesEllipsoid(entry.Layer);
         shapes.push_back(std::move(shape));
-        degrees.push_back(layerDegrees[entry.Layer]);
+        const measure::Ellipsoid *e = layerDegrees.of(entry.Layer);
+        degrees.push_back(e ? std::optional(*e) : std::nullopt);
     }
     const reports::CoordinateList list = reports::MakeCoordinateList(shapes, degrees);
     reports::WriteCoordinateTable(platform::resolvePath(platform::joinPath(map.Store().ProgramDir(), u"points.db")), list.Rows);

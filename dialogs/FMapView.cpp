@@ -26,8 +26,6 @@
 #include <QWheelEvent>
 
 #include <cmath>
-#include <map>
-#include <optional>
 
 using namespace platform::gdi;
 using namespace dialogs::ui;
@@ -238,7 +236,7 @@ void TMapView::CopySelectedObjects()
     if (Hint != QStringLiteral("Tolvane") || !m)
         return;
     // An object the map shows in degrees is measured on its layer's ellipsoid.
-    std::map<int, std::optional<measure::Ellipsoid>> degrees;
+    mapdata::LayerEllipsoids degrees(m->Store());
     for (const TSelObject &entry : m->Selection().Entries) {
         if (entry.Layer < 0 || static_cast<size_t>(entry.Layer) >= m->Store().Project().Layers.size())
             continue;
@@ -247,10 +245,7 @@ void TMapView::CopySelectedObjects()
         std::vector<std::vector<TShpPoint>> parts;
         for (const TShpParts &p : shape.Parts)
             parts.push_back(p.Points);
-        if (!degrees.count(entry.Layer))
-            degrees[entry.Layer] = m->Store().ShownDegreesEllipsoid(entry.Layer);
-        const std::optional<measure::Ellipsoid> &e = degrees[entry.Layer];
-        sketch::AppendObject(Objects, entry.Index, parts, e ? &*e : nullptr);
+        sketch::AppendObject(Objects, entry.Index, parts, degrees.of(entry.Layer));
     }
 }
 

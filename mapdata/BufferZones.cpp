@@ -9,7 +9,6 @@
 #include <QString>
 
 #include <cmath>
-#include <map>
 #include <numbers>
 #include <optional>
 #include <stdexcept>
@@ -192,8 +191,7 @@ std::vector<std::vector<TShpPoint>> zonesInMetres(ILayerProjection &library, con
 void MapDataCore::commitZones(const mapdata::MapView &view, TSelObjects &selection, int layer,
                               const std::function<std::vector<std::vector<TShpPoint>>(const TShpParts &)> &zonesOf)
 {
-    // The ellipsoid of each source layer the map shows in degrees, asked once.
-    std::map<int, std::optional<measure::Ellipsoid>> degrees;
+    mapdata::LayerEllipsoids degrees(*this);
     // A copy: commits change the selection.
     const std::vector<TSelObject> entries = selection.Entries;
     // The figure is emptied and the drawing flag cleared however the loop
@@ -210,13 +208,11 @@ void MapDataCore::commitZones(const mapdata::MapView &view, TSelObjects &selecti
         TShpObject shape;
         if (!readSelected(view, entry, shape))
             continue;
-        auto ellipsoid = degrees.find(entry.Layer);
-        if (ellipsoid == degrees.end())
-            ellipsoid = degrees.emplace(entry.Layer, ShownDegreesEllipsoid(entry.Layer)).first;
+        const measure::Ellipsoid *ellipsoid = degrees.of(entry.Layer);
         for (const TShpParts &part : shape.Parts)
             for (std::vector<TShpPoint> &zone :
-                 ellipsoid->second && FProjectionLibrary
-                     ? zonesInMetres(*FProjectionLibrary, FWorkDir, *ellipsoid->second, part, zonesOf)
+                 ellipsoid && FProjectionLibrary
+                     ? zonesInMetres(*FProjectionLibrary, FWorkDir, *ellipsoid, part, zonesOf)
                      : zonesOf(part))
                 if (!zone.empty())
                     built.push_back(std::move(zone));

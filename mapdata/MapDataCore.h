@@ -25,6 +25,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -818,3 +819,26 @@ private:
     mapdata::TextBoxes FTextBoxes;
     mapdata::TextBoxes *FTextLayout = nullptr;
 };
+
+namespace mapdata {
+
+// The ellipsoid of each layer whose objects the map shows in degrees
+// (MapDataCore::ShownDegreesEllipsoid), asked once per layer for a pass over
+// a selection; null for a layer shown in metres.
+class LayerEllipsoids {
+public:
+    explicit LayerEllipsoids(MapDataCore &core) : core_(core) {}
+    const measure::Ellipsoid *of(int layer)
+    {
+        auto found = known_.find(layer);
+        if (found == known_.end())
+            found = known_.emplace(layer, core_.ShownDegreesEllipsoid(layer)).first;
+        return found->second ? &*found->second : nullptr;
+    }
+
+private:
+    MapDataCore &core_;
+    std::map<int, std::optional<measure::Ellipsoid>> known_;
+};
+
+} // namespace mapdata

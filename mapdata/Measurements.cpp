@@ -236,27 +236,7 @@ TMeasureResult MapDataCore::GetRecordExtent(const std::vector<std::int32_t> &par
     return measure::measureParts(parts, degrees);
 }
 
-namespace {
-
-// The ellipsoid of each layer whose objects the map shows in degrees, asked
-// once per layer for a pass over the selection.
-class LayerEllipsoids {
-public:
-    explicit LayerEllipsoids(MapDataCore &core) : core_(core) {}
-    const measure::Ellipsoid *of(int layer)
-    {
-        auto found = known_.find(layer);
-        if (found == known_.end())
-            found = known_.emplace(layer, core_.ShownDegreesEllipsoid(layer)).first;
-        return found->second ? &*found->second : nullptr;
-    }
-
-private:
-    MapDataCore &core_;
-    std::map<int, std::optional<measure::Ellipsoid>> known_;
-};
-
-} // namespace
+using mapdata::LayerEllipsoids;
 
 bool MapDataCore::readSelected(const mapdata::MapView &view, const TSelObject &entry, TShpObject &shape)
 {

@@ -40,6 +40,26 @@ namespace {
     });
 }
 
+// Answers the measurement labels' dialog: Arial 12 at scale 500, upright,
+// of the mode and rounding given, above and right of their place when sides.
+class LabelAnswers : public dialogs::DialogSeams {
+public:
+    bool AskNewLabel(dialogs::MapWindowHost &, dialogs::NewLabelAnswer &a) override
+    {
+        a.EditFontName = QStringLiteral("Arial");
+        a.EditFontSize = QStringLiteral("12");
+        a.EditFontScale = QStringLiteral("500");
+        a.EditFontRotate = QStringLiteral("0");
+        a.cbFieldName = mode;
+        a.cbRound = round;
+        a.sbTop = a.sbRight = sides;
+        return true;
+    }
+    QString mode;
+    QString round = QStringLiteral("1");
+    bool sides = false;
+};
+
 class AnalysisCommands : public CommandTest {
 protected:
     // A polygon layer for the zones, current and editable.
@@ -244,16 +264,7 @@ TEST_F(AnalysisCommands, ZonesOfADegreeLayerAreMetresWide)
                                   shapes(5, {metres[0].first, metres[2].second, metres[2].first, metres[1].second},
                                          {polyPoints(5, {ring7Points})}),
                                   1);
-    {
-        TMapLayer &l = layer(parcels7);
-        l.Transform = true;
-        l.Projection = QStringLiteral("tmerc");
-        l.Ellipsoid = QStringLiteral("krass");
-        l.Longitude = QStringLiteral("39d00E");
-        l.Proj_K = 1;
-        l.Proj_X = 7500000;
-        map().Store().RefreshStoredUnits(parcels7);
-    }
+    projectToZone7(parcels7);
     const int target = zones();
     pickTool();
     auto zoneOf = [&](int source, QAction *action, const QStringList &typed) {
@@ -648,22 +659,9 @@ TEST_F(AnalysisCommands, GoingToAPointCentresOnTheTypedNorthingAndEasting)
 
 TEST_F(AnalysisCommands, MeasurementLabelsGoIntoAnEditableTextLayer)
 {
-    class Labels : public dialogs::DialogSeams {
-    public:
-        bool AskNewLabel(dialogs::MapWindowHost &, dialogs::NewLabelAnswer &a) override
-        {
-            a.EditFontName = QStringLiteral("Arial");
-            a.EditFontSize = QStringLiteral("12");
-            a.EditFontScale = QStringLiteral("500");
-            a.EditFontRotate = QStringLiteral("0");
-            a.cbFieldName = mode;
-            a.cbRound = round;
-            a.sbTop = a.sbRight = true;
-            return true;
-        }
-        QString mode = QStringLiteral("Расстояния");
-        QString round = QStringLiteral("1");
-    } seams;
+    LabelAnswers seams;
+    seams.mode = QStringLiteral("Расстояния");
+    seams.sides = true;
     QScopedValueRollback<dialogs::DialogSeams *> installed(services_.Dialogs, &seams);
     // In metres beyond the degrees' ranges.
     const int lines = addLayer(QStringLiteral("lines"), twoLines(1000), 2);
@@ -739,20 +737,8 @@ TEST_F(AnalysisCommands, ADegreeParcelIsMeasuredInMetres)
         EXPECT_EQ(s->lbMinX->text(), QStringLiteral("55,111"));
     }
 
-    class Labels : public dialogs::DialogSeams {
-    public:
-        bool AskNewLabel(dialogs::MapWindowHost &, dialogs::NewLabelAnswer &a) override
-        {
-            a.EditFontName = QStringLiteral("Arial");
-            a.EditFontSize = QStringLiteral("12");
-            a.EditFontScale = QStringLiteral("500");
-            a.EditFontRotate = QStringLiteral("0");
-            a.cbFieldName = mode;
-            a.cbRound = QStringLiteral("2");
-            return true;
-        }
-        QString mode;
-    } seams;
+    LabelAnswers seams;
+    seams.round = QStringLiteral("2");
     QScopedValueRollback<dialogs::DialogSeams *> installed(services_.Dialogs, &seams);
     const int texts = addLayer(QStringLiteral("texts"), shapes(8, {0, 0, 10, 10}, {textRecord({}, {{0, 0}})}), 1);
     map().ResetPicture();

@@ -194,6 +194,20 @@ protected:
         return addLayer(QStringLiteral("gps"),
                         shapes(5, {38.1234567, 55.1106, 38.1246, 55.1115}, {polyPoints(5, {points})}), 1);
     }
+    // The layer's coordinates are those of Pulkovo 1942's Gauss-Krüger zone
+    // 7 (Krassovsky, 39° E, false easting 7500000), which the map shows in
+    // degrees.
+    void projectToZone7(int i)
+    {
+        TMapLayer &l = layer(i);
+        l.Transform = true;
+        l.Projection = QStringLiteral("tmerc");
+        l.Ellipsoid = QStringLiteral("krass");
+        l.Longitude = QStringLiteral("39d00E");
+        l.Proj_K = 1;
+        l.Proj_X = 7500000;
+        map().Store().RefreshStoredUnits(i);
+    }
     void makeCurrent(int i)
     {
         map().Store().Project().ActiveLayer = i;

@@ -144,14 +144,7 @@ TEST_F(MapReportCommands, CoordinateListOfMetresShownInDegreesMeasuresOnTheEllip
     const int parcels = addLayer(
         QStringLiteral("zone7"),
         shapes(5, {metres[0].first, metres[2].second, metres[2].first, metres[1].second}, {polyPoints(5, {ring})}), 1);
-    TMapLayer &l = layer(parcels);
-    l.Transform = true;
-    l.Projection = QStringLiteral("tmerc");
-    l.Ellipsoid = QStringLiteral("krass");
-    l.Longitude = QStringLiteral("39d00E");
-    l.Proj_K = 1;
-    l.Proj_X = 7500000;
-    map().Store().RefreshStoredUnits(parcels);
+    projectToZone7(parcels);
     select(parcels, 0);
     testsupport::ScriptedAnswers answers;
     answers.reply(platform::mrOk);

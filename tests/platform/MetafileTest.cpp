@@ -73,6 +73,37 @@ int differing(const QImage &a, const QImage &b)
     return n;
 }
 
+// The 108-byte header of an enhanced metafile as other programs write it:
+// record type 1 of 108 bytes, the frame from (0, 0) to the corner given in
+// 0.01 mm at 32, the signature " EMF" at 40, version 1.0 at 44, and a
+// reference device of 1000 × 800 pixels at 72, 250 × 200 mm at 80. The
+// records follow at 108; the tests put the file's size and counts.
+QByteArray emfHeader(std::int32_t frameRight, std::int32_t frameBottom)
+{
+    QByteArray b(108, '\0');
+    putLE32(b, 0, 1);
+    putLE32(b, 4, 108);
+    putLE32(b, 32, frameRight);
+    putLE32(b, 36, frameBottom);
+    b.replace(40, 4, " EMF");
+    putLE32(b, 44, 0x10000);
+    putLE32(b, 72, 1000);
+    putLE32(b, 76, 800);
+    putLE32(b, 80, 250);
+    putLE32(b, 84, 200);
+    return b;
+}
+
+// Little-endian words appended: a record as its fields give it.
+void appendWords(QByteArray &b, std::initializer_list<std::int32_t> words)
+{
+    const qsizetype at = b.size();
+    b.append(static_cast<qsizetype>(words.size()) * 4, '\0');
+    int i = 0;
+    for (std::int32_t w : words)
+        putLE32(b, at + 4 * i++, w);
+}
+
 } // namespace
 
 TEST(Metafile, RecordsInHimetricAndPlaysStretchedIntoARectangle)
@@ -453,27 +484,9 @@ TEST(EmfFile, ReadsAFileWrittenElsewhere)
 {
     // Header (108 bytes), a brush, its selection, a rectangle, a stock pen,
     // a polyline in 16-bit points, a text in 8-bit characters, EOF.
-    QByteArray b(108, '\0');
-    putLE32(b, 0, 1);
-    putLE32(b, 4, 108);
-    putLE32(b, 24, 0);
-    putLE32(b, 28, 0);
-    putLE32(b, 32, 2000); // 20 × 10 mm
-    putLE32(b, 36, 1000);
-    b.replace(40, 4, " EMF");
-    putLE32(b, 44, 0x10000);
+    QByteArray b = emfHeader(2000, 1000); // 20 × 10 mm
     putLE16(b, 56, 2);
-    putLE32(b, 72, 1000);
-    putLE32(b, 76, 800);
-    putLE32(b, 80, 250);
-    putLE32(b, 84, 200);
-    auto record = [&](std::initializer_list<std::int32_t> words) {
-        const qsizetype at = b.size();
-        b.append(static_cast<qsizetype>(words.size()) * 4, '\0');
-        int i = 0;
-        for (std::int32_t w : words)
-            putLE32(b, at + 4 * i++, w);
-    };
+    const auto record = [&b](std::initializer_list<std::int32_t> words) { appendWords(b, words); };
     record({EMR_CREATEBRUSHINDIRECT, 24, 1, BS_SOLID, 0x0000FF, 0}); // red
     record({EMR_SELECTOBJECT, 12, 1});
     record({EMR_SELECTOBJECT, 12, static_cast<std::int32_t>(0x80000008)}); // NULL_PEN
@@ -533,24 +546,8 @@ TEST(EmfFile, ReadsAFileWrittenElsewhere)
 // (s·a + d·(255 − a)) / 255, worked out by hand below.
 TEST(EmfFile, ReadsAlphaBlendRecordsWrittenElsewhere)
 {
-    QByteArray b(108, '\0');
-    putLE32(b, 0, 1);
-    putLE32(b, 4, 108);
-    putLE32(b, 32, 500); // 5 × 2.5 mm: 20 × 10 pixels of the reference device
-    putLE32(b, 36, 250);
-    b.replace(40, 4, " EMF");
-    putLE32(b, 44, 0x10000);
-    putLE32(b, 72, 1000);
-    putLE32(b, 76, 800);
-    putLE32(b, 80, 250);
-    putLE32(b, 84, 200);
-    auto record = [&](std::initializer_list<std::int32_t> words) {
-        const qsizetype at = b.size();
-        b.append(static_cast<qsizetype>(words.size()) * 4, '\0');
-        int i = 0;
-        for (std::int32_t w : words)
-            putLE32(b, at + 4 * i++, w);
-    };
+    QByteArray b = emfHeader(500, 250); // 5 × 2.5 mm: 20 × 10 pixels of the reference device
+    const auto record = [&b](std::initializer_list<std::int32_t> words) { appendWords(b, words); };
     record({EMR_CREATEBRUSHINDIRECT, 24, 1, BS_SOLID, 0x0000FF, 0}); // red
     record({EMR_SELECTOBJECT, 12, 1});
     record({EMR_SELECTOBJECT, 12, static_cast<std::int32_t>(0x80000008)}); // NULL_PEN
@@ -905,23 +902,8 @@ TEST(Metafile, PatternStampedAtPointsOfAPictureInHimetric)
 
 TEST(EmfFile, ReadsPathsAndCurvesAsOtherProgramsWriteThem)
 {
-    QByteArray b(108, '\0');
-    putLE32(b, 0, 1);
-    putLE32(b, 4, 108);
-    putLE32(b, 32, 2500); // 100 × 100 pixels of the reference
-    putLE32(b, 36, 2500);
-    b.replace(40, 4, " EMF");
-    putLE32(b, 72, 1000);
-    putLE32(b, 76, 800);
-    putLE32(b, 80, 250);
-    putLE32(b, 84, 200);
-    auto record = [&](std::initializer_list<std::int32_t> words) {
-        const qsizetype at = b.size();
-        b.append(static_cast<qsizetype>(words.size()) * 4, '\0');
-        int i = 0;
-        for (std::int32_t w : words)
-            putLE32(b, at + 4 * i++, w);
-    };
+    QByteArray b = emfHeader(2500, 2500); // 100 × 100 pixels of the reference
+    const auto record = [&b](std::initializer_list<std::int32_t> words) { appendWords(b, words); };
     record({EMR_CREATEBRUSHINDIRECT, 24, 1, BS_SOLID, 0xFF0000, 0}); // blue
     record({EMR_SELECTOBJECT, 12, 1});
     record({59, 8});                                   // BEGINPATH
