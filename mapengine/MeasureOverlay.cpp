@@ -40,13 +40,6 @@ double distance(const TMapPoint &a, const TMapPoint &b, const measure::Ellipsoid
     return degrees ? measure::geodesicLeg(*degrees, {a.X, a.Y}, {b.X, b.Y}).Length : distance(a, b);
 }
 
-// Where the map shows the layer in degrees, the ellipsoid its measures are
-// taken on (none: the plane's).
-std::optional<measure::Ellipsoid> degreesOf(MapControlCore &m, int layer)
-{
-    return m.Store().ShownDegreesEllipsoid(layer);
-}
-
 const measure::Ellipsoid *pointer(const std::optional<measure::Ellipsoid> &e) { return e ? &*e : nullptr; }
 
 
@@ -92,7 +85,7 @@ QString drawFigureMeasures(MapControlCore &m, Canvas &c)
     const TMapPoint cursor{m.Drag().CursorX, m.Drag().CursorY, 0};
     const TMapPoint press{m.Drag().PressMapX, m.Drag().PressMapY, 0};
     // Measured as the layer it goes into is shown.
-    const std::optional<measure::Ellipsoid> degrees = degreesOf(m, m.Store().Project().ActiveLayer);
+    const std::optional<measure::Ellipsoid> degrees = m.Store().ShownDegreesEllipsoid(m.Store().Project().ActiveLayer);
     double length = 0;
     const QString text = mapengine::MeasureText(points, cursor, press, &length, pointer(degrees));
     figure.Length = length;
@@ -181,7 +174,7 @@ void MapControlCore::DrawMeasureSegment(QString &text)
         const QPoint b = MapToLogical(FCursorX, FCursorY);
         c.ellipse(Rect{a.x(), a.y(), b.x(), b.y()});
     }
-    const std::optional<measure::Ellipsoid> degrees = degreesOf(*this, store_.Project().ActiveLayer);
+    const std::optional<measure::Ellipsoid> degrees = store_.ShownDegreesEllipsoid(store_.Project().ActiveLayer);
     text = QStringLiteral("L= ") +
            number(distance({FPressMapX, FPressMapY, 0}, {FCursorX, FCursorY, 0}, pointer(degrees)));
     PictureBitmap().releaseCanvas();
@@ -219,8 +212,10 @@ void MapControlCore::DrawSnapIndicator(double x, double y, Qt::KeyboardModifiers
     const bool alt = shift.testFlag(Qt::AltModifier);
     const bool ctrl = shift.testFlag(Qt::ControlModifier);
 
-    // The captions measure as the object's layer is shown.
-    std::optional<measure::Ellipsoid> degrees;
+    // The captions measure as the object's layer is shown, asked once per
+    // layer of the selection (this runs at every move of the mouse).
+    mapdata::LayerEllipsoids ellipsoids(store_);
+    const measure::Ellipsoid *degrees = nullptr;
     auto caption = [&](const QPoint &a, const QPoint &b, double length) {
         drawCaption(*this, c, a, b, length);
         selectBrush(c, solid);
@@ -231,14 +226,14 @@ void MapControlCore::DrawSnapIndicator(double x, double y, Qt::KeyboardModifiers
                       const TMapPoint &m) {
         if (!first) {
             c.lineTo(q.x(), q.y());
-            caption(from, q, distance(fromMap, m, pointer(degrees)));
+            caption(from, q, distance(fromMap, m, degrees));
         }
         c.moveTo(q.x(), q.y());
     };
 
     for (size_t r = 0; r < FSelection.Entries.size(); ++r) {
         const TSelObject e = FSelection.Entries[r];
-        degrees = degreesOf(*this, e.Layer);
+        degrees = ellipsoids.of(e.Layer);
         TLayerStream stream;
         store_.OpenLayerStream(stream, e.Layer);
         if (!stream.ShpHandle)
@@ -319,7 +314,7 @@ void MapControlCore::DrawSnapIndicator(double x, double y, Qt::KeyboardModifiers
                     previousMap = m;
                     if (position == v) {
                         c.lineTo(C.x(), C.y());
-                        caption(q, C, distance(m, cursor, pointer(degrees)));
+                        caption(q, C, distance(m, cursor, degrees));
                         c.rectangle(box(C, 3 * px, 3 * py));
                         c.moveTo(C.x(), C.y());
                         previous = C;
