@@ -11,9 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <numbers>
-#include <optional>
 
 namespace measure {
 
@@ -447,10 +445,10 @@ void MapDataCore::AppendMeasureLabels(const mapdata::MapView &view, TSelObjects 
         } else if (mode == u"Расстояния") {
             if (!measure::isPolyType(type))
                 continue;
+            const measure::Ellipsoid *degrees = ellipsoids.of(entry.Layer);
             for (const TShpParts &part : shape.Parts) {
                 const std::vector<TShpPoint> &p = part.Points;
                 for (size_t j = 1; j < p.size(); ++j) {
-                    const measure::Ellipsoid *degrees = ellipsoids.of(entry.Layer);
                     const double length = degrees ? measure::geodesicLeg(*degrees, p[j - 1], p[j]).Length
                                                   : std::hypot(p[j].X - p[j - 1].X, p[j].Y - p[j - 1].Y);
                     if (SegmentListed(length, p[j - 1].X, p[j - 1].Y, p[j].X, p[j].Y))

@@ -505,6 +505,22 @@ TEST_F(AnalysisCommands, SavingTheSelectionOfAUtf8TableKeepsItsCodePage)
     const TableContent again = readTable(QDir(work_).filePath(QStringLiteral("again.dbf")));
     ASSERT_EQ(again.rows.size(), 1u);
     EXPECT_EQ(again.rows[0], (QStringList{QStringLiteral("1"), QStringLiteral("Дуб")}));
+
+    // A table without a ".cpg" read as UTF-8 on its texts: the saved rows
+    // read as UTF-8 too.
+    const int guessed = addLayer(QStringLiteral("guessed"), maptest::squares(2), 2,
+                                 namedTable({"\xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0", "\xD0\x94\xD1\x83\xD0\xB1"}));
+    map().ClearSelection();
+    select(guessed, 1);
+    {
+        testsupport::ScriptedAnswers answers;
+        openFile(answers, QDir(work_).filePath(QStringLiteral("fromGuessed.shp")));
+        reply(answers, platform::mrNo);
+        w().aSaveSelected->trigger();
+    }
+    const TableContent fromGuessed = readTable(QDir(work_).filePath(QStringLiteral("fromGuessed.dbf")));
+    ASSERT_EQ(fromGuessed.rows.size(), 1u);
+    EXPECT_EQ(fromGuessed.rows[0], (QStringList{QStringLiteral("1"), QStringLiteral("Дуб")}));
 }
 
 TEST_F(AnalysisCommands, SavingOverExistingFilesAnsweredNoWritesNothing)
