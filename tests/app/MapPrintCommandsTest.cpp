@@ -284,6 +284,46 @@ TEST_F(MapPrintCommands, MapPageShowsThePictureAtThePrintersPageAndTheViewComesB
         EXPECT_TRUE(preview.rectOf(QString::fromLatin1(mark)).isNull()) << mark;
 }
 
+// A line scan (1 bit, a line one pixel wide every 8 pixels of 0.25 m) at
+// 1:1000 on the page of "Карта" in the preview, which draws the page at its
+// own resolution, a little below the picture's: every line of the sheet
+// shows, dark, as on the printed page. The preview took the picture's
+// pixels by the nearest one, and a line in every twenty or so fell between
+// them (houses lost sides, crosses arms).
+TEST_F(MapPrintCommands, MapPagePreviewKeepsEveryLineOfALineScan)
+{
+    QImage scan(400, 300, QImage::Format_Mono);
+    scan.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    scan.fill(0);
+    for (int y = 0; y < scan.height(); ++y)
+        for (int x = 3; x < scan.width(); x += 8)
+            scan.setPixel(x, y, 1);
+    ASSERT_TRUE(scan.save(QDir(work_).filePath(QStringLiteral("lines.png"))));
+    TRasterObject r;
+    r.ImageName = QStringLiteral("lines.png");
+    r.ImageWidth = 400;
+    r.ImageHeight = 300;
+    r.Points = {{0, 75, 0, 0}, {100, 0, 400, 300}};
+    raster::fitRasterToControlPoints(r);
+    addLayer(QStringLiteral("sheets"), shapes(10, {0, 0, 100, 75}, {raster::encodeRasterObject(r)}), 1);
+    map().SetScale(TMapVyk::DenominatorToScale(1000));
+    map().SetCentreX(50);
+    map().SetCentreY(37.5);
+    RecordingPreview preview(lib);
+    w().N33Click();
+    ASSERT_EQ(preview.shown, 1);
+    // The dark runs across the sheet's middle row on the page: one a line.
+    const QRect image = preview.rectOf(QStringLiteral("QRImage1"));
+    int runs = 0;
+    bool dark = false;
+    for (int x = image.left(); x <= image.right(); ++x) {
+        const bool here = qGray(preview.page.pixel(x, image.center().y())) < 128;
+        runs += here && !dark;
+        dark = here;
+    }
+    EXPECT_EQ(runs, 50);
+}
+
 TEST_F(MapPrintCommands, PortraitPageAndOneTileRowPerPrint)
 {
     addLayer(QStringLiteral("lines"), twoLines(), 2);
