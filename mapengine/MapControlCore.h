@@ -507,8 +507,10 @@ public:
     // Writes the files named by ".wmf", ".emf", ".bmp", ".jpg" and ".png"
     // anywhere in the lower-cased name; false when one cannot be written, or
     // when the name holds none of them (a message in the store's notices
-    // says which file, or which types are written).
-    bool ExportPicture(const QString &fileName);
+    // says which file, or which types are written). The bitmap types are
+    // three times the window's size: drawn from `fine`, the view drawn at
+    // that resolution, when given, else from the window's picture enlarged.
+    bool ExportPicture(const QString &fileName, const platform::gdi::Metafile *fine = nullptr);
 
     // ---- state, through accessors ----
     // The layer store: the project, its layers and their files.
