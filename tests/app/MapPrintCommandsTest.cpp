@@ -292,20 +292,7 @@ TEST_F(MapPrintCommands, MapPageShowsThePictureAtThePrintersPageAndTheViewComesB
 // them (houses lost sides, crosses arms).
 TEST_F(MapPrintCommands, MapPagePreviewKeepsEveryLineOfALineScan)
 {
-    QImage scan(400, 300, QImage::Format_Mono);
-    scan.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
-    scan.fill(0);
-    for (int y = 0; y < scan.height(); ++y)
-        for (int x = 3; x < scan.width(); x += 8)
-            scan.setPixel(x, y, 1);
-    ASSERT_TRUE(scan.save(QDir(work_).filePath(QStringLiteral("lines.png"))));
-    TRasterObject r;
-    r.ImageName = QStringLiteral("lines.png");
-    r.ImageWidth = 400;
-    r.ImageHeight = 300;
-    r.Points = {{0, 75, 0, 0}, {100, 0, 400, 300}};
-    raster::fitRasterToControlPoints(r);
-    addLayer(QStringLiteral("sheets"), shapes(10, {0, 0, 100, 75}, {raster::encodeRasterObject(r)}), 1);
+    addLineScan(QStringLiteral("lines.png"), 400, 300, 8, 0, 75, 0.25);
     map().SetScale(TMapVyk::DenominatorToScale(1000));
     map().SetCentreX(50);
     map().SetCentreY(37.5);

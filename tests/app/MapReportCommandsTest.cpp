@@ -8,7 +8,6 @@
 #include "app/FTolvane.h"
 #include "app/MapPrinter.h"
 #include "platform/db/Table.h"
-#include "raster/RasterObject.h"
 #include "reports/output/ReportEngine.h"
 #include "support/Cs2cs.h"
 #include "support/ScriptedAnswers.h"
@@ -287,20 +286,7 @@ TEST_F(MapReportCommands, TheExportWritesTheChosenTypeOrSaysWhy)
 // line three pixels wide.
 TEST_F(MapReportCommands, TheBitmapExportDrawsSheetsAtItsOwnResolution)
 {
-    QImage scan(600, 300, QImage::Format_Mono);
-    scan.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
-    scan.fill(0);
-    for (int y = 0; y < scan.height(); ++y)
-        for (int x = 3; x < scan.width(); x += 6)
-            scan.setPixel(x, y, 1);
-    ASSERT_TRUE(scan.save(QDir(work_).filePath(QStringLiteral("lines.png"))));
-    TRasterObject r;
-    r.ImageName = QStringLiteral("lines.png");
-    r.ImageWidth = 600;
-    r.ImageHeight = 300;
-    r.Points = {{0, 30, 0, 0}, {60, 0, 600, 300}};
-    raster::fitRasterToControlPoints(r);
-    addLayer(QStringLiteral("sheets"), shapes(10, {0, 0, 60, 30}, {raster::encodeRasterObject(r)}), 1);
+    addLineScan(QStringLiteral("lines.png"), 600, 300, 6, 0, 30, 0.1);
     // A pixel of the window 3 pixels of the sheet: 0.3 m.
     map().ResetPicture();
     const double mmPerPixel = map().View().UnitsPerPixelX / 100;

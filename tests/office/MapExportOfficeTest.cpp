@@ -151,6 +151,17 @@ void expectNear(const QRectF &a, const QRectF &b, double tolerance, const char *
     EXPECT_NEAR(a.bottom(), b.bottom(), tolerance);
 }
 
+// The map picture of a window of 200 × 150 pixels, empty, for a test to draw.
+Metafile &windowPicture(MapControlCore &map)
+{
+    map.SetClientSize(200, 150);
+    map.ResetPicture();
+    Metafile &m = map.MapPicture();
+    m = Metafile(kMetrics);
+    m.setSizeInPixels(200, 150);
+    return m;
+}
+
 // The window's pixels as a rendering of the map picture shows them: the
 // magenta frame drawn 4 pixels inside the window's 200 × 150 found in it.
 struct WindowPixels {
@@ -306,11 +317,7 @@ TEST(OfficeRendering, ExportedMapPicturesKeepTheSheetsCollarsTransparent)
     dir.write(QStringLiteral("nodata.tiff"), tifftest::build({page}));
 
     MapControlCore map;
-    map.SetClientSize(200, 150);
-    map.ResetPicture();
-    Metafile &m = map.MapPicture();
-    m = Metafile(kMetrics);
-    m.setSizeInPixels(200, 150);
+    Metafile &m = windowPicture(map);
     {
         MetafileCanvas c(m);
         c.setMapMode(MM_TEXT);
@@ -413,11 +420,7 @@ TEST(OfficeRendering, AClippedSheetsCollarShowsWhatIsBeneathInTheExportedMetafil
             sheet.setPixel(x, y, inside((x + 0.5) / 2, (y + 0.5) / 2) ? qRgb(230, 0, 0) : qRgba(128, 128, 128, 0));
     ASSERT_TRUE(sheet.save(dir.file(QStringLiteral("ortho.png"))));
     MapControlCore map;
-    map.SetClientSize(200, 150);
-    map.ResetPicture();
-    Metafile &m = map.MapPicture();
-    m = Metafile(kMetrics);
-    m.setSizeInPixels(200, 150);
+    Metafile &m = windowPicture(map);
     {
         MetafileCanvas c(m);
         c.setMapMode(MM_TEXT);
