@@ -168,7 +168,7 @@ TEST(PointTransform, OneProjectionGoesTheWayTheLayersExtentSays)
         const mapdata::UnitsDecision d = t.decideUnits(c.extent);
         EXPECT_EQ(d.units, c.units);
         EXPECT_EQ(d.ambiguous, c.ambiguous);
-        t.setProjected(d.units == TStoredUnits::Metres);
+        t.setUnits(d.units);
         const double tolerance = d.units == TStoredUnits::Metres ? 1e-10 : 1e-4;
         for (const Point &pt : c.points) {
             double x = pt.x, y = pt.y;
@@ -416,7 +416,7 @@ TEST(PointTransform, EveryRecordTheEditorWritesWorksOrIsNamed)
             QString given = projection == u"utm" ? QStringLiteral("+proj=utm +zone=37 +ellps=") + ellipsoid
                                                  : definition.trimmed();
             ASSERT_TRUE(one.setUp()) << one.error().toStdString();
-            one.setProjected(false);
+            one.setUnits(TStoredUnits::Degrees);
             // One projection is a projection alone: the key takes no part.
             expectAsCs2cs(one, QStringLiteral("+proj=longlat +ellps=") + ellipsoid + QStringLiteral(" +to ") +
                                    QString(given).remove(key),
