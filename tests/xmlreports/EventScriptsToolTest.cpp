@@ -144,6 +144,21 @@ TEST_F(EventScriptsTool, AJScriptEventTakesATextsTruthAndJoinsAsNode)
               "1 / TfrxMasterData / 60 / parcel 4 no mark paid 0 false\n");
 }
 
+// A BASIC-like row event writes a CSV line with VB's doubled quotes (the
+// quotes were dropped without a word).
+TEST_F(EventScriptsTool, ABasicEventsDoubledQuoteIsOneQuote)
+{
+    EXPECT_EQ(build(parcelsTemplate("ZoridEdodud", "Dim Out&#13;&#10;Sub RowBefore(Sender)&#13;&#10;"
+                                                   "  Out = &quot;&quot;&quot;&quot; &amp; &lt;parcels.&quot;NAME&quot;&gt; "
+                                                   "&amp; &quot;&quot;&quot;;&quot; &amp; &lt;parcels.&quot;PAID&quot;&gt;"
+                                                   "&#13;&#10;End Sub&#13;&#10;"))
+                  .toStdString(),
+              "1 / TfrxMasterData / 0 / parcel 1 \"parcel 1\";1\n"
+              "1 / TfrxMasterData / 20 / parcel 2 \"parcel 2\";0\n"
+              "1 / TfrxMasterData / 40 / parcel 3 \"parcel 3\";1\n"
+              "1 / TfrxMasterData / 60 / parcel 4 \"parcel 4\";0\n");
+}
+
 // Each row event appends through two routines that call each other (A
 // appends, calls B, appends; B the same) to the text the main program
 // holds, through a Pascal var, a JScript & and a BASIC-like ByRef
