@@ -648,8 +648,23 @@ private:
         return l;
     }
 
+    // Nesting deeper than SQLite takes is refused before it is read (the
+    // readers below call each other once for each level).
+    struct Nesting {
+        explicit Nesting(int &depth) : depth_(depth)
+        {
+            if (++depth_ > 1000)
+                throw DbError(QStringLiteral("Выражение запроса вложено слишком глубоко !"));
+        }
+        ~Nesting() { --depth_; }
+        Nesting(const Nesting &) = delete;
+        Nesting &operator=(const Nesting &) = delete;
+        int &depth_;
+    };
+
     Expr parseNot(size_t &k)
     {
+        const Nesting nesting(depth_);
         if (isWord(k, u"NOT")) {
             const size_t from = k++;
             const Expr e = parseNot(k);
@@ -810,6 +825,7 @@ private:
 
     Expr parseUnary(size_t &k)
     {
+        const Nesting nesting(depth_);
         if (isPunct(k, u"-") || isPunct(k, u"+") || isPunct(k, u"~")) {
             const size_t from = k++;
             Expr e = parseUnary(k);
@@ -1197,6 +1213,7 @@ private:
     // the statement itself (its items name the result columns).
     void statement(size_t &k, std::vector<Sort> *sorts, bool top)
     {
+        const Nesting nesting(depth_);
         if (isWord(k, u"WITH")) {
             ++k;
             if (isWord(k, u"RECURSIVE"))
@@ -1564,6 +1581,7 @@ private:
     QSet<QString> aliases_;           // folded table aliases
     QHash<QString, std::pair<int, int>> selectAliases_; // folded name -> token range of its expression
     QHash<QString, Sort> selectSorts_;                  // folded name of a result column -> its sort
+    int depth_ = 0;                                     // the expression readers' nesting
 };
 
 } // namespace

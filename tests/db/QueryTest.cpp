@@ -470,6 +470,18 @@ TEST(Query, ExpressionsTakeTheTypeOfWhatTheyCompute)
             << sql << ": " << r[0].toStdString();
     }
 
+    // Nesting beyond SQLite's depth is refused, not read until the stack ends.
+    const QStringList deep =
+        rows(QStringLiteral("Select ID From \"zem.dbf\" Where ") + QString(100000, u'(') + u'1' + QString(100000, u')'));
+    ASSERT_EQ(deep.size(), 1);
+    EXPECT_TRUE(deep[0].startsWith(QStringLiteral("error: "))) << deep[0].left(80).toStdString();
+    QString tables = QStringLiteral("\"zem.dbf\"");
+    for (int i = 0; i < 20000; ++i)
+        tables = QStringLiteral("(Select * From ") + tables + u')';
+    const QStringList nested = rows(QStringLiteral("Select ID From ") + tables);
+    ASSERT_EQ(nested.size(), 1);
+    EXPECT_TRUE(nested[0].startsWith(QStringLiteral("error: "))) << nested[0].left(80).toStdString();
+
     // Update and Delete read dates the same way.
     Query u;
     u.setDatabaseName(dir.path());
