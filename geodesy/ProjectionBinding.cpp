@@ -371,6 +371,19 @@ bool isGeographic(const QString &definition)
     return false;
 }
 
+QString geographicDefinition(const QString &definition)
+{
+    // What places the figure of the earth and its datum; the projection's
+    // own parameters go.
+    static const QStringList kept = QStringLiteral("ellps datum towgs84 nadgrids a b rf f r es e pm").split(u' ');
+    QStringList out{QStringLiteral("+proj=longlat")};
+    // The text up to a zero character, as the library takes it.
+    for (const QString &t : tokensOf(definition.left(definition.indexOf(QChar(0)))))
+        if (kept.contains(keyOf(t)))
+            out << t;
+    return out.join(u' ');
+}
+
 QString pureProjectionDefinition(const QString &definition)
 {
     const QStringList tokens = utmAsLibraryTakes(tokensOf(definition));

@@ -90,6 +90,12 @@ bool isGeographic(const QString &definition);
 // for an argument".
 QString definitionShortfall(const QString &definition);
 
+// The geographic coordinate system of a definition: longitude and latitude
+// on its ellipsoid and datum (+proj=longlat with the definition's figure of
+// the earth and datum keys), as a layer shown through that definition takes
+// degrees.
+QString geographicDefinition(const QString &definition);
+
 // The parameter text as it is handed to the library (see the decisions above).
 QString pureProjectionDefinition(const QString &definition);
 

@@ -110,6 +110,17 @@ UnitsDecision decideStoredUnits(const std::optional<Box> &extent, IProjection *p
     return {TStoredUnits::Degrees, false};
 }
 
+UnitsDecision objectsUnits(const std::optional<Box> &objects, IProjection *judge, const std::optional<Box> &layer)
+{
+    const UnitsDecision d = decideStoredUnits(objects, judge);
+    if (judge || d.units != TStoredUnits::Degrees)
+        return d;
+    // A local system's plan keeps within a few kilometres of its origin.
+    constexpr double localPlanSpan = 100000;
+    const bool farApart = layer && std::max(layer->XMax - layer->XMin, layer->YMax - layer->YMin) > localPlanSpan;
+    return {TStoredUnits::Degrees, !farApart};
+}
+
 std::optional<Box> unionOfBlocks(const std::vector<TBlockExtent> &blocks)
 {
     std::optional<Box> out;
