@@ -629,18 +629,20 @@ TEST(SaveLayer, RecordsWithZAndMBlocks)
 {
     // Records keep their Z and M blocks, untouched or edited (an edited one
     // gets the ranges of its values); a Z record in the plain layout gets
-    // zeros; invalid heads are written without parts.
+    // zeros; invalid heads are written without parts. The ring is stored
+    // counter-clockwise: edited, it is turned clockwise as the format keeps
+    // outer rings, each point with its values.
     const Box box{1, 1, 3, 3};
     const std::vector<Pt> ring = {{1, 1}, {3, 1}, {3, 3}, {1, 1}};
-    const std::vector<Pt> moved = {{1, 1}, {4, 1}, {3, 3}, {1, 1}};
+    const std::vector<Pt> moved = {{1, 1}, {3, 3}, {4, 1}, {1, 1}};
     // A block as an edit writes it: the range, then the values (the
-    // fixtures' made-up 777, 778, ...).
+    // fixtures' made-up 777, 778, ...), the two middle points turned.
     auto block = [](qsizetype n) {
         QByteArray b;
         testsupport::putLEDouble(b, 0, 777);
         testsupport::putLEDouble(b, 8, 777.0 + double(n - 1));
         for (qsizetype k = 0; k < n; ++k)
-            testsupport::putLEDouble(b, b.size(), 777.0 + double(k));
+            testsupport::putLEDouble(b, b.size(), 777.0 + double(k == 1 || k == 2 ? 3 - k : k));
         return b;
     };
     auto point = [](std::int32_t type, double x, std::vector<double> values) {

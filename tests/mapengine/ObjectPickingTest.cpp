@@ -87,8 +87,8 @@ TEST(ObjectPicking, SnapSearchByKind)
         {"line segment", 925, 1000.01, p.roads, 0, otPolylines, false, true, 1, 925, 1000},
         {"beside a line", 1040, 1003, -1, 0, 0, false, false, 0, 0, 0},
         {"polygon ring", 935, 1020, p.parcels, 0, otPolygons, false, false, 0, 0, 0},
-        // Every ring is tested alone: inside the hole is inside its ring.
-        {"polygon hole", 960, 995, p.parcels, 0, otPolygons, false, false, 0, 0, 0},
+        // The rings together: inside the hole is outside the polygon.
+        {"polygon hole", 960, 995, -1, 0, 0, false, false, 0, 0, 0},
         {"polygon edge", 940, 960.01, p.parcels, 0, otPolygons, false, true, 4, 940, 960},
         {"hole vertex", 970.5, 1009.5, p.parcels, 0, otPolygons, true, false, 7, 970, 1010},
         {"beside a polygon", 991, 1020, -1, 0, 0, false, false, 0, 0, 0},
