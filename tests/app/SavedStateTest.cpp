@@ -1095,6 +1095,99 @@ TEST_F(SavedStateTest, AttributesAfterASearchADigitizedParcelAndASaveAreWritten)
 // objects before the save: a row deleted by SQL goes with its object, and a
 // table with rows no object has is neither extended by a new object nor
 // written over the shapes.
+// The demo's parcels edited at the corners the surveyor corrects: parcel 1's
+// first stored corner moved 10 m south-west, the corner parcels 2 and 3
+// share moved 7 m north-east with both picked, parcel 2's first corner (parcel
+// 1's last) moved 4 m south with both picked, and parcel 4's first corner
+// deleted. Saved, every ring is closed at the new corner, the neighbours
+// still share it, and the areas (measured by the program and by GEOS) are
+// the hand figures of the outlines.
+TEST_F(SavedStateTest, TheDemoParcelsCornersAreEditedWhereTheyAreAndStayClosed)
+{
+    open();
+    editParcels();
+    using Ring = std::vector<QPointF>;
+    // The hand figure: the shoelace about the first corner (coordinates of
+    // millions of metres keep their centimetres).
+    auto shoelace = [](const Ring &r) {
+        double s = 0;
+        for (size_t k = 0; k < r.size(); ++k) {
+            const QPointF p = r[k] - r[0], q = r[(k + 1) % r.size()] - r[0];
+            s += p.x() * q.y() - q.x() * p.y();
+        }
+        return std::fabs(s) / 2;
+    };
+    // The demo's corners (its file), clockwise from the first stored one.
+    const QPointF a(1299800, 5399880), b(1299800, 5399924), c(1299830.6, 5399924.5), d(1299829.8, 5399880);
+    const QPointF e(1299857.0, 5399927.4), f(1299861.9, 5399880), g(1299890, 5399922), h(1299891, 5399880);
+    const QPointF i(1299920.0, 5399923.8), j(1299920, 5399880);
+    const QPointF a2 = a + QPointF(-10, -10), e2 = e + QPointF(4.95, 4.95), d2 = d + QPointF(0, -4);
+    auto moveCorner = [&](std::initializer_list<int> parcels, QPointF from, QPointF to) {
+        selectAll(parcels_, parcels);
+        map().PickVerticesAt(from.x(), from.y());
+        const int journal = map().Store().JournalPos();
+        ASSERT_TRUE(map().MoveVertex(TMapPoint{to.x(), to.y(), 0}, Qt::NoModifier));
+        EXPECT_EQ(map().Store().JournalPos(), journal + static_cast<int>(parcels.size()));
+        map().ClearSelection();
+    };
+    moveCorner({0}, a, a2);
+    moveCorner({1, 2}, e, e2);
+    moveCorner({0, 1}, d, d2);
+    map().DeleteVertex(parcels_, 3, 0);
+    const std::vector<Ring> expected = {{a2, b, c, d2}, {d2, c, e2, f}, {f, e2, g, h}, {g, i, j}};
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        TShpObject shape;
+        map().ReadObject(parcels_, k, shape);
+        ASSERT_EQ(shape.Parts.size(), 1u);
+        Ring got;
+        for (const TShpPoint &p : shape.Parts[0].Points)
+            got.emplace_back(p.X, p.Y);
+        Ring want = expected[static_cast<size_t>(k)];
+        want.push_back(want.front());
+        EXPECT_EQ(got, want);
+        // As Статистика and Ведомость координат measure it.
+        EXPECT_NEAR(map().Store().MeasureObject(shape).Area, shoelace(expected[static_cast<size_t>(k)]), 1e-6);
+    }
+    save();
+    if (!testsupport::haveShapely())
+        GTEST_SKIP() << "python3-gdal or python3-shapely is not installed";
+    const std::vector<testsupport::RingVerdict> v =
+        testsupport::ringVerdicts(QDir(data_).filePath(QStringLiteral("parcels.shp")));
+    ASSERT_GE(v.size(), 4u);
+    for (const testsupport::RingVerdict &verdict : v) {
+        EXPECT_TRUE(verdict.closed);
+        EXPECT_TRUE(verdict.oriented);
+        EXPECT_TRUE(verdict.valid) << verdict.reason.toStdString();
+    }
+    for (size_t k = 0; k < 4; ++k)
+        EXPECT_NEAR(v[k].area, shoelace(expected[k]), 1e-6) << k;
+}
+
+// Объединение of two neighbouring parcels, one Отменить, Проект →
+// Сохранить: the layer holds the two parcels with their rows, as the demo's
+// file does (both were gone: the undo took back the new parcel alone).
+TEST_F(SavedStateTest, AMergeUndoneAndSavedLeavesTheParcelsAsTheyWere)
+{
+    if (!testsupport::haveGdal())
+        GTEST_SKIP() << "ogrinfo is not installed";
+    open();
+    const std::vector<ModelParcel> before = demoParcels();
+    editParcels();
+    selectAll(parcels_, {2, 3});
+    w().aSplit->trigger();
+    ASSERT_EQ(layer(parcels_).Objects.size(), before.size() + 1);
+    ASSERT_TRUE(layer(parcels_).Objects[2].Deleted);
+    ASSERT_TRUE(w().tbUndo->isEnabled());
+    w().tbUndo->click();
+    EXPECT_FALSE(layer(parcels_).Objects[2].Deleted);
+    EXPECT_FALSE(layer(parcels_).Objects[3].Deleted);
+    EXPECT_TRUE(layer(parcels_).Objects.back().Deleted);
+    save();
+    std::vector<ModelParcel> after = parcelsOnDisk(QDir(data_).filePath(QStringLiteral("parcels.shp")));
+    EXPECT_EQ(parcelsText(after), parcelsText(before));
+}
+
 TEST_F(SavedStateTest, EveryShapeKeepsItsOwnRow)
 {
     if (!testsupport::haveGdal())
