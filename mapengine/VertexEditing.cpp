@@ -197,33 +197,45 @@ bool MapControlCore::MoveVertex(const TMapPoint &point, Qt::KeyboardModifiers sh
     return edited;
 }
 
+namespace {
+
+// Gives every selection entry the position `find` names in its object's
+// shape (map coordinates), -1 for none.
+template <class Find>
+void pickPositions(MapControlCore &c, Find find)
+{
+    for (TSelObject &entry : c.Selection().Entries) {
+        entry.VertexIndex = -1;
+        if (!objectAt(c, entry.Layer, entry.Index))
+            continue;
+        TShpObject shape;
+        c.ReadObject(entry.Layer, entry.Index, shape);
+        entry.VertexIndex = find(shape);
+    }
+}
+
+} // namespace
+
 void MapControlCore::PickVerticesAt(double x, double y)
 {
     // Within the pick tolerance of the point (7 pixels); a vertex exactly
     // there (a corner the objects share) before a nearer-looking one.
     const double tx = view_.Scale != 0 ? 7 * view_.UnitsPerPixelX / view_.Scale : 0;
     const double ty = view_.Scale != 0 ? 7 * view_.UnitsPerPixelY / view_.Scale : 0;
-    for (TSelObject &entry : FSelection.Entries) {
-        entry.VertexIndex = -1;
-        TShpObject shape;
-        if (!objectAt(*this, entry.Layer, entry.Index))
-            continue;
-        store_.ReadObject(view_, entry.Layer, entry.Index, shape);
+    pickPositions(*this, [&](const TShpObject &shape) {
+        std::int32_t found = -1, position = 0;
         double best = -1;
-        std::int32_t position = 0;
         for (const TShpParts &part : shape.Parts)
             for (const TShpPoint &p : part.Points) {
                 const double dx = std::abs(p.X - x), dy = std::abs(p.Y - y);
-                if (dx <= tx && dy <= ty) {
-                    const double d = std::hypot(dx, dy);
-                    if (best < 0 || d < best) {
-                        best = d;
-                        entry.VertexIndex = position;
-                    }
+                if (dx <= tx && dy <= ty && (best < 0 || std::hypot(dx, dy) < best)) {
+                    best = std::hypot(dx, dy);
+                    found = position;
                 }
                 ++position;
             }
-    }
+        return found;
+    });
 }
 
 void MapControlCore::PickSegmentsAt(double x, double y)
@@ -232,23 +244,16 @@ void MapControlCore::PickSegmentsAt(double x, double y)
     const double ts = view_.Scale != 0
                           ? ((view_.UnitsPerPixelX + view_.UnitsPerPixelY) / 2) * 0.2 / view_.Scale
                           : 0;
-    for (TSelObject &entry : FSelection.Entries) {
-        entry.VertexIndex = -1;
-        TShpObject shape;
-        if (!objectAt(*this, entry.Layer, entry.Index))
-            continue;
-        store_.ReadObject(view_, entry.Layer, entry.Index, shape);
+    pickPositions(*this, [&](const TShpObject &shape) {
         std::int32_t position = 0;
-        for (const TShpParts &part : shape.Parts) {
+        for (const TShpParts &part : shape.Parts)
             for (size_t k = 0; k < part.Points.size(); ++k, ++position) {
-                if (k == 0 || entry.VertexIndex >= 0)
-                    continue;
-                const TShpPoint &q = part.Points[k - 1], &p = part.Points[k];
-                if (MapFunctions::PointOnSegment(q.X, q.Y, p.X, p.Y, x, y, ts))
-                    entry.VertexIndex = position;
+                const TShpPoint *q = k > 0 ? &part.Points[k - 1] : nullptr, &p = part.Points[k];
+                if (q && MapFunctions::PointOnSegment(q->X, q->Y, p.X, p.Y, x, y, ts))
+                    return position;
             }
-        }
-    }
+        return std::int32_t(-1);
+    });
 }
 
 void MapControlCore::AppendTrackPoint(int layer, int object, const QString &tracker, double x, double y,

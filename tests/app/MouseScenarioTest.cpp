@@ -1162,45 +1162,6 @@ TEST_F(MouseScenarioTest, InRotateModeHandleNineMovesOnlyThePivotAndTheSelectToo
 
 namespace {
 
-// A polygon record of several rings, each closed (type 5 at 0, the box at
-// 4, the part and point counts at 36 and 40, the part starts from 44, then
-// the points).
-QByteArray polygonRings(const std::vector<std::vector<QPointF>> &rings)
-{
-    std::vector<QPointF> all;
-    for (const auto &r : rings) {
-        all.insert(all.end(), r.begin(), r.end());
-        all.push_back(r.front());
-    }
-    const int parts = static_cast<int>(rings.size()), points = static_cast<int>(all.size());
-    QByteArray b(44 + 4 * parts + 16 * points, '\0');
-    double x0 = all[0].x(), y0 = all[0].y(), x1 = x0, y1 = y0;
-    for (const QPointF &p : all) {
-        x0 = std::min(x0, p.x());
-        y0 = std::min(y0, p.y());
-        x1 = std::max(x1, p.x());
-        y1 = std::max(y1, p.y());
-    }
-    putLE32(b, 0, 5);
-    putLEDouble(b, 4, x0);
-    putLEDouble(b, 12, y0);
-    putLEDouble(b, 20, x1);
-    putLEDouble(b, 28, y1);
-    putLE32(b, 36, parts);
-    putLE32(b, 40, points);
-    int start = 0, at = 44 + 4 * parts;
-    for (int j = 0; j < parts; ++j) {
-        putLE32(b, 44 + 4 * j, start);
-        start += static_cast<int>(rings[static_cast<size_t>(j)].size()) + 1;
-    }
-    for (const QPointF &p : all) {
-        putLEDouble(b, at, p.x());
-        putLEDouble(b, at + 8, p.y());
-        at += 16;
-    }
-    return b;
-}
-
 // The rings of record n (from 1) of a polygon ".shp", split at its part
 // starts (at 44 after the record header).
 std::vector<std::vector<QPointF>> recordRings(const QString &base, int n)
@@ -1283,8 +1244,12 @@ protected:
     {
         std::vector<QByteArray> records;
         for (const Figure &f : ringObjects()) {
-            std::vector<std::vector<QPointF>> rings(f.begin(), f.end());
-            records.push_back(polygonRings(rings));
+            std::vector<std::vector<QPointF>> rings;
+            for (Corners r : f) {
+                r.push_back(r.front());
+                rings.push_back(r);
+            }
+            records.push_back(rendertest::polyRings(5, rings));
         }
         const QString folder = dir_.file(QStringLiteral("scene"));
         writePolygonLayer(folder, base, records);
