@@ -80,7 +80,6 @@ void TTolvane::mObjectDeleteClick()
     TMapVyk &map = *MapImage;
     if (!PBPick->isChecked() || map.Selection().Entries.empty())
         return;
-    const mapdata::JournalCommand command(map.Store());
     const TMapLayer *first = firstSelectedLayer(map);
     if (first && first->MapType == 2)
         DeleteCadastralSelection();

@@ -1,8 +1,8 @@
-#include "mapdata/Rings.h"
-#include "mapdata/ShpRecords.h"
 #include "dialogs/FNewMapPoint.h"
 
 #include "dialogs/MapWindowHost.h"
+#include "mapdata/Rings.h"
+#include "mapdata/ShpRecords.h"
 #include "mapdata/ui/FormTranslation.h"
 #include "mapdata/ui/ShowNotices.h"
 #include "mapengine/EditSupport.h"

@@ -984,3 +984,26 @@ TEST(SaveSelectionAsLayer, AFailedWriteLeavesTheTargetAsItWas)
         EXPECT_EQ(editfix::folderState(p.dir.path()), before);
     }
 }
+
+// A ring another program left open (GDAL: "Non closed ring detected") is
+// written closed when the layer is saved for an edit of another object; the
+// records nobody edited keep every other byte.
+TEST(SaveLayer, AnOpenRingIsWrittenClosed)
+{
+    EditProject p;
+    const std::vector<Pt> open = {{1, 1}, {1, 3}, {3, 3}, {3, 1}};
+    const std::vector<Pt> closed = {{1, 1}, {1, 3}, {3, 3}, {3, 1}, {1, 1}};
+    const std::vector<Pt> other = {{5, 5}, {5, 6}, {6, 6}, {5, 5}};
+    const fixtures::Layer f = fixtures::layer(5, {1, 1, 6, 6}, {fixtures::polyContent(5, {1, 1, 3, 3}, {0}, open),
+                                                               fixtures::polyContent(5, {5, 5, 6, 6}, {0}, other)});
+    p.dir.write(QStringLiteral("o.shp"), f.shp);
+    p.dir.write(QStringLiteral("o.shx"), f.shx);
+    p.dir.write(QStringLiteral("o.dbf"), editfix::templateDbf({editfix::row("1", "", "", ""), editfix::row("2", "", "", "")}));
+    const int l = p.openLayer(QStringLiteral("o"));
+    ASSERT_TRUE(p.change(l, 1, [](TShpObject &) {}));
+    ASSERT_TRUE(p.core.SaveLayer(l));
+    EXPECT_EQ(p.read(QStringLiteral("o.shp")),
+              fixtures::layer(5, {1, 1, 6, 6}, {fixtures::polyContent(5, {1, 1, 3, 3}, {0}, closed),
+                                                fixtures::polyContent(5, {5, 5, 6, 6}, {0}, other)})
+                  .shp);
+}
