@@ -14,6 +14,7 @@
 #include "dialogs/FCalcProj.h"
 #include "dialogs/FCalcProjection.h"
 #include "dialogs/FCalcShift.h"
+#include "dialogs/FNewGeo.h"
 #include "dialogs/FTransformXY.h"
 #include "geodesy/PointTransform.h"
 #include "geodesy/ProjectCatalogue.h"
@@ -394,4 +395,112 @@ TEST_F(TransformCommands, ShiftAndKeyAreMetresOfThePlaneTheLayerIsShownIn)
         key->cbKof->setChecked(false);
         key->bTransform->click();
     }, cases(QStringLiteral("ключ перехода - для метров плоской системы"), 1e-8));
+}
+
+// Records of the catalogue that cannot serve are named with what they lack,
+// in the system's words, before anything changes: a key typed with decimal
+// commas into "Долгота" in the projection editor (the library's words were
+// "Unknown error (code 4096)"), a shift grid that is not there (it failed at
+// the first point with "No inverse operation"), and Airy's projection as a
+// source of metres, which has no inverse (it failed at the first point in
+// the library's English). Degrees go through Airy's system all the same.
+//   cs2cs +proj=longlat +ellps=krass +to <МСК-16>
+TEST_F(TransformCommands, RecordsThatCannotServeAreNamed)
+{
+    if (!testsupport::haveCs2cs())
+        GTEST_SKIP() << "cs2cs is not installed (package proj-bin)";
+    geodesy::TProjectCatalogue c = geodesy::LoadProjects(geodesy::catalogueFileName(map().Store().ProgramDir()));
+    c.Projects.push_back({5, QStringLiteral("Эйри"), "airy", "krass", "49d00E", "55d00N", 1, 0, 0, true});
+    c.Projects.push_back({6, QStringLiteral("МСК-16 с сеткой"), "tmerc", "krass", "49d02E +nadgrids=kazan.gsb", "0d0N",
+                          1, 1300000, -5709414.7, true});
+    c.Systems.push_back({QStringLiteral("Эйри -> МСК-16"), 5, 1, true});
+    c.Systems.push_back({QStringLiteral("МСК-16 с сеткой -> UTM 39"), 6, 2, true});
+    writeFile(geodesy::catalogueFileName(map().Store().ProgramDir()), geodesy::encodeCatalogue(c));
+    TCalcProj *d = CalcProj();
+    TNewGeoSystem *system = NewGeoSystem();
+    TNewGeoProject *projection = NewGeoProject();
+    const QString commas = QStringLiteral("49d02E +towgs84=23,57,-140,95,-79,8,0,-0,35,-0,79,-0,22");
+    const QString lacking = QStringLiteral("Проекция \"МСК-16 зона 1\" не может быть использована: в ключе "
+                                           "\"+towgs84=23,57,-140,95,-79,8,0,-0,35,-0,79,-0,22\" не 3 и не 7 чисел "
+                                           "через запятую: десятичная часть чисел пишется через точку "
+                                           "(+towgs84=23.57,-140.95,-79.8,0,-0.35,-0.79,-0.22). Координаты не "
+                                           "преобразованы.");
+    const QString airy = QStringLiteral("Проекция \"Эйри\" не может быть использована для перевода из её координат: "
+                                        "у проекции \"airy\" нет обратного преобразования: из её координат не "
+                                        "получить широту и долготу, ею переводятся только градусы. Координаты не "
+                                        "преобразованы.");
+    struct Run {
+        const char *what;
+        LayerKind layer;
+        QString system;
+        std::function<void()> edit; // in the dialog, before "Пеобразовать"
+        std::vector<int> answers;
+        std::function<void(const QString &)> check; // of what was said
+        std::optional<Points> expected;
+    };
+    const Run runs[] = {
+        {"a key typed with decimal commas", LayerKind::Metres, QStringLiteral("МСК-16 -> UTM 39"),
+         [&] {
+             // "..." of the transformation, "..." of its source: the
+             // projection editor, "Долгота" typed as a user types it.
+             d->sbEdit->click();
+         },
+         {}, [&](const QString &said) { EXPECT_EQ(said, lacking); }, std::nullopt},
+        {"a grid that is not there", LayerKind::Metres, QStringLiteral("МСК-16 с сеткой -> UTM 39"), {}, {},
+         [&](const QString &said) {
+             EXPECT_TRUE(said.startsWith(QStringLiteral("Ошибка при формировании проекции "))) << said.toStdString();
+             EXPECT_TRUE(said.contains(QStringLiteral("не найден файл сетки \"kazan.gsb\""))) << said.toStdString();
+         },
+         std::nullopt},
+        {"Airy's metres", LayerKind::Metres, QStringLiteral("Эйри -> МСК-16"), {}, {},
+         [&](const QString &said) { EXPECT_EQ(said, airy); }, std::nullopt},
+        {"Airy's degrees", LayerKind::Degrees, QStringLiteral("Эйри -> МСК-16"), {}, {platform::mrYes}, {},
+         cs2cs(krassDegrees, msk16, kazanDegrees)},
+    };
+    for (size_t n = 0; n < std::size(runs); ++n) {
+        const Run &r = runs[n];
+        SCOPED_TRACE(r.what);
+        const int l = makeLayer(r.layer, static_cast<int>(n));
+        const Points before = stored(l, 0);
+        testsupport::ScriptedAnswers answers;
+        dialog(answers, [&](QDialog &shown) {
+            chooseIn(d->cbSystems, r.system);
+            if (r.edit)
+                r.edit();
+            d->bTransform->click();
+            return shown.result();
+        });
+        if (n == 0) {
+            dialog(answers, [&](QDialog &shown) {
+                EXPECT_EQ(&shown, system);
+                system->sbEditSource->click();
+                system->bSave->click();
+                return shown.result();
+            });
+            dialog(answers, [&](QDialog &shown) {
+                EXPECT_EQ(&shown, projection);
+                projection->cbLongitude->setCurrentText(commas);
+                projection->bSave->click();
+                return shown.result();
+            });
+        }
+        reply(answers, platform::mrOk); // "Вы уверены ...?"
+        for (int a : r.answers)
+            reply(answers, a);
+        if (r.check)
+            reply(answers, platform::mrOk);
+        w().mTransformSys->trigger();
+        EXPECT_TRUE(answers.exhausted());
+        if (r.check) {
+            ASSERT_EQ(answers.messages().size(), 2 + r.answers.size());
+            r.check(answers.messages().back().text);
+        }
+        const Points got = stored(l, 0);
+        const Points &want = r.expected ? *r.expected : before;
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < want.size(); ++i) {
+            EXPECT_NEAR(got[i].first, want[i].first, 1e-4) << i;
+            EXPECT_NEAR(got[i].second, want[i].second, 1e-4) << i;
+        }
+    }
 }
