@@ -112,7 +112,11 @@ void MapDataCore::PasteObjects(const mapdata::MapView &view, TSelObjects &select
         return;
     mapdata::clearSelection(selection);
     QStringList refused;
+    // Objects of other units than the layer holds are left out, and said.
+    FiguresLeftOut other;
+    int number = 0;
     for (const objectblock::Object &object : objects) {
+        ++number;
         FNewObject.clearFigure();
         if (object.HasType)
             FNewObject.Kind = static_cast<Byte>(object.Type);
@@ -125,11 +129,14 @@ void MapDataCore::PasteObjects(const mapdata::MapView &view, TSelObjects &select
         const std::vector<TShpParts> parts = objectblock::pastedParts(object);
         if (!parts.empty()) {
             setNewFigure(parts);
+            if (!figureFits(layer, other, number))
+                continue;
             commitPasted([&] { CommitNewObject(view, selection, layer, false, true); }, refused);
         }
     }
     FNewObject.clearFigure();
     sayRefused(FNotices, refused);
+    sayFiguresLeftOut(other, layer, QStringLiteral("Объекты буфера обмена"), QStringLiteral("не вставлены."));
 }
 
 void MapDataCore::MergeObjects(const mapdata::MapView &view, TSelObjects &selection, int layer)

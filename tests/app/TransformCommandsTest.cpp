@@ -15,10 +15,12 @@
 #include "dialogs/FCalcProjection.h"
 #include "dialogs/FCalcShift.h"
 #include "dialogs/FNewGeo.h"
+#include "dialogs/FNewMapPoint.h"
 #include "dialogs/FTransformXY.h"
 #include "geodesy/PointTransform.h"
 #include "geodesy/ProjectCatalogue.h"
 #include "platform/Environment.h"
+#include "platform/NumberFormat.h"
 #include "support/Cs2cs.h"
 
 #include <QCheckBox>
@@ -502,5 +504,155 @@ TEST_F(TransformCommands, RecordsThatCannotServeAreNamed)
             EXPECT_NEAR(got[i].first, want[i].first, 1e-4) << i;
             EXPECT_NEAR(got[i].second, want[i].second, 1e-4) << i;
         }
+    }
+}
+
+namespace {
+
+// The vertices of a ring as the coordinate list takes them typed: X the
+// northing, Y the easting, in the system's own number text.
+QStringList typedRing(const Points &ring)
+{
+    QStringList rows;
+    for (const auto &[x, y] : ring)
+        rows << platform::floatToStr(y) << platform::floatToStr(x);
+    return rows;
+}
+
+} // namespace
+
+// A figure typed into the coordinate list, pasted or imported is taken by
+// what it is, as the transformations take their objects: through the layer's
+// projection when it is of the units the map shows the layer in; as it is
+// when it is of the units a layer stores while the map shows the other ones
+// (degrees typed or pasted into the Murmansk layer were read as ГК 6 metres:
+// a parcel near the equator); asked about (typed) or refused naming it
+// (pasted, imported) when it is of other units than the layer holds (GPS
+// degrees typed into an МСК-16 layer of metres were kept among them, nothing
+// said).
+//   cs2cs <ГК 6> +to +proj=longlat +ellps=krass
+TEST_F(TransformCommands, TypedPastedAndImportedFiguresAreTakenByWhatTheyAre)
+{
+    if (!testsupport::haveCs2cs())
+        GTEST_SKIP() << "cs2cs is not installed (package proj-bin)";
+    platform::ScopedService<platform::DecimalSeparator> comma(u',');
+    // A second Murmansk parcel a little east, in degrees and in ГК 6 metres.
+    const Points east = moved(murmansk, 0.01, 0);
+    const Points eastGk6 = cs2cs(krassDegrees, gk6, east);
+    auto expectStored = [&](int l, int index, const Points &want, double tolerance) {
+        ASSERT_GT(layer(l).Objects.size(), static_cast<size_t>(index));
+        Points got = stored(l, index);
+        ASSERT_EQ(got.size(), want.size());
+        // A committed ring is stored clockwise: compare as a set of corners.
+        std::sort(got.begin(), got.end());
+        Points sorted = want;
+        std::sort(sorted.begin(), sorted.end());
+        for (size_t i = 0; i < sorted.size(); ++i) {
+            EXPECT_NEAR(got[i].first, sorted[i].first, tolerance) << i;
+            EXPECT_NEAR(got[i].second, sorted[i].second, tolerance) << i;
+        }
+    };
+
+    // Правка → Создать: the coordinate list typed.
+    struct Typed {
+        const char *what;
+        LayerKind layer;
+        Points ring;
+        std::vector<int> answers; // after "Сохранить координаты ?"
+        QString asked;
+        std::optional<Points> expected; // the new object as stored; none: not written
+        double tolerance;
+    };
+    const Typed typed[] = {
+        {"degrees into metres, kept", LayerKind::Metres, kazanDegrees, {platform::mrYes},
+         QStringLiteral("Координаты объекта (X от 55,7964 до 55,7971, Y от 49,1071 до 49,1081) в градусах (долгота и "
+                        "широта), а координаты слоя \"metres0.shp\" - в метрах.\nЗаписать объект в слой?"),
+         kazanDegrees, 1e-12},
+        {"degrees into metres, not kept", LayerKind::Metres, kazanDegrees, {platform::mrNo}, {}, std::nullopt, 0},
+        {"metres into degrees", LayerKind::Degrees, kazanMetres, {platform::mrNo},
+         QStringLiteral("Координаты объекта (X от 476547,73 до 476612,47, Y от 1304582,86 до 1304655,08) в метрах, а "
+                        "координаты слоя \"gps2.shp\" - в градусах (долгота и широта).\nЗаписать объект в слой?"),
+         std::nullopt, 0},
+        {"ГК 6 metres into the layer shown in them", LayerKind::OnTheFly, eastGk6, {}, {}, east, 1e-9},
+        {"degrees into the layer that stores them", LayerKind::OnTheFly, east, {}, {}, east, 1e-12},
+    };
+    for (size_t n = 0; n < std::size(typed); ++n) {
+        const Typed &t = typed[n];
+        SCOPED_TRACE(t.what);
+        const int l = makeLayer(t.layer, static_cast<int>(n));
+        testsupport::ScriptedAnswers answers;
+        dialog(answers, [&](QDialog &shown) {
+            auto &list = dynamic_cast<TNewMapPoint &>(shown);
+            const QStringList rows = typedRing(t.ring);
+            for (int i = 0; i + 1 < rows.size(); i += 2)
+                list.SetVertex(i / 2, rows[i], rows[i + 1]);
+            list.done(platform::mrOk);
+            return int(platform::mrOk);
+        });
+        reply(answers, platform::mrYes); // "Сохранить координаты ?"
+        for (int a : t.answers)
+            reply(answers, a);
+        w().nObjectNew->trigger();
+        EXPECT_TRUE(answers.exhausted());
+        ASSERT_EQ(answers.messages().size(), 1 + t.answers.size());
+        if (!t.asked.isEmpty())
+            EXPECT_EQ(answers.messages().back().text, t.asked);
+        EXPECT_EQ(layer(l).Objects.size(), t.expected ? 2u : 1u);
+        if (t.expected)
+            expectStored(l, 1, *t.expected, t.tolerance);
+    }
+
+    // Копировать / Вставить: the GPS parcel copied, pasted into a layer of
+    // metres (refused, naming it) and into the layer that stores degrees.
+    pickTool();
+    const int gps = makeLayer(LayerKind::Degrees, 10);
+    map().Selection().Entries.clear();
+    select(gps, 0);
+    w().aCopyObjects->trigger();
+    {
+        const int metres = makeLayer(LayerKind::Metres, 11);
+        testsupport::ScriptedAnswers answers;
+        reply(answers, platform::mrOk);
+        w().aPasteObjects->trigger();
+        ASSERT_EQ(answers.messages().size(), 1u);
+        EXPECT_EQ(answers.messages()[0].text,
+                  QStringLiteral("Объекты буфера обмена 1 в градусах (долгота и широта), а координаты слоя "
+                                 "\"metres11.shp\" - в метрах: не вставлены."));
+        EXPECT_EQ(layer(metres).Objects.size(), 1u);
+    }
+    {
+        const int fly = makeLayer(LayerKind::OnTheFly, 12);
+        w().aPasteObjects->trigger();
+        expectStored(fly, 1, kazanDegrees, 1e-12);
+    }
+
+    // Слой → Импорт: an In4 file of ГК 6 metres (X the northing) into the
+    // layer shown in them, and into the GPS layer (refused, naming it).
+    QString in4 = QStringLiteral("BL,KN=\"1\"\r\nSR,KOD=1\r\n");
+    for (size_t i = 0; i + 1 < eastGk6.size(); ++i)
+        in4 += QStringLiteral("N=%1,X=%2,Y=%3\r\n")
+                   .arg(i + 1)
+                   .arg(QString::number(eastGk6[i].second, 'f', 6), QString::number(eastGk6[i].first, 'f', 6));
+    const QString file = QDir(work_).filePath(QStringLiteral("murmansk.in4"));
+    writeFile(file, in4.toLatin1());
+    {
+        const int fly = makeLayer(LayerKind::OnTheFly, 13);
+        testsupport::ScriptedAnswers answers;
+        openFiles(answers, {file});
+        w().mImport->trigger();
+        EXPECT_TRUE(answers.messages().empty());
+        expectStored(fly, 1, east, 1e-9);
+    }
+    {
+        const int degrees = makeLayer(LayerKind::Degrees, 14);
+        testsupport::ScriptedAnswers answers;
+        openFiles(answers, {file});
+        reply(answers, platform::mrOk);
+        w().mImport->trigger();
+        ASSERT_EQ(answers.messages().size(), 1u);
+        EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Участки файла In4 ") + QDir::toNativeSeparators(file) +
+                                                  QStringLiteral(" 1 в метрах, а координаты слоя \"gps14.shp\" - в "
+                                                                 "градусах (долгота и широта): не импортированы."));
+        EXPECT_EQ(layer(degrees).Objects.size(), 1u);
     }
 }
