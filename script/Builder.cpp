@@ -341,7 +341,9 @@ void TfsBuilder::buildAssignment(TfsXMLItem *element, TfsScript *script, TfsStat
         case '&':
         case '+': {
             auto plus = std::make_unique<TfsAssignPlusStmt>(script, pos, UnitName);
-            plus->Join = join;
+            plus->Rule = join                                ? PlusRule::Join
+                         : Order == OperatorOrder::JavaScript ? PlusRule::JavaScript
+                                                              : PlusRule::Add;
             s = std::move(plus);
             break;
         }

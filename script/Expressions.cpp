@@ -5,6 +5,10 @@
 #include "script/XmlDocument.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <string_view>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -156,6 +160,95 @@ Variant JoinValues(Variant l, const Variant &r)
     const QString left = l.toString();
     CheckNewString(qint64(left.size()) + text.size());
     return Variant(left + text);
+}
+
+Variant PlusOf(PlusRule rule, Variant l, Variant r)
+{
+    switch (rule) {
+    case PlusRule::Join: return JoinValues(std::move(l), r);
+    case PlusRule::JavaScript: JavaScriptJoinOperands(l, r); break;
+    case PlusRule::Add: break;
+    }
+    return PlusValues(std::move(l), r);
+}
+
+void JavaScriptJoinOperands(Variant &l, Variant &r)
+{
+    if (l.isString() == r.isString())
+        return;
+    if (l.isString())
+        r = Variant(JavaScriptText(r));
+    else
+        l = Variant(JavaScriptText(l));
+}
+
+namespace {
+
+// ECMAScript's Number::toString: the shortest digits that read back as the
+// number, laid out plainly from 1e-6 up to 1e21, with an exponent beyond.
+QString javaScriptNumber(double x)
+{
+    if (std::isnan(x))
+        return QStringLiteral("NaN");
+    if (std::isinf(x))
+        return x > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+    if (x == 0)
+        return QStringLiteral("0");
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific);
+    const std::string_view sci(buf, static_cast<size_t>(res.ptr - buf));
+    const size_t e = sci.find('e');
+    std::string digits(sci.substr(0, e));
+    digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
+    const int k = static_cast<int>(digits.size());
+    // x = 0.digits * 10^n
+    const int n = std::stoi(std::string(sci.substr(e + 1))) + 1;
+    std::string out = x < 0 ? "-" : "";
+    if (k <= n && n <= 21) {
+        out += digits + std::string(static_cast<size_t>(n - k), '0');
+    } else if (0 < n && n <= 21) {
+        out += digits.substr(0, static_cast<size_t>(n)) + '.' + digits.substr(static_cast<size_t>(n));
+    } else if (-6 < n && n <= 0) {
+        out += "0." + std::string(static_cast<size_t>(-n), '0') + digits;
+    } else {
+        out += digits.substr(0, 1);
+        if (k > 1)
+            out += '.' + digits.substr(1);
+        out += n - 1 < 0 ? "e-" : "e+";
+        out += std::to_string(std::abs(n - 1));
+    }
+    return QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
+}
+
+} // namespace
+
+QString JavaScriptText(const Variant &v)
+{
+    switch (v.type()) {
+    case VarType::Null: return QStringLiteral("null");
+    case VarType::Empty: return QStringLiteral("undefined");
+    case VarType::Boolean: return v.rawInteger() ? QStringLiteral("true") : QStringLiteral("false");
+    case VarType::Single: return javaScriptNumber(static_cast<double>(static_cast<float>(v.rawDouble())));
+    case VarType::Double: return javaScriptNumber(v.rawDouble());
+    case VarType::Currency: return javaScriptNumber(static_cast<double>(v.rawCurrency()) / 10000.0);
+    default: return v.toString();
+    }
+}
+
+bool Truthy(const Variant &v)
+{
+    switch (v.type()) {
+    case VarType::Empty:
+    case VarType::Null: return false;
+    case VarType::String:
+    case VarType::OleStr: return !v.rawString().isEmpty();
+    case VarType::Single:
+    case VarType::Double:
+    case VarType::Date: return v.rawDouble() != 0 && !std::isnan(v.rawDouble());
+    default:
+        // An array or an automation object is an object: true.
+        return v.isArray() || v.isDispatch() || v.toBool();
+    }
 }
 
 OperatorOrder OperatorOrderOf(const QByteArray &name)
@@ -341,7 +434,13 @@ public:
         }
         Variant l = Left->GetValue();
         switch (K) {
-        case OpKind::Plus: return PlusValues(std::move(l), Right->GetValue());
+        case OpKind::Plus:
+            if (JavaScript) {
+                Variant r = Right->GetValue();
+                JavaScriptJoinOperands(l, r);
+                return PlusValues(std::move(l), r);
+            }
+            return PlusValues(std::move(l), Right->GetValue());
         case OpKind::Minus: return l - Right->GetValue();
         case OpKind::Mul: return l * Right->GetValue();
         case OpKind::DivInt: return platform::varIntDiv(l, Right->GetValue());
@@ -413,17 +512,6 @@ public:
     }
 };
 
-// A value as a condition of the C-like languages: a number unless 0, a text
-// unless empty, never Null or Empty.
-bool truthy(const Variant &v)
-{
-    if (v.isNull() || v.isEmpty())
-        return false;
-    if (v.isString())
-        return !v.rawString().isEmpty();
-    return v.toBool();
-}
-
 class TOrNode : public TfsOperatorNode {
 public:
     TOrNode() : TfsOperatorNode(OpKind::Or) {}
@@ -431,9 +519,9 @@ public:
     {
         Variant l = Left->GetValue();
         if (GivesOperand)
-            return truthy(l) ? l : Right->GetValue();
+            return Truthy(l) ? l : Right->GetValue();
         if (CLogic)
-            return Variant(truthy(l) || truthy(Right->GetValue()));
+            return Variant(Truthy(l) || Truthy(Right->GetValue()));
         if (IsBoolean)
             return l.toBool() ? l : Right->GetValue();
         return platform::varOr(l, Right->GetValue());
@@ -443,7 +531,7 @@ public:
         if (IsBoolean)
             return Left->GetBool() || Right->GetBool();
         if (CLogic)
-            return truthy(Left->GetValue()) || truthy(Right->GetValue());
+            return Truthy(Left->GetValue()) || Truthy(Right->GetValue());
         return GetValue().toBool();
     }
 };
@@ -455,9 +543,9 @@ public:
     {
         Variant l = Left->GetValue();
         if (GivesOperand)
-            return truthy(l) ? Right->GetValue() : l;
+            return Truthy(l) ? Right->GetValue() : l;
         if (CLogic)
-            return Variant(truthy(l) && truthy(Right->GetValue()));
+            return Variant(Truthy(l) && Truthy(Right->GetValue()));
         if (IsBoolean)
             return l.toBool() ? Right->GetValue() : l;
         return platform::varAnd(l, Right->GetValue());
@@ -467,7 +555,7 @@ public:
         if (IsBoolean)
             return Left->GetBool() && Right->GetBool();
         if (CLogic)
-            return truthy(Left->GetValue()) && truthy(Right->GetValue());
+            return Truthy(Left->GetValue()) && Truthy(Right->GetValue());
         return GetValue().toBool();
     }
 };
@@ -492,7 +580,7 @@ public:
     TNotNode() : TfsOperatorNode(OpKind::Not) {}
     Variant GetValue() override
     {
-        return CLogic ? Variant(!truthy(Left->GetValue())) : platform::varNot(Left->GetValue());
+        return CLogic ? Variant(!Truthy(Left->GetValue())) : platform::varNot(Left->GetValue());
     }
 };
 
@@ -697,6 +785,7 @@ bool TfsExpression::PushOperator(const QByteArray &text)
     const bool logical = n->Op == OpKind::And || n->Op == OpKind::Or || n->Op == OpKind::Not;
     n->CLogic = (Order == OperatorOrder::C || Order == OperatorOrder::JavaScript) && logical;
     n->GivesOperand = Order == OperatorOrder::JavaScript && n->Op != OpKind::Not && logical;
+    n->JavaScript = Order == OperatorOrder::JavaScript;
     switch (n->Op) {
     case OpKind::LeftBracket:
     case OpKind::Not:
@@ -801,6 +890,39 @@ int depthOf(TfsExpressionNode *root)
     return deepest;
 }
 
+bool isText(const ScriptType &t)
+{
+    return t.code == fvtString || t.code == fvtChar;
+}
+
+// JScript's arithmetic on texts: "+" with a text on either side is a text
+// (the sides join), the other operators read a text as a number; "+" with a
+// Variant side may be either.
+void javaScriptTypes(OpKind op, const ScriptType &l, const ScriptType &r, bool &ok, ScriptType &type)
+{
+    switch (op) {
+    case OpKind::Plus:
+        if (isText(l) || isText(r)) {
+            ok = true;
+            type = {fvtString, {}};
+        } else if (ok && (l.code == fvtVariant || r.code == fvtVariant)) {
+            type = {fvtVariant, {}};
+        }
+        return;
+    case OpKind::Minus:
+    case OpKind::Mul:
+    case OpKind::DivFloat:
+    case OpKind::DivInt:
+    case OpKind::Mod:
+        if (isText(l) || isText(r)) {
+            ok = true;
+            type = {fvtVariant, {}};
+        }
+        return;
+    default: return;
+    }
+}
+
 // The types bottom-up; the first incompatible node's position.
 void checkTypes(TfsExpressionNode *node, TfsScript *script, QByteArray &bad)
 {
@@ -827,6 +949,8 @@ void checkTypes(TfsExpressionNode *node, TfsScript *script, QByteArray &bad)
         o->IsInteger = false;
         type = {!o->GivesOperand || o->IsBoolean ? fvtBool : fvtVariant, {}};
     }
+    if (o->JavaScript && !o->CLogic)
+        javaScriptTypes(o->Op, l, r, ok, type);
     if (!ok && bad.isEmpty())
         bad = o->SourcePos.isEmpty() ? QByteArray("0:0") : o->SourcePos;
     o->Typ = type.code;
@@ -880,6 +1004,7 @@ QByteArray TfsExpression::Finish()
     TypeName = root_->TypeName;
     auto *node = dynamic_cast<TfsDesignatorNode *>(root_);
     IsReadOnly = !node || node->Designator->IsReadOnly;
+    truthy_ = Order == OperatorOrder::JavaScript && Typ != fvtBool;
     prepareCompare();
     return bad;
 }
@@ -1045,7 +1170,9 @@ TfsExpression::AppendChain TfsExpression::AppendPieces(const TfsDesignator &targ
             break;
         if ((op->Op != OpKind::Plus && op->Op != OpKind::StrCat) || op->IsInteger || !op->Left || !op->Right)
             return chain;
-        pieces.push_back({op->Right, op->Op == OpKind::StrCat});
+        pieces.push_back({op->Right, op->Op == OpKind::StrCat ? PlusRule::Join
+                                     : op->JavaScript            ? PlusRule::JavaScript
+                                                                 : PlusRule::Add});
         node = op->Left;
     }
     auto *first = dynamic_cast<TfsDesignatorNode *>(node);

@@ -131,7 +131,24 @@ public:
     // ... except JavaScript's && and ||, which give the operand that
     // decided (0 && x is 0, "" || "a" is "a").
     bool GivesOperand = false;
+    // JScript's arithmetic: "+" joins when a side is a text (PlusRule), and
+    // the other operators take texts as the numbers they read as ("3" * 2).
+    bool JavaScript = false;
 };
+
+// A value as JScript takes it for a condition (if, while, for, do ... while,
+// !, && and ||), as JavaScript does, and as the C-like language's !, && and
+// || take it: false for Null, Empty, an empty text, 0 and NaN; true for any
+// other number, any other text ("0" and "false" too), an array or object.
+bool Truthy(const Variant &v);
+
+// How a "+" (or "&") takes its operands: numbers add and texts join
+// (Pascal's, the C-like and the BASIC-like "+"); the texts of both sides
+// joined whatever they hold (the BASIC-like "&"); or as JavaScript's "+": a
+// text on either side makes the other its JavaScript text and the two join
+// ("k=" + 5 is "k=5", "a" + 1 + 2 "a12", 1 + 2 + "a" "3a", a Boolean
+// "true"), otherwise numbers add.
+enum class PlusRule : std::uint8_t { Add, Join, JavaScript };
 
 // l + r and l & r (the string join: the texts of both, whatever they hold)
 // as the operators compute them (the "+" without its integer flag): the
@@ -139,6 +156,15 @@ public:
 // alike.
 Variant PlusValues(Variant l, const Variant &r);
 Variant JoinValues(Variant l, const Variant &r);
+Variant PlusOf(PlusRule rule, Variant l, Variant r);
+// JavaScript's "+" before it adds: when exactly one side is a text, the
+// other becomes its JavaScript text.
+void JavaScriptJoinOperands(Variant &l, Variant &r);
+// A value as JavaScript writes it where it joins a text: a number in its
+// shortest form that reads back the same (0.1 * 3 "0.30000000000000004",
+// 1e21 "1e+21"), a Boolean "true" or "false", Null "null", Empty
+// "undefined"; a date as the date's text.
+QString JavaScriptText(const Variant &v);
 
 // A node of the operator's text ("+", "div", "unminus", "strcat" ...), of
 // the class its kind needs; null for an unknown text.
@@ -162,6 +188,8 @@ public:
             if (l.type() == platform::VarType::Integer && r.type() == platform::VarType::Integer)
                 return compareIntegers(l.rawInteger(), r.rawInteger());
         }
+        if (truthy_)
+            return Truthy(root_->GetValue());
         return root_->GetBool();
     }
     // Writes through the root's designator unless the expression is read-only.
@@ -186,12 +214,12 @@ public:
     TfsCustomVariable *SingleOperand() const;
     // For target := this, when this is the target's place followed by
     // pieces joined with "+" or "&" (s + a + b, a[i] + x): that place's
-    // node and the pieces in order, with whether each is joined by "&";
+    // node and the pieces in order, each with the rule it is joined by;
     // First is none otherwise. The tree stays as it is.
     struct AppendChain {
         struct Piece {
             TfsExpressionNode *Node;
-            bool Join;
+            PlusRule Rule;
         };
         TfsDesignatorNode *First = nullptr;
         std::vector<Piece> Pieces;
@@ -229,6 +257,9 @@ private:
 
     TfsExpressionNode *current_;
     TfsExpressionNode *root_;
+    // A JScript condition that is no Boolean operation: JavaScript's truth
+    // of its value.
+    bool truthy_ = false;
     const Variant *compareLeft_ = nullptr;
     const Variant *compareRight_ = nullptr;
     OpKind compareOp_ = OpKind::None;

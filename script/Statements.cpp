@@ -136,7 +136,7 @@ void TfsAssignPlusStmt::Execute()
     RunLine();
     if (Prog->Terminated)
         return;
-    if (Join) {
+    if (Rule == PlusRule::Join) {
         join();
         return;
     }
@@ -172,10 +172,12 @@ void TfsAssignPlusStmt::Execute()
             if (isWholeNumber(s) && !__builtin_add_overflow(before.rawInteger(), s.rawInteger(), &sum))
                 t = Variant(sum);
             else
-                t = before + s;
+                t = PlusOf(Rule, before, s);
         } else if (t.isString()) {
             Variant held = t;
-            const Variant s = readSource();
+            Variant s = readSource();
+            if (Rule == PlusRule::JavaScript)
+                JavaScriptJoinOperands(held, s);
             checkAppend(held, s);
             target_->SetAppended(std::move(held), s);
             return;
@@ -183,14 +185,16 @@ void TfsAssignPlusStmt::Execute()
             const Variant before = t;
             const Variant s = readSource();
             checkAppend(before, s);
-            t = before + s;
+            t = PlusOf(Rule, before, s);
         }
         keepKind(target_);
         ConformValue(t, target_->Rule);
     } else {
         TargetPlace target(target_, Designator);
         Variant t = target.read();
-        const Variant s = readSource();
+        Variant s = readSource();
+        if (Rule == PlusRule::JavaScript)
+            JavaScriptJoinOperands(t, s);
         checkAppend(t, s);
         target.writeAppended(std::move(t), s);
     }
@@ -255,8 +259,11 @@ void TfsAssignAppendStmt::Execute()
         };
         for (; i < pieces.size(); ++i) {
             const Variant r = pieces[i].Node->GetValue();
-            if (pieces[i].Join) {
+            if (pieces[i].Rule == PlusRule::Join) {
                 gather(r.toString());
+            } else if (pieces[i].Rule == PlusRule::JavaScript && !r.isString()) {
+                // What JScript's "+" joins to a text.
+                gather(JavaScriptText(r));
             } else if (r.type() == VarType::String || r.isEmpty()) {
                 gather(r.rawString());
             } else {
@@ -279,7 +286,7 @@ void TfsAssignAppendStmt::Execute()
     }
     for (; i < pieces.size(); ++i) {
         const Variant r = pieces[i].Node->GetValue();
-        made = pieces[i].Join ? JoinValues(std::move(made), r) : PlusValues(std::move(made), r);
+        made = PlusOf(pieces[i].Rule, std::move(made), r);
     }
     write(std::move(made), place);
 }

@@ -94,8 +94,9 @@ class TfsAssignPlusStmt : public TfsAssignmentStmt {
 public:
     using TfsAssignmentStmt::TfsAssignmentStmt;
     void Execute() override;
-    // From a string join (&): the target takes the texts of both.
-    bool Join = false;
+    // Join (&): the target takes the texts of both; JavaScript: as JScript's
+    // "+" (a text on either side joins).
+    PlusRule Rule = PlusRule::Add;
 
 private:
     void join();

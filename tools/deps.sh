@@ -53,8 +53,9 @@ program=(
   xdg-utils
 )
 tests=(libgtest-dev libbenchmark-dev proj-bin gdal-bin python3 python3-dbfread
-  # sqlite3, the referee of the search's SQL over GDAL's reading of the tables.
-  sqlite3
+  # sqlite3, the referee of the search's SQL over GDAL's reading of the tables,
+  # and ICU called from Python, the referee's own road to the alphabet's order.
+  sqlite3 python3-icu
   # zbarimg reads back the barcodes the reports draw.
   zbar-tools
   # The fuzz targets (tools/fuzz.sh): clang with its sanitizer and libFuzzer runtimes.

@@ -48,13 +48,16 @@ TEST(Appends, PiecesGiveWhatTheOperatorsGive)
          "  e := VarArrayCreate([0, 0], 12); v := 'x'; v := v + e[0] + 'y'; Print(v); Print(VarType(v));\n"
          "end.",
          "xab/x|19|8|5|8|3|[]|1|xy|256"},
+        // JScript's "+" joins once a side is a text, as node's does
+        // ("12" + 3 + 4 is "1234", "x" + null "xnull"): texts (VarType 256)
+        // throughout.
         {"JScript",
          "var s = \"x\", t = s, v, w = 4, n = Null;\n"
          "s = s + \"a\" + \"b\"; Print(s + \"/\" + t);\n"
          "s = \"12\"; v = 3; s = s + v + w; Print(s); Print(VarType(s));\n"
          "v = \"5\"; v = v + 1 + 2; Print(v);\n"
-         "s = \"x\"; s = s + n + \"y\"; Print(VarType(s));\n",
-         "xab/x|19|5|8|1"},
+         "s = \"x\"; s = s + n + \"y\"; Print(s); Print(VarType(s));\n",
+         "xab/x|1234|256|512|xnully|256"},
         {"D++Eviviz",
          "string s = \"x\", t;\nVariant v, w;\n{\n"
          "  t = s; s = s + \"a\" + \"b\"; Print(s + \"/\" + t);\n"
@@ -172,9 +175,9 @@ TEST(Appends, PiecesSeeTheTargetAsItWasAndTheOrderIsKept)
     });
 }
 
-// An append that fails (a text that is no number meeting one) leaves the
-// target as it was: a variable, an element of a Variant array and of a
-// declared array, a string list's line.
+// An append that fails (a text that is no number meeting one, a piece that
+// fails) leaves the target as it was: a variable, an element of a Variant
+// array and of a declared array, a string list's line.
 TEST(Appends, AFailedAppendLeavesTheTarget)
 {
     runAll({
@@ -188,10 +191,12 @@ TEST(Appends, AFailedAppendLeavesTheTarget)
          "  try L[0] := L[0] + 'b' + IntToStr(StrToInt('x')); except Print('caught'); end;\n  Print(L[0]); L.Free;\n"
          "end.",
          "caught|a|caught|a|caught|a|caught|k"},
+        // JScript joins a number to a text; a piece that fails leaves the
+        // target.
         {"JScript",
          "var a = VarArrayCreate([0, 1], 12), v = \"a\";\na[0] = \"x\";\n"
-         "try { a[0] += 1; } except { Print(\"caught\"); }\nPrint(a[0]);\n"
-         "try { v += 1; } except { Print(\"caught\"); }\nPrint(v);\n",
+         "try { a[0] = a[0] + \"b\" + StrToInt(\"q\"); } except { Print(\"caught\"); }\nPrint(a[0]);\n"
+         "try { v += StrToInt(\"q\"); } except { Print(\"caught\"); }\nPrint(v);\n",
          "caught|x|caught|a"},
         {"D++Eviviz",
          "Variant b[2];\n{\n  b[0] = \"x\";\n  try { b[0] += 1; } except { Print(\"caught\"); }\n  Print(b[0]);\n}\n",
