@@ -103,6 +103,17 @@ void TCalcProj::bTransformClick()
         if (!AskRunUnits(geodesy::tkProjections, source, destination,
                          {QStringLiteral("проекции \"") + sourceName + u'"', record.Name.trimmed(), sourceName}))
             return;
+        // Metres of a source that goes forward only (Airy's): named.
+        bool fromMetres = false;
+        for (int layer : Map->TransformedLayers())
+            fromMetres = fromMetres || Map->RunUnits(layer, geodesy::tkProjections, source) == TStoredUnits::Metres;
+        if (const QString why = from >= 0 && fromMetres
+                                    ? geodesy::inverseRefusal(Catalogue.Projects[static_cast<size_t>(from)])
+                                    : QString();
+            !why.isEmpty()) {
+            platform::messageDlg(why, platform::MsgType::Error, platform::mbOK);
+            return;
+        }
         Map->TransformObjects(geodesy::tkProjections, digits, 1, 0, 0, 1, 0, source, destination);
         mapdata::ui::showNotices(Map->Store().Notices());
     }

@@ -77,8 +77,16 @@ void TCalcProjection::bTransformClick()
         if (!AskRunUnits(geodesy::tkOneProjection, definition, {},
                          {QStringLiteral("проекции ") + name.trimmed(), {}, name.trimmed()}))
             return;
+        // Metres through a projection that goes forward only (Airy's): named.
+        const bool fromMetres = GivesDegrees(definition);
+        if (const QString why = p >= 0 && fromMetres ? geodesy::inverseRefusal(catalogue.Projects[static_cast<size_t>(p)])
+                                                     : QString();
+            !why.isEmpty()) {
+            platform::messageDlg(why, platform::MsgType::Error, platform::mbOK);
+            return;
+        }
         if (!RoundingChosen())
-            digits = GivesDegrees(definition) ? 8 : 4;
+            digits = fromMetres ? 8 : 4;
         Map->TransformObjects(geodesy::tkOneProjection, digits, 1, 0, 0, 1, 0, definition, {});
         mapdata::ui::showNotices(Map->Store().Notices());
     }

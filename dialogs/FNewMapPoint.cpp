@@ -33,6 +33,28 @@ QString cell(const QTableWidget *grid, int row, int column)
     return item ? item->text() : QString();
 }
 
+// Whether the typed figure goes into the layer, by what it is
+// (MapDataCore::FitFigure): of other units than the layer holds (degrees
+// typed into a layer of metres) the user is asked, naming the layer and the
+// figure's extent. `asStored` says whether it is written as typed: degrees
+// typed into a layer that stores degrees while the map shows it in metres.
+bool figureWritable(MapControlCore &map, int layer, const std::vector<georef::ListVertex> &list, bool &asStored)
+{
+    const georef::VertexBox b = georef::vertexBox(list);
+    const mapdata::Box box{b.XMin, b.YMin, b.XMax, b.YMax};
+    const MapDataCore::FigureFit fit = map.Store().FitFigure(layer, box);
+    asStored = fit.Fit == MapDataCore::FigureFit::Stored;
+    if (fit.Fit != MapDataCore::FigureFit::Other)
+        return true;
+    const QString degrees = QStringLiteral("в градусах (долгота и широта)"), metres = QStringLiteral("в метрах");
+    const bool inDegrees = fit.Units == TStoredUnits::Degrees;
+    const QString question = QStringLiteral("Координаты объекта") + mapdata::ui::extentText(box) + u' ' +
+                             (inDegrees ? degrees : metres) + QStringLiteral(", а координаты слоя \"") +
+                             map.Store().Project().Layers[static_cast<size_t>(layer)].Name + QStringLiteral("\" - ") +
+                             (inDegrees ? metres : degrees) + QStringLiteral(".\nЗаписать объект в слой?");
+    return platform::messageDlg(question, platform::MsgType::Confirmation, platform::mbYesNo) == platform::mrYes;
+}
+
 } // namespace
 
 TNewMapPoint *NewMapPoint(dialogs::MapWindowHost &map)
@@ -269,7 +291,10 @@ void TNewMapPoint::WriteBack()
             }
             for (int s : starts)
                 figure.Parts.push_back(s);
-            if (list.size() > 2 || points) {
+            bool asStored = false;
+            if ((list.size() > 2 || points) && figureWritable(*map, active, list, asStored)) {
+                if (asStored)
+                    map->Store().FigureFromStored(active);
                 map->CommitNewObject(active, true, true);
                 mapdata::ui::showNotices(map->Store().Notices());
             }
@@ -287,7 +312,8 @@ void TNewMapPoint::WriteBack()
         return;
     const bool yes =
         platform::messageDlg(question, platform::MsgType::Confirmation, platform::mbYesNo) == platform::mrYes;
-    if (yes && mapengine::edit::editableLayerAt(*map, e.Layer)) {
+    bool asStored = false;
+    if (yes && mapengine::edit::editableLayerAt(*map, e.Layer) && figureWritable(*map, e.Layer, list, asStored)) {
         TShpObject &shape = *obj->Shape;
         map->ReadObjectInLayerUnits(e.Layer, e.Index, shape);
         shape.Parts.clear();
@@ -297,7 +323,8 @@ void TNewMapPoint::WriteBack()
             TShpParts part;
             for (size_t i = static_cast<size_t>(starts[k]); i < end; ++i) {
                 double x = list[i].Y, y = list[i].X;
-                map->Store().MapPointToLayer(e.Layer, x, y);
+                if (!asStored)
+                    map->Store().MapPointToLayer(e.Layer, x, y);
                 TShpPoint p;
                 p.X = x;
                 p.Y = y;

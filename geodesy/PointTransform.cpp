@@ -45,6 +45,12 @@ QString projectionSetUpMessage()
     return QStringLiteral("Ошибка при формировании проекции ") + pj_strerrno(*pj_get_errno_ref());
 }
 
+QString inverseMissing(const QString &definition)
+{
+    return QStringLiteral("Ошибка при формировании проекции: ") + inverseShortfall(definition) +
+           QStringLiteral(". Координаты не преобразованы.");
+}
+
 PointTransform::PointTransform(TransformParams params) : p_(std::move(params)) {}
 
 PointTransform::~PointTransform() = default;
@@ -124,6 +130,11 @@ bool PointTransform::setUpDegrees()
     const bool made = setUpBetween(geographicDefinition(p_.Source), fromDegrees_);
     unshifted_ = unshifted;
     return made;
+}
+
+bool PointTransform::inverts() const
+{
+    return !source_ || pj_has_inverse(source_.get());
 }
 
 void PointTransform::setUnits(TStoredUnits units)

@@ -82,6 +82,9 @@ public:
     // (`layer`) alone (mapdata::objectsUnits).
     mapdata::UnitsDecision decideUnits(const std::optional<mapdata::Box> &extent,
                                        const std::optional<mapdata::Box> &layer = std::nullopt);
+    // Kinds 3 and 4: whether the source projection converts its metres back
+    // to degrees (Airy's does not); true where it cannot be told.
+    bool inverts() const;
     // Kind 3: the two definitions' datums differ and neither names a shift
     // between them: only the ellipsoid changes.
     bool unshifted() const { return unshifted_; }
@@ -111,5 +114,8 @@ private:
 
 // The message of a refused set-up, after the library's last error.
 QString projectionSetUpMessage();
+// The message of a run refused because its source projection does not take
+// metres back to degrees (inverseShortfall).
+QString inverseMissing(const QString &definition);
 
 } // namespace geodesy

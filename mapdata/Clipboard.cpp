@@ -118,7 +118,11 @@ void MapDataCore::PasteObjects(const mapdata::MapView &view, TSelObjects &select
     mapdata::JournalCommand command(*this);
     mapdata::clearSelection(selection);
     QStringList refused;
+    // Objects of other units than the layer holds are left out, and said.
+    FiguresLeftOut other;
+    int number = 0;
     for (const objectblock::Object &object : objects) {
+        ++number;
         FNewObject.clearFigure();
         if (object.HasType)
             FNewObject.Kind = static_cast<Byte>(object.Type);
@@ -131,11 +135,14 @@ void MapDataCore::PasteObjects(const mapdata::MapView &view, TSelObjects &select
         const std::vector<TShpParts> parts = objectblock::pastedParts(object);
         if (!parts.empty()) {
             setNewFigure(parts);
+            if (!figureFits(layer, other, number))
+                continue;
             commitPasted([&] { CommitNewObject(view, selection, layer, false, true); }, refused);
         }
     }
     FNewObject.clearFigure();
     sayRefused(FNotices, refused);
+    sayFiguresLeftOut(other, layer, QStringLiteral("Объекты буфера обмена"), QStringLiteral("не вставлены."));
 }
 
 namespace {

@@ -464,6 +464,25 @@ public:
     // them where they do not lie. At most `limit`, in object order; only the
     // blocks whose stored boxes reach the degrees' ranges are read.
     std::vector<int> DegreesAmongMetres(int layer, size_t limit);
+    // How a figure given in map coordinates (typed into the coordinate list,
+    // pasted, imported: its box) stands to the layer it is written into, by
+    // what it is (judged as mapdata::objectsUnits judges the objects a
+    // transformation changes): of the units the map shows the layer in, or
+    // not to be told (Shown: written through the layer's projection, as any
+    // figure); of the units the layer stores while the map shows the other
+    // ones (Stored: degrees typed or pasted into a layer that stores degrees
+    // and is shown in metres, written as they are, FigureFromStored); or of
+    // other units than the layer holds (Other: degrees among metres, metres
+    // among degrees; the road asks or refuses naming the object). `Units`
+    // says what the figure is where it is not Shown.
+    struct FigureFit {
+        enum How { Shown, Stored, Other } Fit = Shown;
+        TStoredUnits Units = TStoredUnits::Unknown;
+    };
+    FigureFit FitFigure(int layer, const mapdata::Box &figure);
+    // FNewObject, given in the units the layer stores, turned into map
+    // coordinates, so that the commit stores it as it was given.
+    void FigureFromStored(int layer);
     // The stored boxes by block as a run over the whole layer made them; the
     // units are decided anew and the blocks and extent on the map follow
     // (only the given blocks of them when the units stay, all of them when
@@ -541,6 +560,20 @@ protected:
     // Helpers of the exchange, measuring and zone operations.
     // Reads a selected object; false when its indices lie outside the tables.
     bool readSelected(const mapdata::MapView &view, const TSelObject &entry, TShpObject &shape);
+    // The figures of a road (a paste, an import) left out for being of other
+    // units than their layer holds (FitFigure), by their numbers on it.
+    struct FiguresLeftOut {
+        std::vector<int> Numbers;
+        TStoredUnits Units = TStoredUnits::Unknown;
+    };
+    // Whether FNewObject, the figure numbered so on its road, may be
+    // committed to the layer: false, noted in `left`, for one of other
+    // units; one of the units the layer stores is turned into map
+    // coordinates first (FitFigure).
+    bool figureFits(int layer, FiguresLeftOut &left, int number);
+    // Says which figures were left out, e.g. "Объекты буфера обмена 2, 5 в
+    // градусах ..., а координаты слоя ... - в метрах: не вставлены."
+    void sayFiguresLeftOut(const FiguresLeftOut &left, int layer, const QString &objects, const QString &outcome);
     // FNewObject's points and part starts from parts.
     void setNewFigure(const std::vector<TShpParts> &parts);
     // The attribute row of an object as field names and value texts.

@@ -441,6 +441,15 @@ bool MapControlCore::TransformObjects(int kind, int digits, double K, double DX,
         runs[static_cast<size_t>(layer)] = {d.Units, d.Shown};
         degreesOfSource = degreesOfSource || (kind == geodesy::tkProjections && d.Units == TStoredUnits::Degrees);
     }
+    // Metres of the source go back to degrees first: a projection that only
+    // goes forward (Airy's) cannot take them.
+    const bool fromMetres = std::any_of(touched.begin(), touched.end(), [&](int layer) {
+        return runs[static_cast<size_t>(layer)].units == TStoredUnits::Metres;
+    });
+    if ((kind == geodesy::tkProjections || kind == geodesy::tkOneProjection) && fromMetres && !pool.own().inverts()) {
+        store_.Notices().plain(geodesy::inverseMissing(source));
+        return false;
+    }
     if (degreesOfSource && !pool.setUpDegrees()) {
         store_.Notices().plain(pool.error());
         return false;

@@ -769,8 +769,10 @@ TEST_F(AnalysisCommands, ADegreeParcelIsMeasuredInMetres)
         TMapStat *s = w().MapStatWindow();
         EXPECT_EQ(s->lbArea->text(), text(area / 10000, 4));
         EXPECT_EQ(s->lbLenght->text(), text(perimeter, 4));
-        // The box stays in degrees.
-        EXPECT_EQ(s->lbMinX->text(), QStringLiteral("55,111"));
+        // The box stays in degrees, to the millimetre (three decimals were
+        // a hundred metres).
+        EXPECT_EQ(s->lbMinX->text(), QStringLiteral("55,11060000"));
+        EXPECT_EQ(s->lbMaxY->text(), QStringLiteral("38,12460000"));
     }
 
     LabelAnswers seams;

@@ -14,10 +14,13 @@
 #include "dialogs/FCalcProj.h"
 #include "dialogs/FCalcProjection.h"
 #include "dialogs/FCalcShift.h"
+#include "dialogs/FNewGeo.h"
+#include "dialogs/FNewMapPoint.h"
 #include "dialogs/FTransformXY.h"
 #include "geodesy/PointTransform.h"
 #include "geodesy/ProjectCatalogue.h"
 #include "platform/Environment.h"
+#include "platform/NumberFormat.h"
 #include "support/Cs2cs.h"
 
 #include <QCheckBox>
@@ -394,4 +397,262 @@ TEST_F(TransformCommands, ShiftAndKeyAreMetresOfThePlaneTheLayerIsShownIn)
         key->cbKof->setChecked(false);
         key->bTransform->click();
     }, cases(QStringLiteral("ключ перехода - для метров плоской системы"), 1e-8));
+}
+
+// Records of the catalogue that cannot serve are named with what they lack,
+// in the system's words, before anything changes: a key typed with decimal
+// commas into "Долгота" in the projection editor (the library's words were
+// "Unknown error (code 4096)"), a shift grid that is not there (it failed at
+// the first point with "No inverse operation"), and Airy's projection as a
+// source of metres, which has no inverse (it failed at the first point in
+// the library's English). Degrees go through Airy's system all the same.
+//   cs2cs +proj=longlat +ellps=krass +to <МСК-16>
+TEST_F(TransformCommands, RecordsThatCannotServeAreNamed)
+{
+    if (!testsupport::haveCs2cs())
+        GTEST_SKIP() << "cs2cs is not installed (package proj-bin)";
+    geodesy::TProjectCatalogue c = geodesy::LoadProjects(geodesy::catalogueFileName(map().Store().ProgramDir()));
+    c.Projects.push_back({5, QStringLiteral("Эйри"), "airy", "krass", "49d00E", "55d00N", 1, 0, 0, true});
+    c.Projects.push_back({6, QStringLiteral("МСК-16 с сеткой"), "tmerc", "krass", "49d02E +nadgrids=kazan.gsb", "0d0N",
+                          1, 1300000, -5709414.7, true});
+    c.Systems.push_back({QStringLiteral("Эйри -> МСК-16"), 5, 1, true});
+    c.Systems.push_back({QStringLiteral("МСК-16 с сеткой -> UTM 39"), 6, 2, true});
+    writeFile(geodesy::catalogueFileName(map().Store().ProgramDir()), geodesy::encodeCatalogue(c));
+    TCalcProj *d = CalcProj();
+    TNewGeoSystem *system = NewGeoSystem();
+    TNewGeoProject *projection = NewGeoProject();
+    const QString commas = QStringLiteral("49d02E +towgs84=23,57,-140,95,-79,8,0,-0,35,-0,79,-0,22");
+    const QString lacking = QStringLiteral("Проекция \"МСК-16 зона 1\" не может быть использована: в ключе "
+                                           "\"+towgs84=23,57,-140,95,-79,8,0,-0,35,-0,79,-0,22\" не 3 и не 7 чисел "
+                                           "через запятую: десятичная часть чисел пишется через точку "
+                                           "(+towgs84=23.57,-140.95,-79.8,0,-0.35,-0.79,-0.22). Координаты не "
+                                           "преобразованы.");
+    const QString airy = QStringLiteral("Проекция \"Эйри\" не может быть использована для перевода из её координат: "
+                                        "у проекции \"airy\" нет обратного преобразования: из её координат не "
+                                        "получить широту и долготу, ею переводятся только градусы. Координаты не "
+                                        "преобразованы.");
+    struct Run {
+        const char *what;
+        LayerKind layer;
+        QString system;
+        std::function<void()> edit; // in the dialog, before "Пеобразовать"
+        std::vector<int> answers;
+        std::function<void(const QString &)> check; // of what was said
+        std::optional<Points> expected;
+    };
+    const Run runs[] = {
+        {"a key typed with decimal commas", LayerKind::Metres, QStringLiteral("МСК-16 -> UTM 39"),
+         [&] {
+             // "..." of the transformation, "..." of its source: the
+             // projection editor, "Долгота" typed as a user types it.
+             d->sbEdit->click();
+         },
+         {}, [&](const QString &said) { EXPECT_EQ(said, lacking); }, std::nullopt},
+        {"a grid that is not there", LayerKind::Metres, QStringLiteral("МСК-16 с сеткой -> UTM 39"), {}, {},
+         [&](const QString &said) {
+             EXPECT_TRUE(said.startsWith(QStringLiteral("Ошибка при формировании проекции "))) << said.toStdString();
+             EXPECT_TRUE(said.contains(QStringLiteral("не найден файл сетки \"kazan.gsb\""))) << said.toStdString();
+         },
+         std::nullopt},
+        {"Airy's metres", LayerKind::Metres, QStringLiteral("Эйри -> МСК-16"), {}, {},
+         [&](const QString &said) { EXPECT_EQ(said, airy); }, std::nullopt},
+        {"Airy's degrees", LayerKind::Degrees, QStringLiteral("Эйри -> МСК-16"), {}, {platform::mrYes}, {},
+         cs2cs(krassDegrees, msk16, kazanDegrees)},
+    };
+    for (size_t n = 0; n < std::size(runs); ++n) {
+        const Run &r = runs[n];
+        SCOPED_TRACE(r.what);
+        const int l = makeLayer(r.layer, static_cast<int>(n));
+        const Points before = stored(l, 0);
+        testsupport::ScriptedAnswers answers;
+        dialog(answers, [&](QDialog &shown) {
+            chooseIn(d->cbSystems, r.system);
+            if (r.edit)
+                r.edit();
+            d->bTransform->click();
+            return shown.result();
+        });
+        if (n == 0) {
+            dialog(answers, [&](QDialog &shown) {
+                EXPECT_EQ(&shown, system);
+                system->sbEditSource->click();
+                system->bSave->click();
+                return shown.result();
+            });
+            dialog(answers, [&](QDialog &shown) {
+                EXPECT_EQ(&shown, projection);
+                projection->cbLongitude->setCurrentText(commas);
+                projection->bSave->click();
+                return shown.result();
+            });
+        }
+        reply(answers, platform::mrOk); // "Вы уверены ...?"
+        for (int a : r.answers)
+            reply(answers, a);
+        if (r.check)
+            reply(answers, platform::mrOk);
+        w().mTransformSys->trigger();
+        EXPECT_TRUE(answers.exhausted());
+        if (r.check) {
+            ASSERT_EQ(answers.messages().size(), 2 + r.answers.size());
+            r.check(answers.messages().back().text);
+        }
+        const Points got = stored(l, 0);
+        const Points &want = r.expected ? *r.expected : before;
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < want.size(); ++i) {
+            EXPECT_NEAR(got[i].first, want[i].first, 1e-4) << i;
+            EXPECT_NEAR(got[i].second, want[i].second, 1e-4) << i;
+        }
+    }
+}
+
+namespace {
+
+// The vertices of a ring as the coordinate list takes them typed: X the
+// northing, Y the easting, in the system's own number text.
+QStringList typedRing(const Points &ring)
+{
+    QStringList rows;
+    for (const auto &[x, y] : ring)
+        rows << platform::floatToStr(y) << platform::floatToStr(x);
+    return rows;
+}
+
+} // namespace
+
+// A figure typed into the coordinate list, pasted or imported is taken by
+// what it is, as the transformations take their objects: through the layer's
+// projection when it is of the units the map shows the layer in; as it is
+// when it is of the units a layer stores while the map shows the other ones
+// (degrees typed or pasted into the Murmansk layer were read as ГК 6 metres:
+// a parcel near the equator); asked about (typed) or refused naming it
+// (pasted, imported) when it is of other units than the layer holds (GPS
+// degrees typed into an МСК-16 layer of metres were kept among them, nothing
+// said).
+//   cs2cs <ГК 6> +to +proj=longlat +ellps=krass
+TEST_F(TransformCommands, TypedPastedAndImportedFiguresAreTakenByWhatTheyAre)
+{
+    if (!testsupport::haveCs2cs())
+        GTEST_SKIP() << "cs2cs is not installed (package proj-bin)";
+    platform::ScopedService<platform::DecimalSeparator> comma(u',');
+    // A second Murmansk parcel a little east, in degrees and in ГК 6 metres.
+    const Points east = moved(murmansk, 0.01, 0);
+    const Points eastGk6 = cs2cs(krassDegrees, gk6, east);
+    auto expectStored = [&](int l, int index, const Points &want, double tolerance) {
+        ASSERT_GT(layer(l).Objects.size(), static_cast<size_t>(index));
+        Points got = stored(l, index);
+        ASSERT_EQ(got.size(), want.size());
+        // A committed ring is stored clockwise: compare as a set of corners.
+        std::sort(got.begin(), got.end());
+        Points sorted = want;
+        std::sort(sorted.begin(), sorted.end());
+        for (size_t i = 0; i < sorted.size(); ++i) {
+            EXPECT_NEAR(got[i].first, sorted[i].first, tolerance) << i;
+            EXPECT_NEAR(got[i].second, sorted[i].second, tolerance) << i;
+        }
+    };
+
+    // Правка → Создать: the coordinate list typed.
+    struct Typed {
+        const char *what;
+        LayerKind layer;
+        Points ring;
+        std::vector<int> answers; // after "Сохранить координаты ?"
+        QString asked;
+        std::optional<Points> expected; // the new object as stored; none: not written
+        double tolerance;
+    };
+    const Typed typed[] = {
+        {"degrees into metres, kept", LayerKind::Metres, kazanDegrees, {platform::mrYes},
+         QStringLiteral("Координаты объекта (X от 55,7964 до 55,7971, Y от 49,1071 до 49,1081) в градусах (долгота и "
+                        "широта), а координаты слоя \"metres0.shp\" - в метрах.\nЗаписать объект в слой?"),
+         kazanDegrees, 1e-12},
+        {"degrees into metres, not kept", LayerKind::Metres, kazanDegrees, {platform::mrNo}, {}, std::nullopt, 0},
+        {"metres into degrees", LayerKind::Degrees, kazanMetres, {platform::mrNo},
+         QStringLiteral("Координаты объекта (X от 476547,73 до 476612,47, Y от 1304582,86 до 1304655,08) в метрах, а "
+                        "координаты слоя \"gps2.shp\" - в градусах (долгота и широта).\nЗаписать объект в слой?"),
+         std::nullopt, 0},
+        {"ГК 6 metres into the layer shown in them", LayerKind::OnTheFly, eastGk6, {}, {}, east, 1e-9},
+        {"degrees into the layer that stores them", LayerKind::OnTheFly, east, {}, {}, east, 1e-12},
+    };
+    for (size_t n = 0; n < std::size(typed); ++n) {
+        const Typed &t = typed[n];
+        SCOPED_TRACE(t.what);
+        const int l = makeLayer(t.layer, static_cast<int>(n));
+        testsupport::ScriptedAnswers answers;
+        dialog(answers, [&](QDialog &shown) {
+            auto &list = dynamic_cast<TNewMapPoint &>(shown);
+            const QStringList rows = typedRing(t.ring);
+            for (int i = 0; i + 1 < rows.size(); i += 2)
+                list.SetVertex(i / 2, rows[i], rows[i + 1]);
+            list.done(platform::mrOk);
+            return int(platform::mrOk);
+        });
+        reply(answers, platform::mrYes); // "Сохранить координаты ?"
+        for (int a : t.answers)
+            reply(answers, a);
+        w().nObjectNew->trigger();
+        EXPECT_TRUE(answers.exhausted());
+        ASSERT_EQ(answers.messages().size(), 1 + t.answers.size());
+        if (!t.asked.isEmpty())
+            EXPECT_EQ(answers.messages().back().text, t.asked);
+        EXPECT_EQ(layer(l).Objects.size(), t.expected ? 2u : 1u);
+        if (t.expected)
+            expectStored(l, 1, *t.expected, t.tolerance);
+    }
+
+    // Копировать / Вставить: the GPS parcel copied, pasted into a layer of
+    // metres (refused, naming it) and into the layer that stores degrees.
+    pickTool();
+    const int gps = makeLayer(LayerKind::Degrees, 10);
+    map().Selection().Entries.clear();
+    select(gps, 0);
+    w().aCopyObjects->trigger();
+    {
+        const int metres = makeLayer(LayerKind::Metres, 11);
+        testsupport::ScriptedAnswers answers;
+        reply(answers, platform::mrOk);
+        w().aPasteObjects->trigger();
+        ASSERT_EQ(answers.messages().size(), 1u);
+        EXPECT_EQ(answers.messages()[0].text,
+                  QStringLiteral("Объекты буфера обмена 1 в градусах (долгота и широта), а координаты слоя "
+                                 "\"metres11.shp\" - в метрах: не вставлены."));
+        EXPECT_EQ(layer(metres).Objects.size(), 1u);
+    }
+    {
+        const int fly = makeLayer(LayerKind::OnTheFly, 12);
+        w().aPasteObjects->trigger();
+        expectStored(fly, 1, kazanDegrees, 1e-12);
+    }
+
+    // Слой → Импорт: an In4 file of ГК 6 metres (X the northing) into the
+    // layer shown in them, and into the GPS layer (refused, naming it).
+    QString in4 = QStringLiteral("BL,KN=\"1\"\r\nSR,KOD=1\r\n");
+    for (size_t i = 0; i + 1 < eastGk6.size(); ++i)
+        in4 += QStringLiteral("N=%1,X=%2,Y=%3\r\n")
+                   .arg(i + 1)
+                   .arg(QString::number(eastGk6[i].second, 'f', 6), QString::number(eastGk6[i].first, 'f', 6));
+    const QString file = QDir(work_).filePath(QStringLiteral("murmansk.in4"));
+    writeFile(file, in4.toLatin1());
+    {
+        const int fly = makeLayer(LayerKind::OnTheFly, 13);
+        testsupport::ScriptedAnswers answers;
+        openFiles(answers, {file});
+        w().mImport->trigger();
+        EXPECT_TRUE(answers.messages().empty());
+        expectStored(fly, 1, east, 1e-9);
+    }
+    {
+        const int degrees = makeLayer(LayerKind::Degrees, 14);
+        testsupport::ScriptedAnswers answers;
+        openFiles(answers, {file});
+        reply(answers, platform::mrOk);
+        w().mImport->trigger();
+        ASSERT_EQ(answers.messages().size(), 1u);
+        EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Участки файла In4 ") + QDir::toNativeSeparators(file) +
+                                                  QStringLiteral(" 1 в метрах, а координаты слоя \"gps14.shp\" - в "
+                                                                 "градусах (долгота и широта): не импортированы."));
+        EXPECT_EQ(layer(degrees).Objects.size(), 1u);
+    }
 }

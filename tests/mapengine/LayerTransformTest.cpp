@@ -234,8 +234,12 @@ TEST(LayerTransform, RefusalsChangeNothing)
         {"empty definition", geodesy::tkProjections, {}, zone5, "Ошибка при формировании проекции "},
         {"unknown ellipsoid", geodesy::tkOneProjection, QStringLiteral(" +proj=tmerc +ellps=ITRFMEX"), {},
          "Ошибка при формировании проекции "},
+        // Metres of a projection that goes forward only: said before any point.
         {"no inverse", geodesy::tkOneProjection, QStringLiteral(" +proj=airy +ellps=WGS84"), {},
-         "Ошибка при преобразовании координат "},
+         "Ошибка при формировании проекции: у проекции \"airy\" нет обратного преобразования"},
+        // Beyond the disk the orthographic projection shows.
+        {"a point off the projection", geodesy::tkOneProjection,
+         QStringLiteral(" +proj=ortho +ellps=WGS84 +lat_0=55 +lon_0=37"), {}, "Ошибка при преобразовании координат "},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
