@@ -12,12 +12,21 @@
 // the three languages), beside Lua gathering the same pieces in a table
 // the recursion fills; through a var parameter whose argument is an XML
 // item's text, a string list's line or a Variant array's element, the
-// index changing each pass. Each
-// figure is the best of five runs in processor time; the counters give
-// both figures in milliseconds and their ratio, which stays near 4 for a
-// linear append (a copy of the whole text each pass would make it 16).
+// index changing each pass; through a parameter two routines pass on to
+// each other: an XML writer split into WriteNode and WriteChildren, both
+// appending around the call (in the three languages, and Pascal's also
+// without the element around the children), beside Lua's two functions
+// filling a table. Each figure is the best of five runs in processor time;
+// the counters give both figures in milliseconds and their ratio, which
+// stays near 4 for a linear append (a copy of the whole text each pass
+// would make it 16).
 //
-//   build/bench/bench_script --benchmark_filter=Append
+// And two routines A and B calling each other 10 deep (A appends, calls B,
+// appends; B the same), N outer calls of A for N = 1,000, 4,000 and 16,000,
+// in Pascal and the BASIC-like language, beside Lua: the time per outer
+// call stays flat (it grew with N: 51 s at 16,000).
+//
+//   build/bench/bench_script --benchmark_filter='Append|Mutual'
 
 #include "bench/LuaChunk.h"
 #include "bench/ProcessorTime.h"
@@ -115,6 +124,61 @@ const Form kVariantElementByVar{"PascalScript",
                                 "  t := t + p;\nend;\nbegin\n  v := VarArrayCreate([0, 1], 12);\n  v[0] := ''; v[1] := '';\n"
                                 "  for i := 1 to %1 do AddV(v[i mod 2], 'abcdefghijklmnopqr' + IntToStr(i));\nend."};
 
+// %1 points: %1 / 10 parcels of 9 points under one root, written by
+// WriteNode, which calls WriteChildren, which calls WriteNode for each child;
+// the wrapped form appends an element around the children too.
+const char *const kTreeDocument =
+    "var d: TfsXMLDocument; it, ch: TfsXMLItem; s: String; i, j: Integer;\n%2"
+    "begin\n  d := TfsXMLDocument.Create; d.Root.Name := 'root';\n"
+    "  for i := 1 to %1 div 10 do begin\n    it := d.Root.Add; it.Name := 'parcel'; it.Text := IntToStr(i);\n"
+    "    for j := 1 to 9 do begin ch := it.Add; ch.Name := 'pt'; ch.Text := IntToStr(j); end;\n  end;\n"
+    "  s := '';\n  WriteNode(d.Root, s, 0);\n  d.Free;\nend.";
+const char *const kTreeWriterRoutines =
+    "procedure WriteNode(x: TfsXMLItem; var Out: String; depth: Integer);\nbegin\n"
+    "  Out := Out + Copy('          ', 1, depth * 2) + '<' + x.Name + '>' + x.Text + #13#10;\n"
+    "  WriteChildren(x, Out, depth + 1);\n  Out := Out + '</' + x.Name + '>' + #13#10;\nend;\n"
+    "procedure WriteChildren(x: TfsXMLItem; var Out: String; depth: Integer);\nvar k: Integer;\nbegin\n"
+    "  for k := 0 to x.Count - 1 do WriteNode(x.Items[k], Out, depth);\nend;\n";
+const char *const kTreeWrappedRoutines =
+    "procedure WriteNode(x: TfsXMLItem; var Out: String; depth: Integer);\nbegin\n"
+    "  Out := Out + Copy('          ', 1, depth * 2) + '<' + x.Name + '>' + x.Text + #13#10;\n"
+    "  WriteChildren(x, Out, depth + 1);\n  Out := Out + '</' + x.Name + '>' + #13#10;\nend;\n"
+    "procedure WriteChildren(x: TfsXMLItem; var Out: String; depth: Integer);\nvar k: Integer;\nbegin\n"
+    "  if x.Count > 0 then Out := Out + Copy('          ', 1, depth * 2) + '<items>' + #13#10;\n"
+    "  for k := 0 to x.Count - 1 do WriteNode(x.Items[k], Out, depth);\n"
+    "  if x.Count > 0 then Out := Out + '</items>' + #13#10;\nend;\n";
+const QByteArray kTree = QByteArray(kTreeDocument).replace("%2", kTreeWriterRoutines);
+const QByteArray kTreeWrapped = QByteArray(kTreeDocument).replace("%2", kTreeWrappedRoutines);
+const Form kTreeWriter{"PascalScript", kTree.constData()};
+const Form kTreeWrappedWriter{"PascalScript", kTreeWrapped.constData()};
+// %1 / 1093 trees of 1,093 nodes (three children a node, six levels under
+// the root), each written by the pair.
+const Form kJScriptTree{"JScript",
+                        "var s = \"\", i;\n"
+                        "function WriteNode(&t, d) {\n  t = t + \"<n d=\\\"\" + d + \"\\\">\";\n"
+                        "  WriteChildren(t, d);\n  t = t + \"</n>\";\n}\n"
+                        "function WriteChildren(&t, d) {\n  var k;\n  if (d < 6) {\n    t = t + \"<items>\";\n"
+                        "    for (k = 0; k < 3; k++) WriteNode(t, d + 1);\n    t = t + \"</items>\";\n  }\n}\n"
+                        "for (i = 0; i < %1 div 1093; i++) WriteNode(s, 0);\n"};
+const Form kBasicTree{"ZoridEdodud",
+                      "Dim s, i\nSub WriteNode(ByRef t, d)\n  t = t & \"<n d=\"\"\" & d & \"\"\">\"\n"
+                      "  WriteChildren(t, d)\n  t = t & \"</n>\"\nEnd Sub\n"
+                      "Sub WriteChildren(ByRef t, d)\n  Dim k\n  If d < 6 Then\n    t = t & \"<items>\"\n"
+                      "    For k = 0 To 2\n      WriteNode(t, d + 1)\n    Next\n    t = t & \"</items>\"\n  End If\n"
+                      "End Sub\ns = \"\"\nFor i = 1 To %1 \\ 1093\n  WriteNode(s, 0)\nNext\n"};
+// %1 outer calls of A(s, 9): A and B call each other 10 deep.
+const Form kMutual{"PascalScript",
+                   "var s: String; i: Integer;\nprocedure A(var t: String; n: Integer);\nbegin\n"
+                   "  t := t + '<a' + IntToStr(n) + '>';\n  if n > 0 then B(t, n - 1);\n  t := t + '</a>';\nend;\n"
+                   "procedure B(var t: String; n: Integer);\nbegin\n  t := t + '<b>';\n"
+                   "  if n > 0 then A(t, n - 1);\n  t := t + '</b>';\nend;\n"
+                   "begin\n  s := '';\n  for i := 1 to %1 do A(s, 9);\nend."};
+const Form kBasicMutual{"ZoridEdodud",
+                        "Dim s, i\nSub A(ByRef t, n)\n  t = t & \"<a\" & n & \">\"\n  If n > 0 Then\n    B(t, n - 1)\n"
+                        "  End If\n  t = t & \"</a>\"\nEnd Sub\nSub B(ByRef t, n)\n  t = t & \"<b>\"\n  If n > 0 Then\n"
+                        "    A(t, n - 1)\n  End If\n  t = t & \"</b>\"\nEnd Sub\ns = \"\"\n"
+                        "For i = 1 To %1\n  A(s, 9)\nNext\n"};
+
 // The best of five runs of the form at the given passes, in seconds.
 double bestRun(benchmark::State &state, const Form &form, int passes)
 {
@@ -200,6 +264,71 @@ void BM_AppendLuaRecursiveTable(benchmark::State &state)
     }
 }
 
+// Lua's pair of functions calling each other around the appends, the
+// pieces gathered in the table they pass, joined once: %1 / 1093 trees of
+// 1,093 nodes (the tree writers' counterpart).
+void BM_AppendLuaTreeTable(benchmark::State &state)
+{
+    const QString chunk =
+        QStringLiteral("local writeChildren\n"
+                       "local function writeNode(t, d)\n  t[#t + 1] = '<n d=\"' .. d .. '\">'\n"
+                       "  writeChildren(t, d)\n  t[#t + 1] = '</n>'\nend\n"
+                       "writeChildren = function(t, d)\n  if d < 6 then\n    t[#t + 1] = '<items>'\n"
+                       "    for k = 0, 2 do writeNode(t, d + 1) end\n    t[#t + 1] = '</items>'\n  end\nend\n"
+                       "local function run(n)\n  local t0 = os.clock()\n  local t = {}\n"
+                       "  for i = 1, n // 1093 do writeNode(t, 0) end\n"
+                       "  local s = table.concat(t)\n  return os.clock() - t0\nend\n"
+                       "local function best(n)\n  local b = math.huge\n"
+                       "  for r = 1, 5 do b = math.min(b, run(n)) end\n  return b\nend\n"
+                       "io.write(string.format('%.6f %.6f', best(%1), best(%2)))")
+            .arg(kPasses)
+            .arg(4 * kPasses);
+    for (auto _ : state) {
+        const std::optional<QStringList> out = bench::luaFigures(state, chunk);
+        if (!out)
+            return;
+        report(state, out->value(0).toDouble(), out->value(1).toDouble());
+    }
+}
+
+// N outer calls of the mutual pair, N the benchmark's argument: the best
+// of five runs; the counter gives the microseconds per outer call.
+void BM_MutualForm(benchmark::State &state, const Form &form)
+{
+    const int calls = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        const double seconds = bestRun(state, form, calls);
+        state.SetIterationTime(seconds);
+        state.counters["us_per_call"] = seconds * 1e6 / calls;
+    }
+}
+
+void BM_MutualLua(benchmark::State &state)
+{
+    const int calls = static_cast<int>(state.range(0));
+    const QString chunk =
+        QStringLiteral("local b\n"
+                       "local function a(t, n)\n  t[#t + 1] = '<a' .. n .. '>'\n  if n > 0 then b(t, n - 1) end\n"
+                       "  t[#t + 1] = '</a>'\nend\n"
+                       "b = function(t, n)\n  t[#t + 1] = '<b>'\n  if n > 0 then a(t, n - 1) end\n"
+                       "  t[#t + 1] = '</b>'\nend\n"
+                       "local function run(n)\n  local t0 = os.clock()\n  local t = {}\n"
+                       "  for i = 1, n do a(t, 9) end\n"
+                       "  local s = table.concat(t)\n  return os.clock() - t0\nend\n"
+                       "local best = math.huge\n"
+                       "for r = 1, 5 do best = math.min(best, run(%1)) end\n"
+                       "io.write(string.format('%.6f', best))")
+            .arg(calls);
+    for (auto _ : state) {
+        const std::optional<QStringList> out = bench::luaFigures(state, chunk);
+        if (!out)
+            return;
+        const double seconds = out->value(0).toDouble();
+        state.SetIterationTime(seconds);
+        state.counters["us_per_call"] = seconds * 1e6 / calls;
+    }
+}
+
 // Registered in the order above, Lua last.
 const int kRegistered = [] {
     const struct {
@@ -225,7 +354,11 @@ const int kRegistered = [] {
                  {"BM_AppendForm/BasicRecursiveByRef", &kBasicRecursive},
                  {"BM_AppendForm/XmlItemTextByVar", &kXmlTextByVar},
                  {"BM_AppendForm/StringListLineByVar", &kListLineByVar},
-                 {"BM_AppendForm/VariantElementByVar", &kVariantElementByVar}};
+                 {"BM_AppendForm/VariantElementByVar", &kVariantElementByVar},
+                 {"BM_AppendForm/TreeWriterPair", &kTreeWriter},
+                 {"BM_AppendForm/TreeWriterPairWrapped", &kTreeWrappedWriter},
+                 {"BM_AppendForm/JScriptTreeWriterPair", &kJScriptTree},
+                 {"BM_AppendForm/BasicTreeWriterPair", &kBasicTree}};
     for (const auto &f : forms)
         benchmark::RegisterBenchmark(f.name, BM_AppendForm, *f.form)
             ->Iterations(1)
@@ -235,9 +368,29 @@ const int kRegistered = [] {
         const char *name;
         void (*run)(benchmark::State &);
     } lua[] = {{"BM_AppendLuaTableConcat", BM_AppendLuaTableConcat},
-               {"BM_AppendLuaRecursiveTable", BM_AppendLuaRecursiveTable}};
+               {"BM_AppendLuaRecursiveTable", BM_AppendLuaRecursiveTable},
+               {"BM_AppendLuaTreeTable", BM_AppendLuaTreeTable}};
     for (const auto &l : lua)
         benchmark::RegisterBenchmark(l.name, l.run)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    const struct {
+        const char *name;
+        const Form *form;
+    } mutual[] = {{"BM_MutualForm/Pascal", &kMutual}, {"BM_MutualForm/Basic", &kBasicMutual}};
+    for (const auto &m : mutual)
+        benchmark::RegisterBenchmark(m.name, BM_MutualForm, *m.form)
+            ->Arg(1000)
+            ->Arg(4000)
+            ->Arg(16000)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_MutualLua", BM_MutualLua)
+        ->Arg(1000)
+        ->Arg(4000)
+        ->Arg(16000)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     return 0;
 }();
 
