@@ -220,16 +220,18 @@ void BM_AppendForm(benchmark::State &state, const Form &form)
     }
 }
 
-// Lua's table of pieces joined once, timed by its own os.clock.
-void BM_AppendLuaTableConcat(benchmark::State &state)
+// Lua gathering the pieces that `fill` (after the `functions` it calls)
+// puts in the table t for n passes and joining them once, at n and 4n
+// passes, each the best of five runs timed by its own os.clock.
+void BM_AppendLua(benchmark::State &state, const char *functions, const char *fill)
 {
-    const QString chunk = QStringLiteral(
-                              "local function run(n)\n  local t0 = os.clock()\n  local t = {}\n"
-                              "  for i = 1, n do t[#t + 1] = 'abcdefghijklmnopqr' .. i .. ';' end\n"
-                              "  local s = table.concat(t)\n  return os.clock() - t0\nend\n"
-                              "local function best(n)\n  local b = math.huge\n"
-                              "  for r = 1, 5 do b = math.min(b, run(n)) end\n  return b\nend\n"
-                              "io.write(string.format('%.6f %.6f', best(%1), best(%2)))")
+    const QString chunk = QString::fromLatin1(functions) +
+                          QStringLiteral("local function run(n)\n  local t0 = os.clock()\n  local t = {}\n  ") +
+                          QString::fromLatin1(fill) +
+                          QStringLiteral("\n  local s = table.concat(t)\n  return os.clock() - t0\nend\n"
+                                         "local function best(n)\n  local b = math.huge\n"
+                                         "  for r = 1, 5 do b = math.min(b, run(n)) end\n  return b\nend\n"
+                                         "io.write(string.format('%.6f %.6f', best(%1), best(%2)))")
                               .arg(kPasses)
                               .arg(4 * kPasses);
     for (auto _ : state) {
@@ -240,56 +242,21 @@ void BM_AppendLuaTableConcat(benchmark::State &state)
     }
 }
 
-// Lua's recursion of depth 10 per outer call, pieces gathered in the table
-// it passes down before and after the inner call, joined once: the
-// recursive forms' counterpart.
-void BM_AppendLuaRecursiveTable(benchmark::State &state)
-{
-    const QString chunk = QStringLiteral(
-                              "local function rec(t, n)\n  if n == 0 then return end\n"
-                              "  t[#t + 1] = 'abcdefghijklmnopqr' .. n\n  rec(t, n - 1)\n  t[#t + 1] = ';'\nend\n"
-                              "local function run(n)\n  local t0 = os.clock()\n  local t = {}\n"
-                              "  for i = 1, n // 10 do rec(t, 10) end\n"
-                              "  local s = table.concat(t)\n  return os.clock() - t0\nend\n"
-                              "local function best(n)\n  local b = math.huge\n"
-                              "  for r = 1, 5 do b = math.min(b, run(n)) end\n  return b\nend\n"
-                              "io.write(string.format('%.6f %.6f', best(%1), best(%2)))")
-                              .arg(kPasses)
-                              .arg(4 * kPasses);
-    for (auto _ : state) {
-        const std::optional<QStringList> out = bench::luaFigures(state, chunk);
-        if (!out)
-            return;
-        report(state, out->value(0).toDouble(), out->value(1).toDouble());
-    }
-}
-
-// Lua's pair of functions calling each other around the appends, the
-// pieces gathered in the table they pass, joined once: %1 / 1093 trees of
-// 1,093 nodes (the tree writers' counterpart).
-void BM_AppendLuaTreeTable(benchmark::State &state)
-{
-    const QString chunk =
-        QStringLiteral("local writeChildren\n"
-                       "local function writeNode(t, d)\n  t[#t + 1] = '<n d=\"' .. d .. '\">'\n"
-                       "  writeChildren(t, d)\n  t[#t + 1] = '</n>'\nend\n"
-                       "writeChildren = function(t, d)\n  if d < 6 then\n    t[#t + 1] = '<items>'\n"
-                       "    for k = 0, 2 do writeNode(t, d + 1) end\n    t[#t + 1] = '</items>'\n  end\nend\n"
-                       "local function run(n)\n  local t0 = os.clock()\n  local t = {}\n"
-                       "  for i = 1, n // 1093 do writeNode(t, 0) end\n"
-                       "  local s = table.concat(t)\n  return os.clock() - t0\nend\n"
-                       "local function best(n)\n  local b = math.huge\n"
-                       "  for r = 1, 5 do b = math.min(b, run(n)) end\n  return b\nend\n"
-                       "io.write(string.format('%.6f %.6f', best(%1), best(%2)))")
-            .arg(kPasses)
-            .arg(4 * kPasses);
-    for (auto _ : state) {
-        const std::optional<QStringList> out = bench::luaFigures(state, chunk);
-        if (!out)
-            return;
-        report(state, out->value(0).toDouble(), out->value(1).toDouble());
-    }
-}
+// The pieces of the simple forms.
+const char *const kLuaPieces = "for i = 1, n do t[#t + 1] = 'abcdefghijklmnopqr' .. i .. ';' end";
+// A recursion of depth 10 per outer call, pieces put in before and after
+// the inner call: the recursive forms' counterpart.
+const char *const kLuaRecursive = "local function rec(t, n)\n  if n == 0 then return end\n"
+                                  "  t[#t + 1] = 'abcdefghijklmnopqr' .. n\n  rec(t, n - 1)\n  t[#t + 1] = ';'\nend\n";
+const char *const kLuaRecursiveFill = "for i = 1, n // 10 do rec(t, 10) end";
+// A pair of functions calling each other around the pieces: n / 1093 trees
+// of 1,093 nodes (the tree writers' counterpart).
+const char *const kLuaTree = "local writeChildren\n"
+                             "local function writeNode(t, d)\n  t[#t + 1] = '<n d=\"' .. d .. '\">'\n"
+                             "  writeChildren(t, d)\n  t[#t + 1] = '</n>'\nend\n"
+                             "writeChildren = function(t, d)\n  if d < 6 then\n    t[#t + 1] = '<items>'\n"
+                             "    for k = 0, 2 do writeNode(t, d + 1) end\n    t[#t + 1] = '</items>'\n  end\nend\n";
+const char *const kLuaTreeFill = "for i = 1, n // 1093 do writeNode(t, 0) end";
 
 // N outer calls of the mutual pair, N the benchmark's argument: the best
 // of five runs; the counter gives the microseconds per outer call.
@@ -359,38 +326,25 @@ const int kRegistered = [] {
                  {"BM_AppendForm/TreeWriterPairWrapped", &kTreeWrappedWriter},
                  {"BM_AppendForm/JScriptTreeWriterPair", &kJScriptTree},
                  {"BM_AppendForm/BasicTreeWriterPair", &kBasicTree}};
+    // One run each, in processor time (the forms and Lua time themselves).
+    const auto once = [](benchmark::internal::Benchmark *b) {
+        return b->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    };
     for (const auto &f : forms)
-        benchmark::RegisterBenchmark(f.name, BM_AppendForm, *f.form)
-            ->Iterations(1)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
+        once(benchmark::RegisterBenchmark(f.name, BM_AppendForm, *f.form));
     const struct {
         const char *name;
-        void (*run)(benchmark::State &);
-    } lua[] = {{"BM_AppendLuaTableConcat", BM_AppendLuaTableConcat},
-               {"BM_AppendLuaRecursiveTable", BM_AppendLuaRecursiveTable},
-               {"BM_AppendLuaTreeTable", BM_AppendLuaTreeTable}};
+        const char *functions;
+        const char *fill;
+    } lua[] = {{"BM_AppendLuaTableConcat", "", kLuaPieces},
+               {"BM_AppendLuaRecursiveTable", kLuaRecursive, kLuaRecursiveFill},
+               {"BM_AppendLuaTreeTable", kLuaTree, kLuaTreeFill}};
     for (const auto &l : lua)
-        benchmark::RegisterBenchmark(l.name, l.run)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-    const struct {
-        const char *name;
-        const Form *form;
-    } mutual[] = {{"BM_MutualForm/Pascal", &kMutual}, {"BM_MutualForm/Basic", &kBasicMutual}};
-    for (const auto &m : mutual)
-        benchmark::RegisterBenchmark(m.name, BM_MutualForm, *m.form)
-            ->Arg(1000)
-            ->Arg(4000)
-            ->Arg(16000)
-            ->Iterations(1)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_MutualLua", BM_MutualLua)
-        ->Arg(1000)
-        ->Arg(4000)
-        ->Arg(16000)
-        ->Iterations(1)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
+        once(benchmark::RegisterBenchmark(l.name, BM_AppendLua, l.functions, l.fill));
+    const auto calls = [&once](benchmark::internal::Benchmark *b) { once(b->Arg(1000)->Arg(4000)->Arg(16000)); };
+    calls(benchmark::RegisterBenchmark("BM_MutualForm/Pascal", BM_MutualForm, kMutual));
+    calls(benchmark::RegisterBenchmark("BM_MutualForm/Basic", BM_MutualForm, kBasicMutual));
+    calls(benchmark::RegisterBenchmark("BM_MutualLua", BM_MutualLua));
     return 0;
 }();
 
