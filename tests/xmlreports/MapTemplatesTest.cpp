@@ -503,7 +503,7 @@ TEST_F(MapTemplates, AStampOnTheCoordinateListsPageTotalsEachSheet)
             else if (o->Name == u"Cell1")
                 ++sheet.rows;
             else if (o->Name == u"Cell4")
-                sheet.sum += text.toDouble();
+                sheet.sum += QString(text).replace(u',', u'.').toDouble();
         }
         pages[i].Page.reset();
         banded.push_back(sheet);
@@ -528,7 +528,7 @@ TEST_F(MapTemplates, AStampOnTheCoordinateListsPageTotalsEachSheet)
             else if (o->Name() == u"Cell1")
                 ++sheet.rows;
             else if (o->Name() == u"Cell4")
-                sheet.sum += text.toDouble();
+                sheet.sum += QString(text).replace(u',', u'.').toDouble();
         }
         // The page count goes in as the page is drawn.
         sheet.stamp.replace(QStringLiteral("[TotalPages#]"), QString::number(prepared->PageCount()));
