@@ -1513,11 +1513,12 @@ TEST(Engine, APageNumberInABandNamesTheSheetItPrintsOn)
          [](Fixture &f) {
              auto *notice = f.band<TfrxMasterData>(QStringLiteral("Notice"), 0, 60, QStringLiteral("[Line]"));
              notice->SetRowCount(3);
-             f.memo(notice, QStringLiteral("Foot"), QStringLiteral("Лист [Page#] из [TotalPages#]"), 50);
+             f.memo(notice, QStringLiteral("Foot"),
+                    QStringLiteral("Лист [Page#] из [TotalPages#], всего [SUM(<Line>, Notice, 2)]"), 50);
          },
-         "1 TfrxMasterData 0,0 1|Лист 1 из [TotalPages#]\n"
-         "2 TfrxMasterData 0,0 2|Лист 2 из [TotalPages#]\n"
-         "3 TfrxMasterData 0,0 3|Лист 3 из [TotalPages#]\n"},
+         "1 TfrxMasterData 0,0 1|Лист 1 из [TotalPages#], всего 1\n"
+         "2 TfrxMasterData 0,0 2|Лист 2 из [TotalPages#], всего 3\n"
+         "3 TfrxMasterData 0,0 3|Лист 3 из [TotalPages#], всего 6\n"},
     };
     for (const Scenario &s : cases) {
         SCOPED_TRACE(s.name);
