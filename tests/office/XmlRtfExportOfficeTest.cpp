@@ -112,6 +112,20 @@ QString rtfOfTemplate(const testsupport::TempFolder &dir, const QByteArray &fr3,
     return rtf;
 }
 
+// The template built by the report tool, exported to RTF and read by
+// LibreOffice: the text of each sheet of its PDF (none when a step failed).
+QStringList sheetsOfTemplate(const QString &office, const QString &pdftotext, const QByteArray &fr3)
+{
+    testsupport::TempFolder dir;
+    const QString rtf = rtfOfTemplate(dir, fr3);
+    if (rtf.isEmpty())
+        return {};
+    const QString pdf = testsupport::officeConvert(office, rtf, dir.path(), QStringLiteral("pdf"));
+    if (!QFile::exists(pdf))
+        return {};
+    return pdfText(pdftotext, pdf).split(u'\f', Qt::SkipEmptyParts);
+}
+
 constexpr double kPointsPerMm = 72 / 25.4;
 
 } // namespace
@@ -343,12 +357,7 @@ TEST(OfficeXmlRtfExport, DeliveryNoteStampOnEverySheetWithItsTotal)
   </TfrxReportPage>
 </TfrxReport>
 )";
-    testsupport::TempFolder dir;
-    const QString rtf = rtfOfTemplate(dir, fr3);
-    ASSERT_FALSE(rtf.isEmpty());
-    const QString pdf = testsupport::officeConvert(office, rtf, dir.path(), QStringLiteral("pdf"));
-    ASSERT_TRUE(QFile::exists(pdf));
-    const QStringList sheets = pdfText(pdftotext, pdf).split(u'\f', Qt::SkipEmptyParts);
+    const QStringList sheets = sheetsOfTemplate(office, pdftotext, fr3);
     ASSERT_GE(sheets.size(), 2);
     const struct {
         const char16_t *total, *sheet, *header, *first, *last;
@@ -397,12 +406,7 @@ TEST(OfficeXmlRtfExport, EachSheetShowsItsOwnRowsTotalsAndNumber)
   </TfrxReportPage>
 </TfrxReport>
 )";
-    testsupport::TempFolder dir;
-    const QString rtf = rtfOfTemplate(dir, fr3);
-    ASSERT_FALSE(rtf.isEmpty());
-    const QString pdf = testsupport::officeConvert(office, rtf, dir.path(), QStringLiteral("pdf"));
-    ASSERT_TRUE(QFile::exists(pdf));
-    const QStringList sheets = pdfText(pdftotext, pdf).split(u'\f', Qt::SkipEmptyParts);
+    const QStringList sheets = sheetsOfTemplate(office, pdftotext, fr3);
     ASSERT_GE(sheets.size(), 2);
     const QStringList expected[] = {
         {u"Первая строка 1, итого 150"_s, u"Стр. 1 из 2: 5 поз."_s, u"Товар 1, лист 1, нарастающим 10"_s,

@@ -259,6 +259,19 @@ void expectRoundTrip(TfrxReport &xml, const QString &what)
     EXPECT_EQ(saveXml(*again), written);
 }
 
+// The work table "points.db" of a folder as this library's data set of the
+// frame's query, named as the coordinate list's bands and texts name it.
+struct WorkTableQuery {
+    WorkTableQuery(XmlReportLibrary &library, const QString &folder) : query(library, points)
+    {
+        points.setDatabaseName(folder);
+        points.setTableName(QStringLiteral("points.db"));
+        query.SetUserName(QStringLiteral("frQuerySQL"));
+    }
+    platform::db::Table points;
+    tools::TableDataSet query;
+};
+
 class MapTemplates : public ::testing::Test {
 protected:
     xmltest::TestLibrary xmlLib;
@@ -414,18 +427,14 @@ TEST_F(MapTemplates, CoordinateListBuildsAsTheBandedEngineBuildsIt)
     const QStringList banded = bandedBuilt(engine.Report());
     ASSERT_FALSE(banded.isEmpty());
 
-    platform::db::Table points;
-    points.setDatabaseName(folder.path());
-    points.setTableName(QStringLiteral("points.db"));
-    tools::TableDataSet query(xmlLib, points);
-    query.SetUserName(QStringLiteral("frQuerySQL"));
+    WorkTableQuery query(xmlLib, folder.path());
     std::unique_ptr<TfrxReport> xml = loadXml(xmlLib, fr3);
     ASSERT_TRUE(xml->Errors().isEmpty()) << xml->Errors().join(u'\n').toStdString();
     for (const auto &[name, value] : figures)
         EXPECT_DOUBLE_EQ(xml->Variables().Variables(QString::fromLatin1(name)).toDouble(), value) << name;
     ASSERT_TRUE(xml->BuildReport()) << xml->Errors().join(u'\n').toStdString();
     EXPECT_TRUE(xml->Errors().isEmpty()) << xml->Errors().join(u'\n').toStdString();
-    EXPECT_FALSE(points.active()) << "the table is closed after the build";
+    EXPECT_FALSE(query.points.active()) << "the table is closed after the build";
 
     const QStringList built = xmlBuilt(*xml, *engine.Report().Pages.front());
     EXPECT_EQ(built, banded) << built.join(u'\n').toStdString() << "\n----\n" << banded.join(u'\n').toStdString();
@@ -510,11 +519,7 @@ TEST_F(MapTemplates, AStampOnTheCoordinateListsPageTotalsEachSheet)
     }
     expectTotals(banded, "banded engine");
 
-    platform::db::Table points;
-    points.setDatabaseName(folder.path());
-    points.setTableName(QStringLiteral("points.db"));
-    tools::TableDataSet query(xmlLib, points);
-    query.SetUserName(QStringLiteral("frQuerySQL"));
+    WorkTableQuery query(xmlLib, folder.path());
     std::unique_ptr<TfrxReport> xml = loadXml(xmlLib, fr3);
     ASSERT_TRUE(xml->BuildReport()) << xml->Errors().join(u'\n').toStdString();
     std::vector<Sheet> built;
