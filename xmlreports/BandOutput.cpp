@@ -522,6 +522,9 @@ void TfrxEngine::fetchPageAgain(TfrxBand *band)
     if (naming.empty())
         return;
     // Only the texts are fetched again: the handlers ran for this record.
+    // The totals they ask are the band's, as when it was prepared (the
+    // bands of the page break asked theirs meanwhile).
+    totalsBand_ = band;
     for (TfrxComponent *object : objects) {
         const ShiftNode &node = shiftNodes_[object];
         object->SetTop(node.fetchedTop);

@@ -122,9 +122,14 @@ const TfrxRecordCopy::Field *TfrxRecordCopy::find(const QString &name) const
     return nullptr;
 }
 
-template <class Read>
-auto TfrxDataSet::readPinned(Read read) const
+template <class T, class Read>
+T TfrxDataSet::pinnedOr(const QString &field, T TfrxRecordCopy::Field::*copied, Read read) const
 {
+    if (!pinned_)
+        return read();
+    if (const TfrxRecordCopy::Field *f = pinned_->find(field))
+        return f->*copied;
+    // A field not copied: read at the copy's record number.
     auto *self = const_cast<TfrxDataSet *>(this);
     const int now = RecNo;
     self->RecNo = pinned_->recNo;
@@ -138,29 +143,17 @@ auto TfrxDataSet::readPinned(Read read) const
 
 Variant TfrxDataSet::Value(const QString &field) const
 {
-    if (!pinned_)
-        return FieldValue(field);
-    if (const TfrxRecordCopy::Field *f = pinned_->find(field))
-        return f->value;
-    return readPinned([&] { return FieldValue(field); });
+    return pinnedOr(field, &TfrxRecordCopy::Field::value, [&] { return FieldValue(field); });
 }
 
 QString TfrxDataSet::DisplayText(const QString &field) const
 {
-    if (!pinned_)
-        return FieldDisplayText(field);
-    if (const TfrxRecordCopy::Field *f = pinned_->find(field))
-        return f->text;
-    return readPinned([&] { return FieldDisplayText(field); });
+    return pinnedOr(field, &TfrxRecordCopy::Field::text, [&] { return FieldDisplayText(field); });
 }
 
 QByteArray TfrxDataSet::BlobData(const QString &field) const
 {
-    if (!pinned_)
-        return FieldBlobData(field);
-    if (const TfrxRecordCopy::Field *f = pinned_->find(field))
-        return f->blob;
-    return readPinned([&] { return FieldBlobData(field); });
+    return pinnedOr(field, &TfrxRecordCopy::Field::blob, [&] { return FieldBlobData(field); });
 }
 
 std::shared_ptr<const TfrxRecordCopy> TfrxDataSet::CopyRecord() const

@@ -108,9 +108,10 @@ protected:
 
 private:
     friend class TfrxDataSetWalk;
-    // Reads a field the pinned copy lacks at the copy's record number.
-    template <class Read>
-    auto readPinned(Read read) const;
+    // The field of the pinned copy, else as `read` reads it (a field the
+    // copy lacks at the copy's record number).
+    template <class T, class Read>
+    T pinnedOr(const QString &field, T TfrxRecordCopy::Field::*copied, Read read) const;
     void list();
     QString userName_;
     std::shared_ptr<const TfrxRecordCopy> pinned_;

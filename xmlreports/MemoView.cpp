@@ -1,6 +1,7 @@
 #include "xmlreports/MemoView.h"
 
 #include "platform/DateTimeFormat.h"
+#include "platform/FormatSettings.h"
 #include "platform/Environment.h"
 #include "platform/NumberFormat.h"
 #include "platform/Rounding.h"
@@ -753,14 +754,13 @@ QString TfrxCustomMemoView::FormatData(const Variant &value, const TfrxFormat &f
             return value.toString();
         case fkNumeric: {
             const double number = value.toDouble();
+            // The separator the format names, else the interface's; the
+            // thousands never take the same sign.
+            const platform::InterfaceNumbers numbers(format.DecimalSeparator.size() == 1 ? format.DecimalSeparator[0]
+                                                                                         : QChar());
             // The format text goes to the platform's own routines only.
-            QString text = format.FormatStr.startsWith(u'#')
-                ? platform::formatNumber(format.FormatStr, number)
-                : platform::format(format.FormatStr, {platform::FormatArg(number)});
-            const QChar system = platform::decimalSeparator();
-            if (format.DecimalSeparator.size() == 1 && format.DecimalSeparator[0] != system)
-                text.replace(system, format.DecimalSeparator[0]);
-            return text;
+            return format.FormatStr.startsWith(u'#') ? platform::formatNumber(format.FormatStr, number)
+                                                     : platform::format(format.FormatStr, {platform::FormatArg(number)});
         }
         case fkDateTime:
             return platform::formatDateTime(format.FormatStr, value.toDouble());

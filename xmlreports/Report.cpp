@@ -1,5 +1,6 @@
 #include "xmlreports/Report.h"
 
+#include "platform/FormatSettings.h"
 #include "platform/Paths.h"
 #include "platform/SafeFile.h"
 #include "platform/TextCodec.h"
@@ -755,6 +756,9 @@ Variant TfrxReport::Calc(const QString &expression, script::TfsScript *script)
         return value;
     QString error;
     try {
+        // Numbers an expression writes (FORMATFLOAT) are written as the
+        // interface writes them, as the banded engine's are.
+        const platform::InterfaceNumbers numbers;
         value = cache_->Calc(expression, error, script ? script : script_.get());
     } catch (const ReportException &) {
         throw;

@@ -585,14 +585,10 @@ void TfrxEngine::showSheetObjects()
 void TfrxEngine::startSheetRecords()
 {
     sheetRecords_.clear();
-    if (!sheetRecording_ || !page_)
+    if (!sheetRecording_)
         return;
-    std::vector<TfrxDataSet *> sets{Report()->DataSet(), page_->DataSet()};
-    for (TfrxComponent *object : page_->AllObjects())
-        if (auto *band = ObjectAs<TfrxBand>(object))
-            sets.push_back(dataSetOf(band));
-    for (TfrxDataSet *ds : sets)
-        if (ds && sheetRecords_.records.count(ds) == 0 && !ds->Eof())
+    for (TfrxDataSet *ds : sheetDataSets_)
+        if (!ds->Eof())
             sheetRecords_.records[ds] = ds->CopyRecord();
 }
 
@@ -693,6 +689,16 @@ void TfrxEngine::PreparePage(TfrxReportPage *page)
     for (TfrxComponent *object : page->Objects())
         sheetRecording_ = sheetRecording_ || (is<TfrxView>(object) && !is<TfrxSubreport>(object));
     keptRecords_.clear();
+    sheetDataSets_.clear();
+    if (sheetRecording_) {
+        sheetDataSets_ = {Report()->DataSet(), page->DataSet()};
+        for (TfrxComponent *object : page->AllObjects())
+            if (auto *band = ObjectAs<TfrxBand>(object))
+                sheetDataSets_.push_back(dataSetOf(band));
+        std::sort(sheetDataSets_.begin(), sheetDataSets_.end());
+        sheetDataSets_.erase(std::unique(sheetDataSets_.begin(), sheetDataSets_.end()), sheetDataSets_.end());
+        sheetDataSets_.erase(std::remove(sheetDataSets_.begin(), sheetDataSets_.end(), nullptr), sheetDataSets_.end());
+    }
 
     if (PreviewPages->PageCount() > 0 && page->PrintOnPreviousPage) {
         PreviewPages->CurrentPageIndex = PreviewPages->PageCount() - 1;

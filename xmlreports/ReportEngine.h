@@ -467,6 +467,9 @@ private:
         }
     };
     bool sheetRecording_ = false;
+    // The data sets of the page being built (its bands', its own and the
+    // report's), while it keeps its sheets' records.
+    std::vector<TfrxDataSet *> sheetDataSets_;
     SheetRecords sheetRecords_;
     SheetRecords keptRecords_;
     // The prepared pages whose overlay (not on top) is still to print.

@@ -13,6 +13,9 @@
 #include "platform/UserAnswers.h"
 
 #include <QBuffer>
+#include <QScopedValueRollback>
+
+#include <algorithm>
 
 
 namespace reports {
@@ -120,6 +123,13 @@ bool TfrReport::PrepareReport()
     state.CurrentPage = nullptr;
     state.CurrentBand = nullptr;
     state.CurrentReport = state.MasterReport = this;
+    // A page that asks for the page count or shows each sheet's totals on
+    // the objects outside its bands is built twice: the first pass counts
+    // the sheets and each sheet's totals. The template keeps its setting.
+    const QScopedValueRollback<bool> keepDoublePass(DoublePass);
+    DoublePass = DoublePass || std::any_of(Pages.begin(), Pages.end(), [](const auto &p) {
+                     return p->PageType == 0 && p->WantsTwoPasses();
+                 });
     TwoPassRequested = DoublePass;
     installHandlers();
 

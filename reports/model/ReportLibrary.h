@@ -150,6 +150,9 @@ struct BuildState {
     // already printed, and whether a dialog page was cancelled.
     Band *CurrentDataBand = nullptr;
     bool RegisteringAggregates = false;
+    // While a total takes a record: a field without a value reads as none,
+    // not as 0 or an empty text (MIN and MAX pass it over).
+    bool KeepingNulls = false;
     bool AppendToPrevPage = false;
     int SavedCurY = 0;
     int SavedCurBottomY = 0;

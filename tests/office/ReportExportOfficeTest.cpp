@@ -415,3 +415,50 @@ TEST(OfficeReportExport, TheWorkbookPrintsEveryColumnOnTheReportsPaper)
     }
     resetRegistries(lib);
 }
+
+// A stamp laid on the page below the bands (as the designer leaves one on
+// the coordinate list) tells each sheet its number, its first row and what
+// its rows add up to, read by LibreOffice from the banded engine's RTF:
+// 40 rows of 20 units, 17 a sheet, worked out by hand (1-17, 18-34, 35-40).
+// It printed "из 0" and 0 for every total.
+TEST(OfficeReportExport, AStampOutsideTheBandsTellsEachSheetItsTotals)
+{
+    const QString office = testsupport::officeProgram();
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (office.isEmpty() || pdftotext.isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) or pdftotext is not installed: the RTF's pages are not checked";
+    ReportLibrary lib;
+    resetRegistries(lib);
+    testsupport::TempFolder dir;
+    {
+        reportbuild::Built r(lib);
+        reportbuild::FixedMeasuring measuring;
+        const reports::ScopedLibraryService<reports::TextMeasuring> fixedWidth{lib.Measuring, measuring};
+        std::vector<std::vector<QVariant>> rows;
+        for (int i = 1; i <= 40; ++i)
+            rows.push_back({QStringLiteral("r%1").arg(i), double(i)});
+        r.add("Items", {"NAME", "QTY"}, rows);
+        reportbuild::PageBuilder b(reportbuild::addPage(r.report));
+        b.band("Data", btMasterData, 40, 20, "Items");
+        b.memo("d", 0, 40, 100, 20, "[Items.NAME]");
+        b.memo("st", 200, 320, 500, 20,
+               "Стр. [PAGE#] из [TOTALPAGES]: [Items.NAME], [COUNT(Data)] поз., сумма [SUM([Items.QTY], Data)]");
+        ASSERT_TRUE(r.report.PrepareReport());
+        ASSERT_EQ(r.report.EMFPages->Count(), 3);
+        TfrRTFExport rtf(lib);
+        rtf.ShowDialog = false;
+        const QString file = dir.file(QStringLiteral("stamp.rtf"));
+        r.report.ExportTo(&rtf, file);
+        const QString pdf = testsupport::officeConvert(office, file, dir.path(), QStringLiteral("pdf"));
+        ASSERT_TRUE(QFile::exists(pdf));
+        const QStringList sheets =
+            runTool(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")}).split(u'\f', Qt::SkipEmptyParts);
+        ASSERT_GE(sheets.size(), 3);
+        const char *const expected[] = {"Стр. 1 из 3: r1, 17 поз., сумма 153", "Стр. 2 из 3: r18, 17 поз., сумма 442",
+                                        "Стр. 3 из 3: r35, 6 поз., сумма 225"};
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(sheets[i].simplified().contains(QString::fromUtf8(expected[i])))
+                << expected[i] << "\n" << sheets[i].toStdString();
+    }
+    resetRegistries(lib);
+}

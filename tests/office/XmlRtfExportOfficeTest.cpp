@@ -112,6 +112,20 @@ QString rtfOfTemplate(const testsupport::TempFolder &dir, const QByteArray &fr3,
     return rtf;
 }
 
+// The template built by the report tool, exported to RTF and read by
+// LibreOffice: the text of each sheet of its PDF (none when a step failed).
+QStringList sheetsOfTemplate(const QString &office, const QString &pdftotext, const QByteArray &fr3)
+{
+    testsupport::TempFolder dir;
+    const QString rtf = rtfOfTemplate(dir, fr3);
+    if (rtf.isEmpty())
+        return {};
+    const QString pdf = testsupport::officeConvert(office, rtf, dir.path(), QStringLiteral("pdf"));
+    if (!QFile::exists(pdf))
+        return {};
+    return pdfText(pdftotext, pdf).split(u'\f', Qt::SkipEmptyParts);
+}
+
 constexpr double kPointsPerMm = 72 / 25.4;
 
 } // namespace
@@ -343,12 +357,7 @@ TEST(OfficeXmlRtfExport, DeliveryNoteStampOnEverySheetWithItsTotal)
   </TfrxReportPage>
 </TfrxReport>
 )";
-    testsupport::TempFolder dir;
-    const QString rtf = rtfOfTemplate(dir, fr3);
-    ASSERT_FALSE(rtf.isEmpty());
-    const QString pdf = testsupport::officeConvert(office, rtf, dir.path(), QStringLiteral("pdf"));
-    ASSERT_TRUE(QFile::exists(pdf));
-    const QStringList sheets = pdfText(pdftotext, pdf).split(u'\f', Qt::SkipEmptyParts);
+    const QStringList sheets = sheetsOfTemplate(office, pdftotext, fr3);
     ASSERT_GE(sheets.size(), 2);
     const struct {
         const char16_t *total, *sheet, *header, *first, *last;
@@ -362,6 +371,56 @@ TEST(OfficeXmlRtfExport, DeliveryNoteStampOnEverySheetWithItsTotal)
         for (const char16_t *line : {expected[i].total, expected[i].sheet, expected[i].header, expected[i].first,
                                      expected[i].last})
             EXPECT_TRUE(text.contains(QString::fromUtf16(line))) << text.toStdString();
+    }
+    EXPECT_TRUE(sheets.size() == 2 || sheets[2].trimmed().isEmpty());
+}
+
+// What stands on a sheet tells that sheet, read by LibreOffice from the RTF
+// (worked out by hand): seven goods of 200 pixels, five on the first sheet
+// and two below the carry-over header on the second. The page's own stamp
+// names the sheet's first row and totals its rows; the overlay (where the
+// designer's form puts such a stamp) counts them and numbers the sheet; the
+// header carries over the running total of the sheets before; each row's
+// sheet number and cumulative total are those of its own sheet (the sixth
+// row said "лист 1"); a number format writes "1 234,50".
+TEST(OfficeXmlRtfExport, EachSheetShowsItsOwnRowsTotalsAndNumber)
+{
+    const QString office = testsupport::officeProgram();
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (office.isEmpty() || pdftotext.isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) or pdftotext is not installed: the RTF's pages are not checked";
+    const QByteArray fr3 = R"(<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport Version="3.20" ScriptLanguage="PascalScript" ScriptText.Text="begin&#13;&#10;end.">
+  <TfrxReportPage Name="Page1" PaperWidth="210" PaperHeight="297" PaperSize="9" LeftMargin="10" RightMargin="10" TopMargin="10" BottomMargin="10">
+    <TfrxMemoView Name="Stamp" Left="400" Top="1020" Width="300" Height="20" Text="Первая строка [Line#], итого [SUM(&#60;Line&#62; * 10, Goods)]"/>
+    <TfrxPageHeader Name="PH" Left="0" Top="0" Width="718" Height="20" PrintOnFirstPage="False">
+      <TfrxMemoView Name="H" Left="0" Top="0" Width="300" Height="20" Text="Перенос [SUM(&#60;Line&#62; * 10, Goods, 2)]"/>
+    </TfrxPageHeader>
+    <TfrxMasterData Name="Goods" Left="0" Top="40" Width="718" Height="200" RowCount="7">
+      <TfrxMemoView Name="G" Left="0" Top="0" Width="600" Height="20" Text="Товар [Line], лист [Page#], нарастающим [SUM(&#60;Line&#62; * 10, Goods, 2)]"/>
+      <TfrxMemoView Name="P" Left="0" Top="30" Width="300" Height="20" DisplayFormat.Kind="fkNumeric" DisplayFormat.FormatStr="%2.2n" Text="Цена [&#60;Line&#62; * 1234.5]"/>
+    </TfrxMasterData>
+    <TfrxOverlay Name="Over" Left="0" Top="0" Width="718" Height="1040">
+      <TfrxMemoView Name="O" Left="0" Top="1020" Width="300" Height="20" Text="Стр. [Page#] из [TotalPages#]: [COUNT(Goods)] поз."/>
+    </TfrxOverlay>
+  </TfrxReportPage>
+</TfrxReport>
+)";
+    const QStringList sheets = sheetsOfTemplate(office, pdftotext, fr3);
+    ASSERT_GE(sheets.size(), 2);
+    const QStringList expected[] = {
+        {u"Первая строка 1, итого 150"_s, u"Стр. 1 из 2: 5 поз."_s, u"Товар 1, лист 1, нарастающим 10"_s,
+         u"Товар 5, лист 1, нарастающим 150"_s, u"Цена 1\u00A0234,50"_s},
+        {u"Первая строка 6, итого 130"_s, u"Стр. 2 из 2: 2 поз."_s, u"Перенос 150"_s,
+         u"Товар 6, лист 2, нарастающим 210"_s, u"Товар 7, лист 2, нарастающим 280"_s, u"Цена 8\u00A0641,50"_s},
+    };
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i + 1);
+        // LibreOffice may give the no-break space as a plain one.
+        const QString text = QString(sheets[i]).replace(QChar(0x00A0), u' ');
+        for (const QString &line : expected[i])
+            EXPECT_TRUE(text.contains(QString(line).replace(QChar(0x00A0), u' '))) << line.toStdString() << "\n"
+                                                                                   << text.toStdString();
     }
     EXPECT_TRUE(sheets.size() == 2 || sheets[2].trimmed().isEmpty());
 }

@@ -137,5 +137,5 @@ TEST(NumberFormats, DigitsGroupsSectionsAndText)
     for (const auto &c : cases)
         EXPECT_EQ(formatNumber(QString::fromUtf8(c.format), c.value), QString::fromUtf8(c.text)) << c.format;
     const ScopedService<DecimalSeparator> point(u'.');
-    EXPECT_EQ(formatNumber(QStringLiteral("#,##0.00"), 12345.678), QStringLiteral("12,345.68"));
+    EXPECT_EQ(formatNumber(QStringLiteral("#,##0.00"), 12345.678), QStringLiteral("12\u00A0345.68"));
 }

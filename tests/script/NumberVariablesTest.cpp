@@ -107,7 +107,7 @@ TEST(NumberVariables, FormatFloatConversionsTakeWholeNumbers)
          "begin\n  Print(Format('%.2f', [1 + 2 + 3]));\n  Print(Format('%.3e', [1234]));\n"
          "  Print(Format('%g', [1234]));\n  Print(Format('%n', [1234567]));\n  Print(Format('%.1m', [5]));\n"
          "  Print(Format('%.0f', [3000000000]));\n  Print(Format('%.1f %d', [7, 7]));\nend.",
-         "6.00|1.23E+003|1234|1,234,567.00|5.0 р.|3000000000|7.0 7"},
+         "6.00|1.23E+003|1234|1\u00A0234\u00A0567.00|5.0 р.|3000000000|7.0 7"},
         {"JScript", "var sum = 0;\nfor (var i = 1; i <= 3; i++) sum += i;\nPrint(Format(\"%.2f\", [sum]));\n", "6.00"},
         {"D++Eviviz", "{\n  Print(Format(\"%.1f\", [7]));\n}\n", "7.0"},
         {"ZoridEdodud", "Print(Format(\"%.2f\", [1 + 2]))\n", "3.00"},

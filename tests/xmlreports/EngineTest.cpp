@@ -26,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <numeric>
+#include <span>
 
 #include <malloc.h>
 
@@ -198,6 +199,18 @@ struct Scenario {
     std::function<void(Fixture &)> make;
     const char *dump;
 };
+
+// Each scenario built: its pages as the dump lists them.
+void expectBuilt(std::span<const Scenario> cases)
+{
+    for (const Scenario &s : cases) {
+        SCOPED_TRACE(s.name);
+        Fixture f;
+        s.make(f);
+        EXPECT_TRUE(f.build()) << f.report.Errors().join(u'\n').toStdString();
+        EXPECT_EQ(f.dump(), s.dump);
+    }
+}
 
 const Scenario kScenarios[] = {
     // Objects on the page itself print once per page, on a band of their
@@ -1341,13 +1354,7 @@ TEST(Engine, ObjectsOnThePageItselfPrintOnEverySheetWithTheSheetsTotals)
          "1 TfrxMasterData 20,0 a1\n"
          "1 TfrxMasterData 20,10 a2\n"},
     };
-    for (const Scenario &s : cases) {
-        SCOPED_TRACE(s.name);
-        Fixture f;
-        s.make(f);
-        EXPECT_TRUE(f.build()) << f.report.Errors().join(u'\n').toStdString();
-        EXPECT_EQ(f.dump(), s.dump);
-    }
+    expectBuilt(cases);
 }
 
 // What stands on the sheet itself (the page's own objects, the overlay)
@@ -1404,13 +1411,7 @@ TEST(Engine, TheSheetsOwnObjectsShowTheRecordsItBeganWith)
          "1 TfrxMasterData 0,0 a\n1 TfrxMasterData 0,30 b\n1 TfrxMasterData 0,60 c\n1 TfrxOverlay 0,0 a 3\n"
          "2 TfrxMasterData 0,0 d\n2 TfrxOverlay 0,0 d 1\n"},
     };
-    for (const Scenario &s : cases) {
-        SCOPED_TRACE(s.name);
-        Fixture f;
-        s.make(f);
-        EXPECT_TRUE(f.build()) << f.report.Errors().join(u'\n').toStdString();
-        EXPECT_EQ(f.dump(), s.dump);
-    }
+    expectBuilt(cases);
 }
 
 // A record counts for the sheet it is placed on before its after-print
@@ -1485,13 +1486,7 @@ TEST(Engine, RunningTotalsAreTheRecordsPrintedSoFarWhereverTheyStand)
          "2 TfrxMasterData 0,20 6\n2 TfrxMasterData 0,30 7\n2 TfrxMasterData 0,40 8\n"
          "2 TfrxPageFooter 0,90 36\n"},
     };
-    for (const Scenario &s : cases) {
-        SCOPED_TRACE(s.name);
-        Fixture f;
-        s.make(f);
-        EXPECT_TRUE(f.build()) << f.report.Errors().join(u'\n').toStdString();
-        EXPECT_EQ(f.dump(), s.dump);
-    }
+    expectBuilt(cases);
 }
 
 // A record that does not fit where it is goes to the next sheet with the
@@ -1513,19 +1508,14 @@ TEST(Engine, APageNumberInABandNamesTheSheetItPrintsOn)
          [](Fixture &f) {
              auto *notice = f.band<TfrxMasterData>(QStringLiteral("Notice"), 0, 60, QStringLiteral("[Line]"));
              notice->SetRowCount(3);
-             f.memo(notice, QStringLiteral("Foot"), QStringLiteral("Лист [Page#] из [TotalPages#]"), 50);
+             f.memo(notice, QStringLiteral("Foot"),
+                    QStringLiteral("Лист [Page#] из [TotalPages#], всего [SUM(<Line>, Notice, 2)]"), 50);
          },
-         "1 TfrxMasterData 0,0 1|Лист 1 из [TotalPages#]\n"
-         "2 TfrxMasterData 0,0 2|Лист 2 из [TotalPages#]\n"
-         "3 TfrxMasterData 0,0 3|Лист 3 из [TotalPages#]\n"},
+         "1 TfrxMasterData 0,0 1|Лист 1 из [TotalPages#], всего 1\n"
+         "2 TfrxMasterData 0,0 2|Лист 2 из [TotalPages#], всего 3\n"
+         "3 TfrxMasterData 0,0 3|Лист 3 из [TotalPages#], всего 6\n"},
     };
-    for (const Scenario &s : cases) {
-        SCOPED_TRACE(s.name);
-        Fixture f;
-        s.make(f);
-        EXPECT_TRUE(f.build()) << f.report.Errors().join(u'\n').toStdString();
-        EXPECT_EQ(f.dump(), s.dump);
-    }
+    expectBuilt(cases);
 }
 
 // Every place an object can stand, with a total of the three records
