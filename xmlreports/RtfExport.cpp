@@ -2,6 +2,7 @@
 
 #include "platform/Environment.h"
 #include "platform/Rounding.h"
+#include "platform/SafeFile.h"
 #include "platform/TextCodec.h"
 #include "platform/UserAnswers.h"
 #include "platform/classlib/Properties.h"
@@ -382,7 +383,7 @@ void TfrxRTFExport::Finish()
         flush_(document);
         flush_ = nullptr;
         if (file) {
-            if (!file->commit())
+            if (!platform::commitWhole(*file))
                 throw cannotWrite();
             if (OpenAfterExport && !Slave)
                 ShellOpen(workingLibrary(), QFileInfo(FileName).absoluteFilePath());

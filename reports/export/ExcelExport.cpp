@@ -14,9 +14,12 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <QUrl>
 
 #include <algorithm>
+#include <cstdio>
+#include <cmath>
 #include <map>
 #include <stdexcept>
 
@@ -305,18 +308,24 @@ void TfrOLEExcelExport::DoExport(const QString &fileName)
     guarded([&] { x.RangeSelect(); });
     if (OpenAfterExport)
         excel_->SetVisible(true);
-    // Saved under a temporary name and put in place only once written, so a
-    // failed save keeps the file that was there and is reported.
-    const QString temporary = fileName + QStringLiteral(".tmp");
-    QFile::remove(temporary);
-    bool saved = false;
-    guarded([&] { saved = x.SaveAs(temporary) && QFileInfo::exists(temporary); });
-    if (saved) {
-        QFile::remove(fileName);
-        saved = QFile::rename(temporary, fileName);
+    // Saved under a name of its own beside the file and put in its place in
+    // one step only once written whole: a failed save (a full disk) leaves
+    // the file that was there, or none, and is reported.
+    // The name is taken free, then made anew by the writer with the
+    // permissions a new file gets.
+    QString written;
+    {
+        QTemporaryFile name(fileName + QStringLiteral(".XXXXXX"));
+        if (name.open())
+            written = name.fileName();
     }
-    if (!saved)
-        QFile::remove(temporary);
+    bool saved = false;
+    if (!written.isEmpty())
+        guarded([&] { saved = x.SaveAs(written) && QFileInfo(written).size() > 0; });
+    if (saved)
+        saved = std::rename(QFile::encodeName(written).constData(), QFile::encodeName(fileName).constData()) == 0;
+    if (!saved && !written.isEmpty())
+        QFile::remove(written);
     guarded([&] {
         x.SetDisplayAlerts(true);
         x.SetScreenUpdating(true);

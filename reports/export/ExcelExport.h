@@ -174,6 +174,7 @@ public:
     bool OpenAfterExport = false;
     QString PageRange;
 
+    bool WritesItsOwnFile() const override { return true; }
     int ShowModal() override;
     void OnBeginDoc() override;
     void OnBeginPage() override;
