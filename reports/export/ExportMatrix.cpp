@@ -6,6 +6,7 @@
 #include "reports/model/ReportViews.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace reports {
 
@@ -140,6 +141,8 @@ void TfrIEMatrix::AddObject(View &view)
     if (kind == Kind::Text) {
         obj->Memo = view.Memo;
         obj->IsText = true;
+        if (const auto *memo = dynamic_cast<const MemoView *>(&view))
+            obj->Shown = memo->Shown;
     } else if (kind == Kind::Line) {
         obj->IsText = true;
         const double thin = Inaccuracy >= 1 ? Inaccuracy : 1;
@@ -367,6 +370,7 @@ void TfrIEMatrix::cutObjects()
                 piece->IsText = whole.IsText;
                 piece->Memo = std::move(whole.Memo);
                 whole.Memo.clear();
+                piece->Shown = std::exchange(whole.Shown, ShownValue());
                 whole.IsText = true;
             }
             // The piece keeps the frame sides that lie on the whole's edges.

@@ -7,6 +7,7 @@
 // rectangular pieces. Pages are stacked one below the other.
 
 #include "reports/model/ReportObjects.h"
+#include "reports/model/ReportViews.h"
 
 #include <QImage>
 #include <QStringList>
@@ -37,6 +38,8 @@ public:
 class TfrIEMObject {
 public:
     QStringList Memo;
+    // The value a text object showed and its format; unset for any other.
+    ShownValue Shown;
     int StyleIndex = -1;
     TfrIEMStyle *Style = nullptr;
     bool IsText = false; // text objects, lines and rectangles; false for pictures

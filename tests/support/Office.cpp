@@ -50,6 +50,40 @@ QString officeConvert(const QString &office, const QString &file, const QString 
     return runConversion(office, {file}, work, to, out) ? convertedName(out, file, extension) : QString();
 }
 
+QString officeSum(const QString &office, const QString &file, const QString &work, const QString &range)
+{
+    const QString flat =
+        file.endsWith(QStringLiteral(".fods")) ? file : officeConvert(office, file, work, QStringLiteral("fods"));
+    QFile in(flat);
+    if (flat.isEmpty() || !in.open(QIODevice::ReadOnly))
+        return {};
+    QString document = QString::fromUtf8(in.readAll());
+    in.close();
+    const qsizetype firstRow = document.indexOf(QStringLiteral("<table:table-row"));
+    if (firstRow < 0)
+        return {};
+    // Every row a row lower: the range too.
+    QString moved;
+    for (const QString &corner : range.split(u':')) {
+        qsizetype digits = 0;
+        while (digits < corner.size() && !corner[digits].isDigit())
+            ++digits;
+        moved += (moved.isEmpty() ? QString() : QStringLiteral(":")) + QStringLiteral(".") + corner.left(digits) +
+                 QString::number(corner.mid(digits).toInt() + 1);
+    }
+    document.insert(firstRow, QStringLiteral("<table:table-row><table:table-cell table:formula=\"of:=SUM([%1])\"/>"
+                                             "</table:table-row>")
+                                  .arg(moved));
+    const QString summed = work + QStringLiteral("/summed.fods");
+    QFile out(summed);
+    if (!out.open(QIODevice::WriteOnly))
+        return {};
+    out.write(document.toUtf8());
+    out.close();
+    const QString csv = readUtf8(officeConvert(office, summed, work, QStringLiteral("csv")));
+    return csv.section(u'\n', 0, 0).section(u',', 0, 0).trimmed();
+}
+
 QStringList officeConvertAll(const QString &office, const QStringList &files, const QString &work, const QString &to)
 {
     const QString extension = to.section(u':', 0, 0);
