@@ -19,6 +19,11 @@ namespace reports {
 
 class ReportDialogs;
 
+// The object drawn on its own as the preview draws it, into a 24-bit bitmap
+// of its size and one pixel more each way (at most 16384 pixels a side),
+// without its frame unless `frame`; its place and frame are kept.
+QImage DrawnPicture(View &view, bool frame = true);
+
 // The look of an exported object; objects that look alike share one.
 class TfrIEMStyle {
 public:

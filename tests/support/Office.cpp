@@ -6,6 +6,8 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <cstdlib>
+
 namespace testsupport {
 
 QString officeProgram()
@@ -98,6 +100,26 @@ QStringList officeConvertAll(const QString &office, const QStringList &files, co
 QImage officePicture(const QString &office, const QString &file, const QString &work, const QString &to)
 {
     return QImage(officeConvert(office, file, work, to));
+}
+
+InkedPixels inkedPixels(const QImage &image, QRgb colour, const QRect &within)
+{
+    InkedPixels out;
+    const QRect area = within.isNull() ? image.rect() : within.intersected(image.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(colour)) > 40 || std::abs(qGreen(p) - qGreen(colour)) > 40
+                || std::abs(qBlue(p) - qBlue(colour)) > 40)
+                continue;
+            out.box = grow(out.box, x, y);
+            if (out.count == 0 || x < out.leftmost.x())
+                out.leftmost = QPoint(x, y);
+            if (out.count == 0 || x > out.rightmost.x())
+                out.rightmost = QPoint(x, y);
+            ++out.count;
+        }
+    return out;
 }
 
 QString readUtf8(const QString &path)

@@ -32,6 +32,16 @@ QString readUtf8(const QString &path);
 QImage officePicture(const QString &office, const QString &file, const QString &work,
                      const QString &to = QStringLiteral("png"));
 
+// The pixels of a picture within 40 of a colour in each channel (within an
+// area, or the whole picture): their box, count, and the leftmost and
+// rightmost of them.
+struct InkedPixels {
+    QRect box;
+    int count = 0;
+    QPoint leftmost, rightmost;
+};
+InkedPixels inkedPixels(const QImage &image, QRgb colour, const QRect &within = QRect());
+
 // A box of pixels grown to take in the pixel (x, y).
 inline QRect grow(QRect r, int x, int y)
 {
