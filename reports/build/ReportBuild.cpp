@@ -3,6 +3,7 @@
 #include "reports/model/ReportComponent.h"
 
 #include "reports/build/BandRuntime.h"
+#include "reports/model/BandLayout.h"
 #include "reports/model/DataDictionary.h"
 #include "reports/build/FunctionLibraries.h"
 #include "reports/model/ReportFiles.h"
@@ -136,6 +137,11 @@ bool TfrReport::PrepareReport()
     // The build runs on the template; its stored form is put back afterwards,
     // so nothing a script changed stays in it.
     TemplateSnapshot saved(*this);
+    // However the template was laid out (a file, a script, a designer of
+    // another make), every band prints its own objects.
+    for (const auto &page : Pages)
+        if (page->PageType == 0)
+            NormalizeBandLayout(*page);
     if (OnBeginDoc)
         OnBeginDoc();
     const bool completed = RunPasses();

@@ -356,6 +356,8 @@ QString TfrReport::ExpandVariable(const QString &text)
     Variant value;
     GetVariableValue(expression, value);
     state.CurrentValue = value;
+    state.CurrentFormat = format;
+    state.CurrentFormatText = formatText;
     if (view && view->ObjectType == 0 && (view->Flags & flHideZeros) && !value.isString() && !value.isNull()
         && !value.isEmpty()) {
         bool zero = false;

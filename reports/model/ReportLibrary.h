@@ -130,8 +130,11 @@ struct BuildState {
     Band *CurrentBand = nullptr;
     View *CurrentView = nullptr;
     int PageNo = 0;
-    // The value last computed for a bracketed expression ("VALUE").
+    // The value last computed for a bracketed expression ("VALUE"), and the
+    // display format it was shown in (its code and text).
     Variant CurrentValue;
+    int CurrentFormat = 0;
+    QString CurrentFormatText;
     // The name whose text is being evaluated as an expression.
     QString ResolvingName;
     // The build error.

@@ -10,7 +10,9 @@
 #include "TestPaths.h"
 #include "support/TestFiles.h"
 
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSizeF>
@@ -423,4 +425,65 @@ TEST(OfficeXmlRtfExport, EachSheetShowsItsOwnRowsTotalsAndNumber)
                                                                                    << text.toStdString();
     }
     EXPECT_TRUE(sheets.size() == 2 || sheets[2].trimmed().isEmpty());
+}
+
+// What the table of cells cannot hold, as LibreOffice draws the RTF: the
+// level and upright lines that share their rectangle with a red diagonal
+// are all there with it (they were lost), as long as on the page, the
+// yellow ellipse crossed by a
+// line keeps its whole height (it was cut to its top half) with the line
+// across its middle, and the text turned by 90 degrees stays upright.
+TEST(OfficeXmlRtfExport, WhatCellsCannotHoldIsDrawnWhereThePageHasIt)
+{
+    const QString office = testsupport::officeProgram();
+    if (office.isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed: the RTF's drawings are not checked";
+    const QByteArray fr3 = R"(<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport Version="3.20" ScriptLanguage="PascalScript" ScriptText.Text="begin&#13;&#10;end.">
+<TfrxReportPage Name="Page1" PaperWidth="210" PaperHeight="297" PaperSize="9" LeftMargin="10" RightMargin="10" TopMargin="10" BottomMargin="10">
+  <TfrxReportTitle Name="RT" Left="0" Top="0" Width="718" Height="700">
+    <TfrxLineView Name="L1" Left="300" Top="80" Width="300" Height="0" Frame.Typ="4" Frame.Width="2"/>
+    <TfrxLineView Name="L2" Left="300" Top="80" Width="0" Height="200" Frame.Typ="1" Frame.Width="2"/>
+    <TfrxLineView Name="L3" Left="300" Top="280" Width="300" Height="-200" Diagonal="True" Frame.Width="2" Frame.Color="255"/>
+    <TfrxLineView Name="L4" Left="300" Top="400" Width="300" Height="0" Frame.Typ="4" Frame.Width="2"/>
+    <TfrxShapeView Name="S" Left="20" Top="440" Width="200" Height="160" Shape="skEllipse" Color="65535"/>
+    <TfrxLineView Name="L5" Left="0" Top="520" Width="260" Height="0" Frame.Typ="4" Frame.Width="2"/>
+    <TfrxMemoView Name="V" Left="400" Top="440" Width="40" Height="220" Rotation="90" Font.Color="32768" Font.Height="-19" Text="Северная граница"/>
+  </TfrxReportTitle>
+</TfrxReportPage>
+</TfrxReport>
+)";
+    testsupport::TempFolder dir;
+    const QString rtf = rtfOfTemplate(dir, fr3);
+    ASSERT_FALSE(rtf.isEmpty());
+    const QImage page = testsupport::officePicture(office, rtf, dir.path());
+    ASSERT_FALSE(page.isNull());
+    page.save(QDir(testsupport::artefactFolder(QStringLiteral("office"))).filePath(QStringLiteral("xml-rtf-drawings.png")));
+    // Page pixels per report pixel (the page is 210 mm wide, 10 mm margins).
+    const double k = page.width() / (210 * 96 / 25.4);
+    const double margin = 10 * 96 / 25.4;
+    auto at = [&](double x, double y) { return QPoint(int((x + margin) * k), int((y + margin) * k)); };
+    auto box = [&](double l, double t, double r, double b) { return QRect(at(l, t), at(r, b)); };
+    const QRgb black = qRgb(0, 0, 0);
+    // L1 along the top of the diagonal's box, L2 down its left side, L4
+    // below it; the diagonal rising from (300, 280) to (600, 80).
+    EXPECT_GT(testsupport::inkedPixels(page, black, box(320, 74, 580, 86)).count, int(200 * k)) << "L1";
+    EXPECT_GT(testsupport::inkedPixels(page, black, box(294, 100, 306, 260)).count, int(120 * k)) << "L2";
+    EXPECT_GT(testsupport::inkedPixels(page, black, box(320, 394, 580, 406)).count, int(200 * k)) << "L4";
+    // ... ending where they end on the page (a row wider than the rest
+    // stretched them to the margin).
+    EXPECT_EQ(testsupport::inkedPixels(page, black, box(615, 70, 718, 410)).count, 0);
+    const testsupport::InkedPixels diagonal = testsupport::inkedPixels(page, qRgb(255, 0, 0), box(290, 70, 610, 290));
+    EXPECT_GT(diagonal.box.width(), int(250 * k));
+    EXPECT_GT(diagonal.box.height(), int(150 * k));
+    EXPECT_TRUE(testsupport::inkedPixels(page, qRgb(255, 0, 0), box(300, 250, 340, 285)).count > 0) << "its lower left end";
+    // The ellipse as high as it is drawn (160 of 200 wide), L5 across it.
+    const testsupport::InkedPixels ellipse = testsupport::inkedPixels(page, qRgb(255, 255, 0), box(0, 420, 260, 620));
+    EXPECT_GT(ellipse.box.height(), int(140 * k));
+    EXPECT_GT(ellipse.box.width(), int(180 * k));
+    EXPECT_GT(testsupport::inkedPixels(page, black, box(30, 514, 210, 526)).count, int(150 * k)) << "L5 across the ellipse";
+    // The turned text, upright.
+    const testsupport::InkedPixels text = testsupport::inkedPixels(page, qRgb(0, 128, 0), box(390, 430, 450, 670));
+    EXPECT_GT(text.count, 20);
+    EXPECT_GT(text.box.height(), 2 * text.box.width());
 }
