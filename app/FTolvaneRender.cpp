@@ -366,18 +366,12 @@ mapengine::RenderedMap drawReportPicture(TTolvane &w, const mapdata::MapView &vi
 std::optional<mapengine::RenderedMap> drawFinePicture(TTolvane &w, int times)
 {
     TMapVyk &map = *w.MapImage;
-    mapdata::MapView view = map.View();
-    view.ClientWidth *= times;
-    view.ClientHeight *= times;
-    view.UnitsPerPixelX /= times;
-    view.UnitsPerPixelY /= times;
     WindowHooks hooks(w);
     mapengine::RenderInputs inputs = renderInputsOf(w, hooks);
-    inputs.screen.horzRes *= times;
-    inputs.screen.vertRes *= times;
-    inputs.screen.logPixelsX *= times;
-    inputs.screen.logPixelsY *= times;
-    mapengine::RenderedMap picture = mapengine::renderMap(view, map.Store(), inputs);
+    // Only the sheets finer: symbols, labels, pens and hatches are measured
+    // in the screen's pixels, and keep the size they have in the window.
+    inputs.options.sheetDetail = times;
+    mapengine::RenderedMap picture = mapengine::renderMap(map.View(), map.Store(), inputs);
     if (ProgressBars *bars = progressBars(w.MapStatusBar, false))
         bars->hide();
     w.MapStatusBar->update();

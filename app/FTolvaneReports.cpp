@@ -148,8 +148,9 @@ void TTolvane::N54Click()
         platform::messageDlg(QStringLiteral("Файл ") + name + QStringLiteral(" уже существует, перезаписать ?"),
                              platform::MsgType::Warning, platform::mbYesNo) != platform::mrYes)
         return;
-    // The bitmap types at their own resolution: the view drawn anew at three
-    // times the window's, its sheets decoded at it.
+    // The bitmap types, three times the window's size, with their sheets at
+    // their own resolution: the view drawn anew, its sheets decoded at three
+    // times the window's.
     const QString lower = name.toLower();
     std::optional<mapengine::RenderedMap> fine;
     if (!map.View().PictureMode && (lower.contains(QLatin1String(".bmp")) || lower.contains(QLatin1String(".jpg")) ||

@@ -14,7 +14,9 @@ class TTolvane;
 // on, and no file is written.
 mapengine::RenderedMap drawReportPicture(TTolvane &window, const mapdata::MapView &view);
 
-// The window's view drawn at `times` its resolution, for the bitmap types of
-// the map's export (the sheets decoded at that resolution rather than the
-// window's picture enlarged); nothing when a layer could not be drawn.
+// The window's picture drawn anew with its sheets' pixels at `times` its
+// resolution, for the bitmap types of the map's export, played at `times`
+// the window's size (the sheets' pixels then one to one rather than
+// enlarged, all else as in the window); nothing when a layer could not be
+// drawn.
 std::optional<mapengine::RenderedMap> drawFinePicture(TTolvane &window, int times);

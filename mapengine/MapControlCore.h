@@ -534,8 +534,9 @@ public:
     // anywhere in the lower-cased name; false when one cannot be written, or
     // when the name holds none of them (a message in the store's notices
     // says which file, or which types are written). The bitmap types are
-    // three times the window's size: drawn from `fine`, the view drawn at
-    // that resolution, when given, else from the window's picture enlarged.
+    // three times the window's size: played from `fine` when given (the
+    // window's picture with its sheets' pixels at that resolution), else
+    // from the window's picture.
     bool ExportPicture(const QString &fileName, const platform::gdi::Metafile *fine = nullptr);
 
     // ---- state, through accessors ----

@@ -50,6 +50,31 @@ QRgb fromAbgr(std::uint32_t p)
     return qRgba(TIFFGetR(p), TIFFGetG(p), TIFFGetB(p), TIFFGetA(p));
 }
 
+// The tile at (left, top) of a grey page of 8 or 16 bits with an alpha
+// sample, its samples interleaved, as libtiff's colours of a tile lay it
+// out (its rows from the foot up, each pixel ABGR); 16-bit samples to 8
+// bits as libtiff takes them. False when it cannot be read.
+bool greyAlphaTile(TIFF *tif, std::uint32_t left, std::uint32_t top, std::uint32_t tileWidth,
+                   std::uint32_t tileRows, std::uint16_t bits, std::uint32_t *out)
+{
+    const std::size_t pixels = std::size_t(tileWidth) * tileRows;
+    const tmsize_t want = static_cast<tmsize_t>(pixels * 2 * (bits / 8));
+    if (TIFFTileSize64(tif) < std::uint64_t(want))
+        return false;
+    std::vector<std::uint8_t> raw(static_cast<std::size_t>(want));
+    if (TIFFReadEncodedTile(tif, TIFFComputeTile(tif, left, top, 0, 0), raw.data(), want) != want)
+        return false;
+    const auto *wide = reinterpret_cast<const std::uint16_t *>(raw.data());
+    for (std::size_t r = 0; r < tileRows; ++r)
+        for (std::size_t c = 0; c < tileWidth; ++c) {
+            const std::size_t i = (r * tileWidth + c) * 2;
+            const std::uint32_t g = bits == 16 ? (wide[i] + 128u) / 257u : raw[i];
+            const std::uint32_t a = bits == 16 ? (wide[i + 1] + 128u) / 257u : raw[i + 1];
+            out[(tileRows - 1 - r) * tileWidth + c] = g | g << 8 | g << 16 | a << 24;
+        }
+    return true;
+}
+
 // The rows of a page of 1 bit a pixel (a line scan, a mask) as libtiff
 // decodes them, undoing only the compression: a strip, or the tiles of a
 // row of tiles, at a time.
@@ -512,15 +537,19 @@ int TiffWindows::read(int page, const QRect &window, const QSize &size, QImage &
             out.reinterpretAsFormat(QImage::Format_RGB32);
         return SUCCESS;
     }
-    // A grey page of 16 bits with an alpha sample is read raw too: libtiff's
-    // colours of it drop the alpha (the collar of a clipped panchromatic
-    // orthophoto came out opaque).
+    // A grey page with an alpha sample is read raw too where libtiff's
+    // colours of it are wrong: of 16 bits they drop the alpha (the collar
+    // of a clipped panchromatic orthophoto came out opaque), and of the
+    // tiles of either the last ones, cut by the page's edge, came out in
+    // stripes.
     std::uint16_t extras = 0;
     const std::uint16_t *extraKinds = nullptr;
-    const bool greyAlpha16 = bits == 16 && photometric == PHOTOMETRIC_MINISBLACK && samples == 2 &&
-                             TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extras, &extraKinds) && extras > 0 &&
-                             extraKinds &&
-                             (extraKinds[0] == EXTRASAMPLE_ASSOCALPHA || extraKinds[0] == EXTRASAMPLE_UNASSALPHA);
+    const bool greyAlpha = (bits == 8 || bits == 16) && photometric == PHOTOMETRIC_MINISBLACK && samples == 2 &&
+                           TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extras, &extraKinds) && extras > 0 &&
+                           extraKinds &&
+                           (extraKinds[0] == EXTRASAMPLE_ASSOCALPHA || extraKinds[0] == EXTRASAMPLE_UNASSALPHA);
+    const bool greyAlpha16 = greyAlpha && bits == 16;
+    const bool greyAlphaTiles = tiled && greyAlpha && planar == PLANARCONFIG_CONTIG;
     const bool raw = !tiled && planar == PLANARCONFIG_CONTIG &&
                      ((bits == 8 && ((photometric == PHOTOMETRIC_MINISBLACK && samples == 1) ||
                                      (photometric == PHOTOMETRIC_RGB && (samples == 3 || samples == 4)))) ||
@@ -646,7 +675,9 @@ int TiffWindows::read(int page, const QRect &window, const QSize &size, QImage &
             std::unique_ptr<std::uint32_t[]> &tile = tiles[column / tileWidth];
             if (!tile) {
                 auto decoded = std::make_unique_for_overwrite<std::uint32_t[]>(std::size_t(tileWidth) * bandRows);
-                if (!TIFFReadRGBATile(tif, column / tileWidth * tileWidth, top, decoded.get()))
+                const std::uint32_t left = column / tileWidth * tileWidth;
+                if (greyAlphaTiles ? !greyAlphaTile(tif, left, top, tileWidth, bandRows, bits, decoded.get())
+                                   : !TIFFReadRGBATile(tif, left, top, decoded.get()))
                     return ERROR_FILE_READ;
                 tile = std::move(decoded);
             }

@@ -790,3 +790,51 @@ TEST_F(TiffKinds, APaletteSheetShownSmallerShowsTheMeansOfItsColoursInFull)
         EXPECT_GT(tk::colourCount(drawn.image), 256);
     }
 }
+
+// Tiled pages, which GIS programs write for large sheets, through the
+// imaging library (the own reader refuses them by name): as GDAL reads
+// them, whole, enlarged and at a quarter, in tiles of 16 × 16 so that the
+// last column of tiles is cut by the page's edge. A grey page of 16 bits
+// with an alpha sample came out opaque, its last tiles in stripes (libtiff's
+// colours of it keep no alpha).
+TEST_F(TiffKinds, TiledKindsAreDrawnByTheImagingLibraryAsGdalReadsThem)
+{
+    tk::Folder &f = *folder;
+    const QStringList tiled{"-co", "TILED=YES", "-co", "BLOCKXSIZE=16", "-co", "BLOCKYSIZE=16"};
+    const QStringList grey16{"-ot", "UInt16", "-scale", "0", "255", "0", "65535"};
+    const QStringList greyAlpha{"-b", "2", "-b", "4", "-colorinterp", "gray,alpha"};
+    const struct {
+        const char *what;
+        const char *from;
+        QStringList options;
+    } kinds[] = {
+        {"RGB", "rgb.png", {"-co", "COMPRESS=LZW"}},
+        {"RGB with alpha", "rgba.png", {}},
+        {"grey with alpha", "rgba.png", greyAlpha},
+        {"grey of 16 bits with alpha", "rgba.png", greyAlpha + grey16 + QStringList{"-co", "COMPRESS=LZW"}},
+        {"grey of 16 bits with alpha, band-interleaved", "rgba.png",
+         greyAlpha + grey16 + QStringList{"-co", "INTERLEAVE=BAND"}},
+        {"RGB of 16 bits with alpha", "rgba.png", grey16},
+    };
+    int n = 0;
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(k.what);
+        const QString name = QStringLiteral("tiled%1.tif").arg(++n);
+        ASSERT_TRUE(f.make(k.from, k.options + tiled, name));
+        const QImage gdal = f.gdalReading(name, {});
+        const QImage gdalQuarter = f.gdalReading(name, tk::kQuarterByGdal);
+        const tk::Drawn whole = tk::drawnBy(false, f.dir.file(name));
+        EXPECT_EQ(whole.error.toStdString(), "");
+        EXPECT_EQ(tk::differences(whole.image, gdal, tk::Shown::AsRead).toStdString(), "") << "whole";
+        EXPECT_EQ(tk::enlargedDifferences(tk::drawnBy(false, f.dir.file(name), tk::kEnlarged).image, gdal,
+                                          tk::Shown::AsRead)
+                      .toStdString(),
+                  "")
+            << "enlarged";
+        EXPECT_EQ(tk::differences(tk::drawnBy(false, f.dir.file(name), tk::kQuarter).image, gdalQuarter,
+                                  tk::Shown::AsRead, 1)
+                      .toStdString(),
+                  "")
+            << "a quarter";
+    }
+}
