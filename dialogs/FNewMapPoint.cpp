@@ -171,8 +171,15 @@ void TNewMapPoint::FormShow()
         return;
     TShpObject shape;
     map->ReadObject(e.Layer, e.Index, shape);
+    const TMapLayer *layer = mapengine::edit::layerAt(*map, e.Layer);
+    const bool ringsListed = layer && rings::partsAreRings(layer->ShapeType, shape.ShapeType);
     int row = 0;
-    for (const TShpParts &part : shape.Parts) {
+    for (TShpParts &part : shape.Parts) {
+        // A ring another program left open is listed closed: the list tells
+        // a ring's end by the row that repeats its first, and the rows of
+        // the next ring would join it.
+        if (ringsListed && part.Points.size() >= rings::MinRingCorners)
+            rings::closeRing(part.Points);
         if (rings::isClosed(part.Points) && part.Points.size() > 3)
             FShownRings.emplace_back(static_cast<size_t>(row), static_cast<size_t>(row) + part.Points.size() - 1);
         for (const TShpPoint &p : part.Points)

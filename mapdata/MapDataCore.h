@@ -582,8 +582,12 @@ protected:
     // Commits a label of that style at the points, its text as the value.
     bool commitLabel(const mapdata::MapView &view, TSelObjects &selection, int layer, const TTextRecord &style,
                      const std::vector<TShpPoint> &points, const QString &text);
+    // The zones of each part of the selected objects, committed as objects
+    // of the layer; with `holes`, the zones of a polygon's holes are holes of
+    // the zone of its outer ring (one object per outer ring).
     void commitZones(const mapdata::MapView &view, TSelObjects &selection, int layer,
-                     const std::function<std::vector<std::vector<TShpPoint>>(const TShpParts &)> &zonesOf);
+                     const std::function<std::vector<std::vector<TShpPoint>>(const TShpParts &)> &zonesOf,
+                     bool holes = false);
     std::vector<TLabelledItem> FLabelledItems;
     // While set, a text/symbol record committed takes this style (every field
     // from Kind to the box) in place of the layer's latest object of its kind.

@@ -16,6 +16,7 @@
 #include "platform/ui/FormClass.h"
 #include "platform/db/Table.h"
 #include "reports/output/ReportEngine.h"
+#include "mapdata/Measurements.h"
 #include "mapengine/RenderFixtures.h"
 #include "support/GdalTools.h"
 
@@ -1238,12 +1239,12 @@ protected:
         QPointF to;                   // where Move and NewAfter drop it
     };
 
-    // A fresh copy of the layer "rings" opened as the current, editable
-    // layer; the layer of the case before is hidden.
-    int openRings(const QString &base)
+    // A fresh copy of the layer "rings" (or of other objects) opened as the
+    // current, editable layer; the layer of the case before is hidden.
+    int openRings(const QString &base, const std::vector<Figure> &objects = ringObjects())
     {
         std::vector<QByteArray> records;
-        for (const Figure &f : ringObjects()) {
+        for (const Figure &f : objects) {
             std::vector<std::vector<QPointF>> rings;
             for (Corners r : f) {
                 r.push_back(r.front());
@@ -1609,4 +1610,88 @@ TEST_F(RingEditingTest, EachClickInAPointLayerIsAPoint)
     w().tbUndo->click();
     EXPECT_TRUE(L.Objects[0].Deleted);
     EXPECT_TRUE(L.Objects[1].Deleted);
+}
+
+// Разъединение of a parcel of two parts that each have an enclave gives two
+// parcels each with its enclave, one Отменить the parcel whole; Изменить
+// направление of a parcel another program wrote with its outer ring
+// counter-clockwise (and its hole clockwise) stores them the other way,
+// the hole still a hole. Every hole shows what lies beneath, before and
+// after; the saved rings as GDAL and GEOS read them.
+TEST_F(RingEditingTest, SplitAndTurnOfRingsAroundHoles)
+{
+    const Figure twoHoled = {{{940, 4880}, {940, 4900}, {960, 4900}, {960, 4880}},
+                             {{945, 4885}, {955, 4885}, {955, 4895}, {945, 4895}},
+                             {{970, 4880}, {970, 4900}, {990, 4900}, {990, 4880}},
+                             {{975, 4885}, {985, 4885}, {985, 4895}, {975, 4895}}};
+    // As the other program wrote it: counter-clockwise around the parcel,
+    // clockwise around the hole.
+    const Figure turned = {{{1000, 4880}, {1020, 4880}, {1020, 4900}, {1000, 4900}},
+                           {{1005, 4885}, {1005, 4895}, {1015, 4895}, {1015, 4885}}};
+    const int l = openRings(QStringLiteral("holed"), {twoHoled, turned});
+    TMapLayer &L = map().Store().Project().Layers[static_cast<size_t>(l)];
+    L.BrushType = 1;
+    L.BrushColor = 0x0000FF;
+    w().RedrawMap();
+    const QPointF holes[] = {{950, 4890}, {980, 4890}, {1010, 4890}};
+    const QPointF rings[] = {{942, 4890}, {972, 4890}, {1002, 4890}};
+    auto holesShow = [&](const char *when) {
+        SCOPED_TRACE(when);
+        const QImage picture = map().grab().toImage();
+        const QRgb beneath = picture.pixel(px({1000, 4940}));
+        for (size_t k = 0; k < std::size(holes); ++k) {
+            EXPECT_EQ(picture.pixel(px(holes[k])), beneath) << k;
+            EXPECT_EQ(picture.pixel(px(rings[k])), qRgb(255, 0, 0)) << k;
+        }
+    };
+    holesShow("opened");
+
+    tool(w().PBPick);
+    click(px(rings[0]));
+    ASSERT_EQ(map().Selection().Entries.size(), 1u);
+    w().aUnSplit->trigger();
+    ASSERT_EQ(L.Objects.size(), 4u);
+    EXPECT_TRUE(L.Objects[0].Deleted);
+    w().tbUndo->click();
+    EXPECT_FALSE(L.Objects[0].Deleted);
+    EXPECT_TRUE(L.Objects[2].Deleted);
+    EXPECT_TRUE(L.Objects[3].Deleted);
+    w().tbRedo->click();
+    EXPECT_TRUE(L.Objects[0].Deleted);
+    w().RedrawMap();
+    holesShow("split");
+
+    map().ClearSelection();
+    click(px(rings[2]));
+    ASSERT_EQ(map().Selection().Entries.size(), 1u);
+    w().aRevase->trigger();
+    TShpObject shape;
+    map().ReadObject(l, 1, shape);
+    ASSERT_EQ(shape.Parts.size(), 2u);
+    EXPECT_LT(measure::doubledSignedArea(shape.Parts[0].Points), 0) << "the outer ring clockwise";
+    EXPECT_GT(measure::doubledSignedArea(shape.Parts[1].Points), 0) << "the hole counter-clockwise";
+    // (Unselected: the highlight marks the middle of the box.)
+    map().ClearSelection();
+    w().RedrawMap();
+    holesShow("turned");
+
+    {
+        testsupport::ScriptedAnswers answers;
+        w().aSaveLayer->trigger();
+        EXPECT_TRUE(answers.messages().empty()) << answers.messages().front().text.toStdString();
+    }
+    if (!testsupport::haveShapely())
+        GTEST_SKIP() << "python3-gdal or python3-shapely is not installed";
+    // The turned parcel, then the two parts of the split one: 20 x 20 each
+    // less its 10 x 10 hole.
+    const std::vector<testsupport::RingVerdict> v =
+        testsupport::ringVerdicts(QDir(dir_.file(QStringLiteral("scene"))).filePath(QStringLiteral("holed.shp")));
+    ASSERT_EQ(v.size(), 3u);
+    for (size_t i = 0; i < v.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(v[i].closed);
+        EXPECT_TRUE(v[i].oriented);
+        EXPECT_TRUE(v[i].valid) << v[i].reason.toStdString();
+        EXPECT_NEAR(v[i].area, 300, 1e-9);
+    }
 }

@@ -381,6 +381,61 @@ TEST(CoordinateList, ACorrectedFirstRowMovesTheCornerTheRingIsClosedAt)
     }
 }
 
+// A parcel another program left with its outer ring open (no closing point)
+// and an enclave: the list shows each ring closed, so that the rows of the
+// enclave stay a ring of their own; kept with "Да" as shown, and with its
+// first corner corrected, the parcel keeps both rings, closed.
+TEST(CoordinateList, ARingLeftOpenIsListedClosedAndTheRingsStayApart)
+{
+    using fixtures::Pt;
+    for (const bool corrected : {false, true}) {
+        SCOPED_TRACE(corrected);
+        ListProject p;
+        const std::vector<Pt> points = {{1020, 2000}, {1020, 2020}, {1040, 2020}, {1040, 2000},
+                                        {1025, 2005}, {1035, 2005}, {1035, 2015}, {1025, 2015}, {1025, 2005}};
+        const int l = p.addLayer(QStringLiteral("enclave"), 5,
+                                 {fixtures::polyContent(5, {1020, 2000, 1040, 2020}, {0, 4}, points)});
+        p.map.Store().Project().ActiveLayer = l;
+        p.select(l, 0);
+        TNewMapPoint list;
+        list.setMapWindow(p.host);
+        list.Hint = QStringLiteral("Edit");
+        list.FormShow();
+        // Row 5 closes the outer ring; the enclave follows.
+        EXPECT_EQ(cell(list, 4, 1), QStringLiteral("2000"));
+        EXPECT_EQ(cell(list, 4, 2), QStringLiteral("1020"));
+        EXPECT_EQ(cell(list, 5, 2), QStringLiteral("1025"));
+        EXPECT_EQ(cell(list, 10, 1), QString());
+        if (corrected)
+            list.SetVertex(0, QStringLiteral("1998"), QStringLiteral("1018"));
+        {
+            ScriptedAnswers answers;
+            answers.reply(platform::mrYes);
+            list.WriteBack();
+        }
+        TShpObject shape;
+        p.map.ReadObject(l, 0, shape);
+        ASSERT_EQ(shape.Parts.size(), 2u);
+        const double x0 = corrected ? 1018 : 1020, y0 = corrected ? 1998 : 2000;
+        const std::vector<std::pair<double, double>> outer = {
+            {x0, y0}, {1020, 2020}, {1040, 2020}, {1040, 2000}, {x0, y0}};
+        std::vector<std::pair<double, double>> got;
+        for (const TShpPoint &q : shape.Parts[0].Points)
+            got.emplace_back(q.X, q.Y);
+        EXPECT_EQ(got, outer);
+        EXPECT_EQ(shape.Parts[1].Points.size(), 5u);
+        ASSERT_TRUE(p.map.Store().SaveLayer(l));
+        if (!testsupport::haveShapely())
+            GTEST_SKIP() << "python3-gdal or python3-shapely is not installed";
+        const std::vector<testsupport::RingVerdict> v = testsupport::ringVerdicts(p.dir.file(QStringLiteral("enclave.shp")));
+        ASSERT_EQ(v.size(), 1u);
+        EXPECT_TRUE(v[0].closed && v[0].oriented && v[0].valid) << v[0].reason.toStdString();
+        // 20 x 20 (with the corner's strips: 2 x 20 / 2 west, 2 x 20 / 2
+        // south) less the 10 x 10 enclave.
+        EXPECT_NEAR(v[0].area, corrected ? 400 + 20 + 20 - 100 : 300, 1e-9);
+    }
+}
+
 // Each row typed into the list of a point layer is a point of its own
 // (the box's lower-left corner was stored, a place nobody gave).
 TEST(CoordinateList, EachRowOfAPointLayerIsAPoint)

@@ -75,8 +75,10 @@ def check(path):
               if len(r) < 4:
                   continue
               signed = sum(r[k][0] * r[k + 1][1] - r[k + 1][0] * r[k][1] for k in range(len(r) - 1))
+              # A ring's depth: the rings whose area holds it whole (a point
+              # of it would do, but the one shapely picks may lie in a hole).
               try:
-                  inner = Polygon(r).representative_point()
+                  inner = Polygon(r)
                   depth = sum(1 for m, o in enumerate(rings)
                               if m != j and len(o) >= 4 and Polygon(o).is_valid and Polygon(o).contains(inner))
               except Exception:
