@@ -417,7 +417,9 @@ private:
         bool valid = false;
         size_t first = 0, last = 0; // sig indices
         Sort sort = Sort::Unknown;
-        enum Form { Other, TextLiteral, NumberLiteral, Null, Column, Alias, Derived } form = Other;
+        // Rows: the select of In (...), which takes no wrapping (in parentheses
+        // it would be a single value, its first row's).
+        enum Form { Other, TextLiteral, NumberLiteral, Null, Column, Alias, Derived, Rows } form = Other;
         bool collated = false; // carries a column's collation, or its own
         size_t literal = 0;    // a text literal's token
         QString name;          // the column it is computed from, for messages
@@ -587,9 +589,17 @@ private:
         }
         if (rule->sort == Sort::Date) {
             const QString field = rule->name;
-            for (Expr *e : items)
-                if (e->valid && isLiteral(*e))
-                    makeDate(*e, field);
+            for (Expr *e : items) {
+                if (!e->valid || !isLiteral(*e))
+                    continue;
+                // An empty text set into a date empties it, as an insert of one does.
+                if (assignment && e->form == Expr::TextLiteral && literalText(*e).trimmed().isEmpty()) {
+                    setOut(e->literal, QStringLiteral("NULL"));
+                    e->form = Expr::Null;
+                    continue;
+                }
+                makeDate(*e, field);
+            }
             return Sort::Date;
         }
         if (rule->sort == Sort::Text && compared) {
@@ -601,7 +611,7 @@ private:
             }
             if (numbers && !others && !assignment) {
                 for (const Expr *e : items)
-                    if (e->valid && e->sort == Sort::Text && !isLiteral(*e))
+                    if (e->valid && e->sort == Sort::Text && !isLiteral(*e) && e->form != Expr::Rows)
                         wrap(*e, QLatin1String(kNumberFunction) + u'(', QStringLiteral(")"));
                 return Sort::Number;
             }
@@ -713,8 +723,7 @@ private:
                 std::vector<Expr> items;
                 if (isWord(k, u"SELECT") || isWord(k, u"WITH")) {
                     const Sort s = subquery(k);
-                    Expr sub = node(open, k - 1, s);
-                    items.push_back(sub);
+                    items.push_back(node(open, k - 1, s, Expr::Rows));
                 } else {
                     while (k < sig_.size() && !isPunct(k, u")")) {
                         Expr e = parseExpr(k);
@@ -776,12 +785,14 @@ private:
 
     // Like over a date matches the text of the date as the grid shows it; a
     // pattern that is a whole date in another form ("%1.1.2022%",
-    // "2022-01-01") is that date.
+    // "2022-01-01") is that date, and one in the stored form, year, month and
+    // day joined by hyphens ("2022-12%", "%-02-29"), matches the stored date.
     void likeOverDate(const Expr &date, Expr &pattern)
     {
-        wrap(date, QLatin1String(kDateTextFunction) + u'(', QStringLiteral(")"));
-        if (pattern.form != Expr::TextLiteral)
+        if (pattern.form != Expr::TextLiteral) {
+            wrap(date, QLatin1String(kDateTextFunction) + u'(', QStringLiteral(")"));
             return;
+        }
         const QString text = literalText(pattern);
         qsizetype from = 0, to = text.size();
         while (from < to && text[from] == u'%')
@@ -789,6 +800,9 @@ private:
         while (to > from && text[to - 1] == u'%')
             --to;
         const QDate d = readDateText(QStringView(text).mid(from, to - from));
+        if (!d.isValid() && text.contains(u'-') && !shownDate(QDate(2001, 2, 3)).contains(u'-'))
+            return;
+        wrap(date, QLatin1String(kDateTextFunction) + u'(', QStringLiteral(")"));
         if (!d.isValid())
             return;
         QString shown = text.left(from) + shownDate(d) + text.mid(to);
@@ -932,7 +946,14 @@ private:
             if (u == u"CAST" && isPunct(k + 1, u"("))
                 return parseCast(k);
             if (u == u"EXISTS" && isPunct(k + 1, u"(")) {
-                skipBalanced(k + 1, k);
+                const size_t open = k + 1;
+                k += 2;
+                if (isWord(k, u"SELECT") || isWord(k, u"WITH") || isWord(k, u"VALUES"))
+                    statement(k, nullptr, false);
+                if (isPunct(k, u")"))
+                    ++k;
+                else
+                    skipBalanced(open, k);
                 return node(at, k - 1, Sort::Logical);
             }
             if (!isKeyword(t) && isPunct(k + 1, u"("))
@@ -946,8 +967,18 @@ private:
             // A name that is no column of the tables: a name of the result,
             // or one SQLite will judge.
             if (k + 2 < sig_.size() && isPunct(k + 1, u".")) {
+                // A column of a select in From (t.DATEREG): the sort of the
+                // tables' column of that name, or of the result column.
+                const QString key = fold(nameOf(sig(k + 2)));
                 k += 3;
-                return node(at, k - 1, Sort::Unknown, Expr::Other);
+                Sort sort = Sort::Unknown;
+                if (columns_.contains(key))
+                    sort = sortOf(columnTypes_.value(key));
+                else if (const auto alias = selectSorts_.constFind(key); alias != selectSorts_.constEnd())
+                    sort = *alias;
+                Expr e = node(at, k - 1, sort, Expr::Alias);
+                e.name = columns_.value(key);
+                return e;
             }
             ++k;
             const auto alias = selectSorts_.constFind(fold(nameOf(t)));

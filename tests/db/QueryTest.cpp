@@ -430,6 +430,15 @@ TEST(Query, ExpressionsTakeTheTypeOfWhatTheyCompute)
         {"Lower(STREET) In ('УЛ. ЛЕСНАЯ')", {"3", "4"}},
         {"STREET || '' Between 'ул. лесная' And 'ул. Лесная'", {"3", "4"}},
         {"Trim(STREET) > 'УЛ. ЛЕС' And Upper(STREET) < 'ул. с'", {"3", "4"}},
+        // Inside Exists, and in a select of From named by its alias.
+        {"Exists (Select 1 From \"zem.dbf\" z Where z.DATEREG = '30.12.2022') And ID < 3", {"1", "2"}},
+        {"ID In (Select ID From (Select ID, DATEREG From \"zem.dbf\") t Where t.DATEREG = '30.12.2022')", {"2"}},
+        // In over a select's rows meets every row, not the first alone.
+        {"STREET In (Select STREET From \"zem.dbf\" Where ID In (2, 4))", {"1", "2", "3", "4"}},
+        {"Upper(STREET) In (Select Lower(STREET) From \"zem.dbf\" Where ID In (2, 4))", {"1", "2", "3", "4"}},
+        // A pattern in the stored form (year-month-day) matches it.
+        {"DATEREG Like '2022-12%'", {"2"}},
+        {"DATEREG Not Like '%-02-29' And ID < 4", {"1", "2"}},
     };
     for (const auto &c : found)
         EXPECT_EQ(rows(QStringLiteral("Select ID From \"zem.dbf\" Where ") + QString::fromUtf8(c.where)
@@ -492,8 +501,12 @@ TEST(Query, ExpressionsTakeTheTypeOfWhatTheyCompute)
     u.setSqlText(QStringLiteral("Delete From \"zem.dbf\" Where Coalesce(DATEREG, '1.1.1990') < '01.01.2020'"));
     u.execSql();
     EXPECT_EQ(u.rowsAffected(), 2);
+    // An empty text set into a date empties it, as an insert of one does.
+    u.setSqlText(QStringLiteral("Update \"zem.dbf\" Set DATEREG = '' Where ID = 4"));
+    u.execSql();
+    EXPECT_EQ(u.rowsAffected(), 1);
     EXPECT_EQ(rows(QStringLiteral("Select ID, DATEREG From \"zem.dbf\" Order By ID")),
-              QStringList({u8("1|2022-06-01"), u8("2|2022-12-30"), u8("3|2020-02-29"), u8("4|2023-01-01")}));
+              QStringList({u8("1|2022-06-01"), u8("2|2022-12-30"), u8("3|2020-02-29"), u8("4|")}));
 }
 
 TEST(Query, EditsOfALiveResultReachTheFile)

@@ -4,7 +4,9 @@
 // Lower, SUBSTRING and || in comparisons, sorting and grouping, Order By on
 // texts, numbers and dates, Group By with the aggregates, Having and Order By
 // over aggregates (Max of a date beside a typed date), Count(Distinct),
-// joins, on numbers and on text keys, Update and Delete) over generated
+// Like over a date in the grid's and the stored form, In over a select's
+// rows and Exists, a select of From named by its alias, joins, on numbers
+// and on text keys, Update and Delete) over generated
 // dBase tables (Cyrillic texts in three letter cases, dates, empty values,
 // numbers; one table without a .cpg), run by the engine with the literals as
 // a user types them and by sqlite3, with ISO dates, over the same rows as
@@ -233,6 +235,10 @@ public:
     std::set<QString> texts;
     // Conditions of a join name the parcels' columns alone ("p.").
     bool parcelsOnly = false;
+    // Conditions over the parcels not joined name their columns so ("t."
+    // over a select of From named t); with no qualifier they may hold
+    // selects of their own.
+    QString qualifier;
 
     Sql condition(bool joined, int depth)
     {
@@ -406,12 +412,16 @@ public:
 
     Sql atom(bool joined)
     {
+        if (!joined && qualifier.isEmpty() && chance(rng_, 8))
+            return selectAtom();
         const bool parcels = !joined || parcelsOnly || chance(rng_, 60);
         const Column &c = parcels ? pick(rng_, kParcelColumns) : pick(rng_, kOwnerColumns);
-        const QString q = joined ? (parcels ? QStringLiteral("p.") : QStringLiteral("o.")) : QString();
+        const QString q = joined ? (parcels ? QStringLiteral("p.") : QStringLiteral("o.")) : qualifier;
         const QString name = QString::fromLatin1(c.name);
         if (c.kind == Kind::Text && chance(rng_, 20))
             return computedAtom(c, q);
+        if (c.kind == Kind::Date && chance(rng_, 15))
+            return dateLikeAtom(q);
         // A column double-quoted now and then, as the search window writes
         // them; in parentheses; a date cast to a date.
         QString typedName = q + (chance(rng_, 10) ? u'"' + name + u'"' : name);
@@ -475,6 +485,78 @@ public:
         const bool negated = chance(rng_, 50);
         return {typedName + u' ' + kw("Is") + (negated ? u' ' + kw("Not") : QString()) + u' ' + kw("Null"),
                 q + name + (negated ? QStringLiteral(" IS NOT NULL") : QStringLiteral(" IS NULL"))};
+    }
+
+    // A condition holding a select: In over its rows (texts of the streets'
+    // table, the latest dates of the categories), Exists of a row (an owner
+    // of the parcel, a parcel of a date).
+    Sql selectAtom()
+    {
+        const bool negated = chance(rng_, 25);
+        const QString no = negated ? u' ' + kw("Not") : QString();
+        const QString rno = negated ? QStringLiteral(" NOT") : QString();
+        switch (between(rng_, 0, 3)) {
+        case 0: {
+            const Column street{"STREET", Kind::Text, true};
+            const bool upper = chance(rng_, 40);
+            QString where, rwhere;
+            if (chance(rng_, 60)) {
+                const QString p = typedText(QString::fromUtf8(pick(rng_, kDistricts)));
+                where = u' ' + kw("Where") + QStringLiteral(" RAION = ") + p;
+                rwhere = QStringLiteral(" WHERE r_RAION = ") + rank(p);
+            }
+            return {(upper ? QStringLiteral("Upper(STREET)") : QStringLiteral("STREET")) + no + u' ' + kw("In")
+                        + QStringLiteral(" (") + kw("Select") + (upper ? QStringLiteral(" Lower(NAME) ") : QStringLiteral(" NAME "))
+                        + kw("From") + QStringLiteral(" \"ulicy.dbf\"") + where + u')',
+                    QStringLiteral("r_STREET") + rno + QStringLiteral(" IN (SELECT r_NAME FROM ru") + rwhere + u')'};
+        }
+        case 1: {
+            const QDate d = someDate();
+            return {QStringLiteral("DATEREG") + no + u' ' + kw("In") + QStringLiteral(" (Select Max(DATEREG) From "
+                                                                                       "\"parcels.dbf\" Group By CAT Having Max(DATEREG) > ")
+                        + typedDateLiteral(d) + u')',
+                    QStringLiteral("DATEREG") + rno + QStringLiteral(" IN (SELECT MAX(DATEREG) FROM rp GROUP BY r_CAT "
+                                                                     "HAVING MAX(DATEREG) > ")
+                        + sqlText(d.toString(Qt::ISODate)) + u')'};
+        }
+        case 2: {
+            const QString p = typedText(QString::fromUtf8(pick(rng_, kOwners)));
+            return {no.trimmed() + (negated ? QStringLiteral(" ") : QString()) + kw("Exists")
+                        + QStringLiteral(" (Select 1 From \"owners.dbf\" o Where o.PID = ID And o.OWNER = ") + p + u')',
+                    rno.trimmed() + (negated ? QStringLiteral(" ") : QString())
+                        + QStringLiteral("EXISTS (SELECT 1 FROM ro o WHERE o.PID = ID AND o.r_OWNER = ") + rank(p) + u')'};
+        }
+        default: {
+            const QDate d = someDate();
+            return {no.trimmed() + (negated ? QStringLiteral(" ") : QString()) + kw("Exists")
+                        + QStringLiteral(" (Select 1 From \"parcels.dbf\" q Where q.DATEREG = ") + typedDateLiteral(d)
+                        + u')',
+                    rno.trimmed() + (negated ? QStringLiteral(" ") : QString())
+                        + QStringLiteral("EXISTS (SELECT 1 FROM rp q WHERE q.DATEREG = ")
+                        + sqlText(d.toString(Qt::ISODate)) + u')'};
+        }
+        }
+    }
+
+    // Like over a date: a piece of the date as the grid shows it (30.12.2022)
+    // or as it is stored (2022-12-30).
+    Sql dateLikeAtom(const QString &q)
+    {
+        const QDate d = someDate();
+        QString pattern;
+        switch (between(rng_, 0, 4)) {
+        case 0: pattern = u'%' + d.toString(u"dd.MM.yyyy") + u'%'; break;
+        case 1: pattern = u'%' + d.toString(u"MM.yyyy"); break;
+        case 2: pattern = d.toString(u"dd.") + u'%'; break;
+        case 3: pattern = d.toString(u"yyyy-MM") + u'%'; break;
+        default: pattern = u'%' + d.toString(u"-MM-dd"); break;
+        }
+        const bool iso = pattern.contains(u'-');
+        const bool negated = chance(rng_, 25);
+        return {q + QStringLiteral("DATEREG") + (negated ? u' ' + kw("Not") : QString()) + u' ' + kw("Like") + u' '
+                    + sqlText(pattern),
+                (iso ? q + QStringLiteral("DATEREG") : QStringLiteral("strftime('%d.%m.%Y', ") + q + QStringLiteral("DATEREG)"))
+                    + (negated ? QStringLiteral(" NOT") : QString()) + QStringLiteral(" LIKE ") + sqlText(pattern)};
     }
 
     // A text a function computes from a text column, as the user types it
@@ -651,6 +733,17 @@ std::vector<Case> generate(std::mt19937 &rng, Generator &g)
                   + QLatin1String(refereeKey) + (desc ? QStringLiteral(" DESC") : QString()) + QStringLiteral(", ID")},
              {}});
     }
+    // A select of From named by an alias, its columns named through it.
+    g.qualifier = QStringLiteral("t.");
+    for (int i = 0; i < 25; ++i) {
+        const Sql c = g.condition(false, between(rng, 0, 2));
+        cases.push_back({Statement::Select,
+                         {g.kw("Select") + QStringLiteral(" t.ID ") + g.kw("From") + QStringLiteral(" (Select * From ")
+                              + parcels + QStringLiteral(") t ") + g.kw("Where") + u' ' + c.program,
+                          QStringLiteral("SELECT t.ID FROM (SELECT * FROM rp) t WHERE ") + c.referee},
+                         {}});
+    }
+    g.qualifier.clear();
     // Groups: of a category, with the aggregates; of a street, whose letter
     // cases make one group; of a piece of the street's name; Having and
     // Order By over aggregates, a date among them.
