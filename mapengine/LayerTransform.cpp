@@ -335,7 +335,7 @@ MapControlCore::RunDecision MapControlCore::decideRunUnits(int layer, int kind, 
         return r;
     default:
         // A key or a shift is metres of a plane: those the layer is shown in.
-        if (shownInMetres && !amongMetres) {
+        if (shownInMetres) {
             r.Shown = true;
             return r;
         }
