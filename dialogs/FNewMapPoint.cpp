@@ -1,6 +1,8 @@
 #include "dialogs/FNewMapPoint.h"
 
 #include "dialogs/MapWindowHost.h"
+#include "mapdata/Rings.h"
+#include "mapdata/ShpRecords.h"
 #include "mapdata/ui/FormTranslation.h"
 #include "mapdata/ui/ShowNotices.h"
 #include "mapengine/EditSupport.h"
@@ -157,6 +159,8 @@ void TNewMapPoint::FormShow()
 {
     StringGrid->setRowCount(kInitialRows);
     Clear();
+    FShown.clear();
+    FShownRings.clear();
     if (Hint != QLatin1String("Edit"))
         return;
     MapControlCore *map = mapWindow().mapControl();
@@ -168,9 +172,13 @@ void TNewMapPoint::FormShow()
     TShpObject shape;
     map->ReadObject(e.Layer, e.Index, shape);
     int row = 0;
-    for (const TShpParts &part : shape.Parts)
+    for (const TShpParts &part : shape.Parts) {
+        if (rings::isClosed(part.Points) && part.Points.size() > 3)
+            FShownRings.emplace_back(static_cast<size_t>(row), static_cast<size_t>(row) + part.Points.size() - 1);
         for (const TShpPoint &p : part.Points)
             SetVertex(row++, platform::floatToStr(p.Y), platform::floatToStr(p.X));
+    }
+    FShown = Vertices();
 }
 
 QString TNewMapPoint::CopyText() const
@@ -249,9 +257,23 @@ void TNewMapPoint::WriteBack()
         return;
     const int active = mapWindow().activeLayer();
     TMapLayer *current = mapengine::edit::layerAt(*map, active);
-    const std::vector<georef::ListVertex> list = Vertices();
-    // The current layer's edit switch is on, and there is a line at least.
-    if (!current || !current->Edited || list.size() < 2)
+    std::vector<georef::ListVertex> list = Vertices();
+    // A ring's first corner corrected in its first row (or in its closing
+    // row) is corrected in both, so that the ring stays closed at the new
+    // corner; rows added or taken away leave the rows as typed.
+    if (Hint == QLatin1String("Edit") && list.size() == FShown.size())
+        for (const auto &[first, last] : FShownRings) {
+            if (last >= list.size())
+                continue;
+            if (list[first] != FShown[first] && list[last] == FShown[last])
+                list[last] = list[first];
+            else if (list[last] != FShown[last] && list[first] == FShown[first])
+                list[first] = list[last];
+        }
+    // The current layer's edit switch is on, and there is a line at least
+    // (a point of a point layer, where each row is a point of its own).
+    const bool points = current && shp::isPointType(current->ShapeType);
+    if (!current || !current->Edited || list.size() < (points ? 1u : 2u))
         return;
     const std::vector<int> starts = georef::partStarts(list);
     const QString question = QStringLiteral("Сохранить координаты ?");
@@ -270,7 +292,7 @@ void TNewMapPoint::WriteBack()
             for (int s : starts)
                 figure.Parts.push_back(s);
             bool asStored = false;
-            if (list.size() > 2 && figureWritable(*map, active, list, asStored)) {
+            if ((list.size() > 2 || points) && figureWritable(*map, active, list, asStored)) {
                 if (asStored)
                     map->Store().FigureFromStored(active);
                 map->CommitNewObject(active, true, true);

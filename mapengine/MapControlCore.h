@@ -387,12 +387,25 @@ public:
     // Gives the selected objects of editable layers the template fields named
     // by the op-codes (0..17), taken from the template as it is at the call.
     void ApplyStyleToSelection(const std::vector<Byte> &opCodes);
-    // Vertex positions count over the whole object, part after part.
+    // Vertex positions count over the whole object, part after part. A ring
+    // of a polygon stays closed: inserting before its first point puts the
+    // vertex on its closing segment, deleting its first corner deletes the
+    // closing point with it. A ring keeps three corners and a line two
+    // points: such a delete is refused with a word in the notices.
     void InsertVertex(int layer, int object, int position, double x, double y);
     void DeleteVertex(int layer, int object, int position);
+    // Gives every selection entry the vertex under a map point (the edit
+    // tool's press on a vertex): the vertex of its object within the pick
+    // tolerance of the point, nearest first, or -1 when it has none there.
+    void PickVerticesAt(double x, double y);
+    // The same for a point on a segment (the edit tool's double click that
+    // inserts): the position of the segment's end point, or -1.
+    void PickSegmentsAt(double x, double y);
     // Moves the picked vertex (VertexIndex) of every selected object of an
-    // editable layer to the point; Ctrl on an image layer re-pixels a control
-    // point, Alt adds a vertex after it. True when an editable layer took part.
+    // editable layer to the point (entries of vertex -1 are passed over); the
+    // first corner of a ring moves with its closing point. Ctrl on an image
+    // layer re-pixels a control point, Alt adds a vertex after it. True when
+    // an editable layer took part.
     bool MoveVertex(const TMapPoint &point, Qt::KeyboardModifiers shift);
     // Appends a point to the object's last part (a track of a GPS tracker).
     void AppendTrackPoint(int layer, int object, const QString &tracker, double x, double y, double extra);
@@ -520,8 +533,10 @@ public:
     // Writes the files named by ".wmf", ".emf", ".bmp", ".jpg" and ".png"
     // anywhere in the lower-cased name; false when one cannot be written, or
     // when the name holds none of them (a message in the store's notices
-    // says which file, or which types are written).
-    bool ExportPicture(const QString &fileName);
+    // says which file, or which types are written). The bitmap types are
+    // three times the window's size: drawn from `fine`, the view drawn at
+    // that resolution, when given, else from the window's picture enlarged.
+    bool ExportPicture(const QString &fileName, const platform::gdi::Metafile *fine = nullptr);
 
     // ---- state, through accessors ----
     // The layer store: the project, its layers and their files.

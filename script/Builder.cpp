@@ -193,6 +193,7 @@ void TfsBuilder::buildParameterGroup(TfsXMLItem *element, TfsProcVariable *proc,
             auto *param = static_cast<TfsParamItem *>(
                 makeVariable(element, declaration, i, proc->Program, varParams || byName, true, nullptr, name));
             param->DefValue = param->Value;
+            param->Owner = proc;
             proc->Add(param);
             proc->Program->Add(name, param);
             byName = false;
@@ -1142,8 +1143,12 @@ void TfsBuilder::ensureNotDeclared(TfsScript *script, const QByteArray &name)
 
 TfsCustomVariable *TfsBuilder::lookUpVariable(TfsScript *script, const QByteArray &name)
 {
-    if (TfsCustomVariable *v = script->Find(name))
+    if (TfsCustomVariable *v = script->Find(name)) {
+        if (v->Kind == VarKind::Plain && script->FindLocal(name) != v)
+            if (auto *param = dynamic_cast<TfsParamItem *>(v))
+                param->NamedInside = true;
         return v;
+    }
     if (needDeclared_)
         fail(msg_.SIdUndeclared + quoted(name));
     // Undeclared names of the line-oriented language are Variants of the

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -235,6 +236,44 @@ QString JavaScriptText(const Variant &v)
     }
 }
 
+void CompareBoolean(OperatorOrder order, Variant &l, Variant &r)
+{
+    const bool lb = l.type() == VarType::Boolean, rb = r.type() == VarType::Boolean;
+    if (order == OperatorOrder::Basic || (!lb && !rb))
+        return;
+    const auto number = [](const Variant &v) { return v.isNumeric() && v.type() != VarType::Date; };
+    const auto zeroOne = [](const Variant &flag) { return Variant(flag.rawInteger() ? 1 : 0); };
+    if (lb && rb) {
+        l = zeroOne(l);
+        r = zeroOne(r);
+    } else if (order == OperatorOrder::Pascal) {
+        // Free Pascal takes a whole number left of a Boolean as a Boolean; a
+        // Boolean left of a number, or beside a float, is -1 or 0, as the
+        // Variant rules have it.
+        if (rb && l.isInteger()) {
+            l = Variant(l.rawInteger() != 0 ? 1 : 0);
+            r = zeroOne(r);
+        }
+    } else if (lb && number(r)) {
+        l = zeroOne(l);
+    } else if (rb && number(l)) {
+        r = zeroOne(r);
+    }
+}
+
+bool ConditionTrue(OperatorOrder order, const Variant &v)
+{
+    if (order == OperatorOrder::JavaScript)
+        return Truthy(v);
+    if (v.isNull() || v.isEmpty())
+        return false;
+    try {
+        return v.toBool();
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
 bool Truthy(const Variant &v)
 {
     switch (v.type()) {
@@ -411,6 +450,8 @@ public:
             va = Variant(a);
         if (ib)
             vb = Variant(b);
+        if (va.type() == VarType::Boolean || vb.type() == VarType::Boolean)
+            CompareBoolean(Order, va, vb);
         return relation<K>(platform::varCompare(va, vb));
     }
 };
@@ -786,6 +827,7 @@ bool TfsExpression::PushOperator(const QByteArray &text)
     n->CLogic = (Order == OperatorOrder::C || Order == OperatorOrder::JavaScript) && logical;
     n->GivesOperand = Order == OperatorOrder::JavaScript && n->Op != OpKind::Not && logical;
     n->JavaScript = Order == OperatorOrder::JavaScript;
+    n->Order = Order;
     switch (n->Op) {
     case OpKind::LeftBracket:
     case OpKind::Not:

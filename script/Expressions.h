@@ -134,13 +134,33 @@ public:
     // JScript's arithmetic: "+" joins when a side is a text (PlusRule), and
     // the other operators take texts as the numbers they read as ("3" * 2).
     bool JavaScript = false;
+    // The order of the language it was written in: a comparison of a
+    // Boolean with a number compares as the language does (CompareBoolean).
+    OperatorOrder Order = OperatorOrder::Pascal;
 };
+
+// A Boolean compared with a number or a Boolean, as the language compares
+// them: Pascal takes a whole number left of a Boolean as a Boolean (a
+// Variant holding a dBase 0/1 field: 1 = True and 2 = True, as Free Pascal
+// has it; True = 1 and 1.0 = True stay False there), the C-like language
+// and JScript take a
+// Boolean as 1 or 0 (1 == true, 2 != true, true > false, as C and
+// JavaScript have it); the Booleans then compare as 0 and 1. The
+// BASIC-like language keeps VB's True of -1 (1 = True is False). Anything
+// else is left as it is.
+void CompareBoolean(OperatorOrder order, Variant &l, Variant &r);
 
 // A value as JScript takes it for a condition (if, while, for, do ... while,
 // !, && and ||), as JavaScript does, and as the C-like language's !, && and
 // || take it: false for Null, Empty, an empty text, 0 and NaN; true for any
 // other number, any other text ("0" and "false" too), an array or object.
 bool Truthy(const Variant &v);
+
+// A value a host takes as a condition (the report's IIF) in a language of
+// the order: JScript's truth (Truthy); elsewhere a Boolean, a number other
+// than 0 or a text that reads as True is true, anything else (Null, Empty,
+// another text) false, as the languages convert a value to a Boolean.
+bool ConditionTrue(OperatorOrder order, const Variant &v);
 
 // How a "+" (or "&") takes its operands: numbers add and texts join
 // (Pascal's, the C-like and the BASIC-like "+"); the texts of both sides

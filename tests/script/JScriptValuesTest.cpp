@@ -5,8 +5,9 @@
 // (a text stopped the run with the conversion error, and "0" took the else
 // branch of both if (x) and if (!x)); "+" with a text on either side joins,
 // left to right, a number or Boolean as JavaScript writes it ("k=" + 5
-// stopped the run, 1 + 2 + "a" was refused when compiling). Pascal and the
-// BASIC-like language keep their own rules.
+// stopped the run, 1 + 2 + "a" was refused when compiling); a Boolean
+// compares with a number as 1 or 0. Pascal and the BASIC-like language keep
+// their own rules.
 
 #include "CoreModules.h"
 
@@ -125,6 +126,20 @@ TEST(JScriptValues, PlusJoinsTextsAsNodeDoes)
     if (nodeProgram().isEmpty())
         GTEST_SKIP() << "node is not installed";
     const QString program = QString::fromLatin1(kJoins);
+    EXPECT_EQ(runJScriptHere(program).toStdString(), runJScriptInNode(program).toStdString());
+}
+
+// A Boolean compared with a number or a Boolean is 1 or 0, as in
+// JavaScript (1 == true; the Boolean read as -1 made it false, and true >
+// false false).
+TEST(JScriptValues, BooleansCompareAsNodeComparesThem)
+{
+    if (nodeProgram().isEmpty())
+        GTEST_SKIP() << "node is not installed";
+    const QString program = QStringLiteral(
+        "var one = 1, two = 2, zero = 0, t = true, f = false;\n"
+        "Print(\"\" + (one == true) + (two == true) + (zero == false) + (t == 1) + (one != t));\n"
+        "Print(\"\" + (t > f) + (f < t) + (t > zero) + (zero < t) + (two > t) + (t >= one));\n");
     EXPECT_EQ(runJScriptHere(program).toStdString(), runJScriptInNode(program).toStdString());
 }
 

@@ -118,6 +118,14 @@ TEST_F(EventScriptsTool, AFlagFieldReadIntoABooleanIsTrueOrFalse)
                                     "end;&#13;&#10;begin&#13;&#10;end.&#13;&#10;"))
                   .toStdString(),
               pages.toStdString());
+    // The field compared with True: 1 = True, as Free Pascal has it.
+    EXPECT_EQ(build(parcelsTemplate("PascalScript",
+                                    "var Out: String;&#13;&#10;"
+                                    "procedure RowBefore(Sender: TfrxComponent);&#13;&#10;begin&#13;&#10;"
+                                    "  if &lt;parcels.&quot;PAID&quot;&gt; = True then Out := 'paid' "
+                                    "else Out := 'UNPAID';&#13;&#10;end;&#13;&#10;begin&#13;&#10;end.&#13;&#10;"))
+                  .toStdString(),
+              pages.toStdString());
     EXPECT_EQ(build(parcelsTemplate("ZoridEdodud", "Dim Out, Paid As Boolean&#13;&#10;Sub RowBefore(Sender)&#13;&#10;"
                                                    "  Paid = &lt;parcels.&quot;PAID&quot;&gt;&#13;&#10;"
                                                    "  If Not Paid Then&#13;&#10;    Out = &quot;UNPAID&quot;&#13;&#10;"
