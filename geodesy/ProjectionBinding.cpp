@@ -428,6 +428,20 @@ QString pureProjectionDefinition(const QString &definition)
     return out.join(u' ');
 }
 
+bool sameProjection(const QString &a, const QString &b)
+{
+    auto pieces = [](const QString &definition) {
+        QStringList t = tokensOf(pureProjectionDefinition(definition));
+        for (QString &piece : t)
+            if (piece.startsWith(u'+'))
+                piece.remove(0, 1);
+        t.sort();
+        return t;
+    };
+    const QStringList x = pieces(a);
+    return !x.isEmpty() && x == pieces(b);
+}
+
 namespace {
 
 // A handle with its own context, searching the given folder first, then the
