@@ -457,6 +457,10 @@ TEST_F(TransformCommands, ShiftAndKeyAreMetresOfThePlaneTheLayerIsShownIn)
             {LayerKind::Mixed, {0}, {}, {}, {moved(kazanMetres, -5, 10)}},
             fly,
             flySelected,
+            // Metres shown through the layer's МСК-16 as degrees: the metres
+            // of its plane, those it stores.
+            {LayerKind::MetresOnTheFly, {}, {}, {}, {moved(kazanMetres, -5, 10)}},
+            {LayerKind::MetresOnTheFly, {0}, {}, {}, {moved(kazanMetres, -5, 10)}},
         };
     };
     TTransformXY *shift = TransformXY();
