@@ -428,6 +428,48 @@ QString pureProjectionDefinition(const QString &definition)
     return out.join(u' ');
 }
 
+bool sameProjection(const QString &a, const QString &b)
+{
+    // The library says whether the two place metres alike whatever their
+    // words ("49d02E" or "49.0333333333", a default written or left out);
+    // without it, the same pieces in any order.
+    {
+        PJ_CONTEXT *context = proj_context_create();
+        proj_log_level(context, PJ_LOG_NONE);
+        auto crs = [&](const QString &definition) {
+            QStringList tokens = tokensOf(pureProjectionDefinition(definition));
+            // A zone of UTM has its latitude of origin, which the library
+            // leaves aside: named, it makes the system one of no known kind.
+            const bool utm = std::any_of(tokens.begin(), tokens.end(), [](const QString &t) {
+                return keyOf(t) == u"proj" && valueOf(t).compare(u"utm", Qt::CaseInsensitive) == 0;
+            });
+            if (utm)
+                tokens.removeIf([](const QString &t) { return keyOf(t) == u"lat_0"; });
+            tokens << QStringLiteral("+type=crs");
+            return proj_create(context, tokens.join(u' ').toUtf8().constData());
+        };
+        PJ *x = crs(a);
+        PJ *y = x ? crs(b) : nullptr;
+        const bool judged = x && y;
+        const bool same = judged && proj_is_equivalent_to_with_ctx(context, x, y, PJ_COMP_EQUIVALENT) != 0;
+        proj_destroy(y);
+        proj_destroy(x);
+        proj_context_destroy(context);
+        if (judged)
+            return same;
+    }
+    auto pieces = [](const QString &definition) {
+        QStringList t = tokensOf(pureProjectionDefinition(definition));
+        for (QString &piece : t)
+            if (piece.startsWith(u'+'))
+                piece.remove(0, 1);
+        t.sort();
+        return t;
+    };
+    const QStringList x = pieces(a);
+    return !x.isEmpty() && x == pieces(b);
+}
+
 namespace {
 
 // A handle with its own context, searching the given folder first, then the

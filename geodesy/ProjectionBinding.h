@@ -107,4 +107,9 @@ QString geographicDefinition(const QString &definition);
 // The parameter text as it is handed to the library (see the decisions above).
 QString pureProjectionDefinition(const QString &definition);
 
+// Whether two definitions place metres alike: the same projection with the
+// same parameters as the library takes them, in any order (datum keys, which
+// the map's on-the-fly projection leaves aside, apart).
+bool sameProjection(const QString &a, const QString &b);
+
 } // namespace geodesy

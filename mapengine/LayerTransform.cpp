@@ -239,6 +239,40 @@ QString refusalMessage(const TMapLayer &L, const MapControlCore::UnitsQuestion &
            QStringLiteral(": по их охвату подходит и то, и другое. Координаты не преобразованы.");
 }
 
+// Why a run of kind 3 or 4 cannot take the objects of a layer shown through
+// its projection; empty where it can: metres converted into the system the
+// layer is shown through (it was shown off its place before, and is shown
+// where it belongs after).
+QString shownLayerRefusal(const TMapLayer &L, bool selection, int kind, const QString &destination)
+{
+    const bool degrees = L.Stored.effective() == TStoredUnits::Degrees;
+    const QString coordinates = QStringLiteral("Координаты ") + ofLayer(L, selection);
+    // What the user does instead (a line of its own: a message line is cut
+    // at 300 characters): the layer without its projection holds what it is
+    // shown in.
+    const QString advice = QStringLiteral("\nКоординаты не преобразованы: уберите проекцию слоя в его параметрах "
+                                          "(Слой → Параметры слоя)");
+    if (kind == geodesy::tkOneProjection)
+        return coordinates +
+               (degrees ? QStringLiteral(" хранятся в градусах (долгота и широта), а на карте показаны через проекцию "
+                                         "слоя в метрах: переведённые в метры, они показывались бы через ту же "
+                                         "проекцию как градусы, не на своём месте.")
+                        : QStringLiteral(" хранятся в метрах, а на карте показаны через проекцию слоя в градусах: "
+                                         "переведённые в градусы, они показывались бы через ту же проекцию как "
+                                         "метры, не на своём месте.")) +
+               advice + QStringLiteral(" и преобразуйте слой снова.");
+    if (degrees)
+        return coordinates + QStringLiteral(" хранятся в градусах (долгота и широта), а в метрах проекции слой только "
+                                            "показан на карте; преобразование системы переводит метры. Координаты не "
+                                            "преобразованы: чтобы показать слой в другой системе, задайте её "
+                                            "проекцией слоя в его параметрах.");
+    if (geodesy::sameProjection(destination, layerProjectionDefinition(L)))
+        return {};
+    return coordinates + QStringLiteral(" в метрах показаны на карте через проекцию слоя: переведённые в другую "
+                                        "систему, они показывались бы через прежнюю проекцию не на своём месте.") +
+           advice + QStringLiteral(", преобразуйте слой и задайте ему проекцию системы, в которую он преобразован.");
+}
+
 // Whether the layer is shown through a projection of its own (one the
 // library takes).
 bool shownOnTheFly(MapDataCore &store, int layer)
@@ -275,10 +309,21 @@ MapControlCore::RunDecision MapControlCore::decideRunUnits(int layer, int kind, 
     TMapLayer *L = layerAt(*this, layer);
     if (!L)
         return r;
+    const bool selection = !FSelection.Entries.empty();
+    // A layer shown through its projection is shown where its stored
+    // coordinates are only while they are of that projection: converted into
+    // another system, or taken through one projection into the other units,
+    // they would be shown far from where they belong ("M 1:1" on a layer of
+    // a zone).
+    if ((kind == geodesy::tkProjections || kind == geodesy::tkOneProjection) && shownOnTheFly(store_, layer)) {
+        r.Units = L->Stored.effective();
+        r.Refusal = shownLayerRefusal(*L, selection, kind, t.params().Destination);
+        if (!r.Refusal.isEmpty())
+            return r;
+    }
     // A source that takes degrees itself takes the points as they are.
     if (kind == geodesy::tkProjections && geodesy::isGeographic(t.params().Source))
-        return r;
-    const bool selection = !FSelection.Entries.empty();
+        return {};
     r.Question.Layer = layer;
     r.Question.Selection = selection;
     // What the objects of the run are, by their own extent: the rest of the
@@ -318,14 +363,6 @@ MapControlCore::RunDecision MapControlCore::decideRunUnits(int layer, int kind, 
         }
         return r;
     case geodesy::tkProjections:
-        if (shownInMetres) {
-            r.Refusal = QStringLiteral("Координаты ") + ofLayer(*L, selection) +
-                        QStringLiteral(" хранятся в градусах (долгота и широта), а в метрах проекции слой только "
-                                       "показан на карте; преобразование системы переводит метры. Координаты не "
-                                       "преобразованы: чтобы показать слой в другой системе, задайте её проекцией слоя "
-                                       "в его параметрах.");
-            return r;
-        }
         // Degrees are the source system's longitude and latitude when the
         // user says so.
         if (!answered) {
@@ -335,7 +372,7 @@ MapControlCore::RunDecision MapControlCore::decideRunUnits(int layer, int kind, 
         return r;
     default:
         // A key or a shift is metres of a plane: those the layer is shown in.
-        if (shownInMetres && !amongMetres) {
+        if (shownInMetres) {
             r.Shown = true;
             return r;
         }

@@ -72,7 +72,10 @@ Points moved(Points points, double dx, double dy)
     return points;
 }
 
-enum class LayerKind { Metres, Degrees, Mixed, OnTheFly };
+// OnTheFly: the Murmansk parcel in degrees shown through ГК 6; MetresOnTheFly:
+// the Kazan parcel in МСК-16 metres shown through МСК-16 as degrees;
+// Utm39OnTheFly: that parcel in UTM 39 metres, shown through МСК-16.
+enum class LayerKind { Metres, Degrees, Mixed, OnTheFly, MetresOnTheFly, Utm39OnTheFly };
 
 const char *kindName(LayerKind k)
 {
@@ -81,6 +84,8 @@ const char *kindName(LayerKind k)
     case LayerKind::Degrees: return "gps";
     case LayerKind::Mixed: return "mixed";
     case LayerKind::OnTheFly: return "fly";
+    case LayerKind::MetresOnTheFly: return "mfly";
+    case LayerKind::Utm39OnTheFly: return "utmfly";
     }
     return "";
 }
@@ -113,7 +118,9 @@ protected:
             {3, QStringLiteral("ГК зона 6"), "tmerc", "krass", "33d00E", "0d0N", 1, 6500000, 0, true},
             {4, QStringLiteral("UTM 36 WGS84"), "utm", "WGS84", "33d00E", "0d0N", 1, 0, 0, true},
         };
-        c.Systems = {{QStringLiteral("МСК-16 -> UTM 39"), 1, 2, true}, {QStringLiteral("ГК 6 -> UTM 36"), 3, 4, true}};
+        c.Systems = {{QStringLiteral("МСК-16 -> UTM 39"), 1, 2, true},
+                     {QStringLiteral("ГК 6 -> UTM 36"), 3, 4, true},
+                     {QStringLiteral("UTM 39 -> МСК-16"), 2, 1, true}};
         writeFile(geodesy::catalogueFileName(map().Store().ProgramDir()), geodesy::encodeCatalogue(c));
     }
 
@@ -140,6 +147,8 @@ protected:
         case LayerKind::Degrees: rings = {kazanDegrees}; break;
         case LayerKind::Mixed: rings = {kazanMetres, kazanDegrees}; break;
         case LayerKind::OnTheFly: rings = {murmansk}; break;
+        case LayerKind::MetresOnTheFly: rings = {kazanMetres}; break;
+        case LayerKind::Utm39OnTheFly: rings = {cs2cs(msk16, utm39, kazanMetres)}; break;
         }
         std::vector<QByteArray> contents;
         Box all = box(rings[0]);
@@ -158,6 +167,19 @@ protected:
             L.Longitude = QStringLiteral("33d00E");
             L.Proj_K = 1;
             L.Proj_X = 6500000;
+            map().Store().RecalcLayer(l);
+        }
+        if (kind == LayerKind::MetresOnTheFly || kind == LayerKind::Utm39OnTheFly) {
+            // As the layer's parameters take the catalogue's МСК-16 record.
+            TMapLayer &L = layer(l);
+            L.Transform = true;
+            L.Projection = QStringLiteral("tmerc");
+            L.Ellipsoid = QStringLiteral("krass");
+            L.Longitude = QStringLiteral("49d02E ") + towgs84;
+            L.Latitude = QStringLiteral("0d0N");
+            L.Proj_K = 1;
+            L.Proj_X = 1300000;
+            L.Proj_Y = -5709414.7;
             map().Store().RecalcLayer(l);
         }
         return l;
@@ -232,6 +254,23 @@ const QString mixedRefusal = QStringLiteral("Объект 2 слоя \"%layer\" 
                                             "преобразуемые объекты слоя - в метрах. Координаты не преобразованы: "
                                             "преобразуйте их по отдельности.");
 
+// A layer shown through its projection, taken into another system or units:
+// it would be shown far from its place (the Murmansk layer at "M 1:1").
+QString shownRefusal(const QString &what, bool selected)
+{
+    QString text = QStringLiteral("Координаты слоя \"%layer\" ") + what +
+                   QStringLiteral("\nКоординаты не преобразованы: уберите проекцию слоя в его параметрах (Слой → "
+                                  "Параметры слоя)");
+    if (selected)
+        text.replace(QStringLiteral("Координаты слоя"), QStringLiteral("Координаты выделенных объектов слоя"));
+    return text;
+}
+const QString metresShownElsewhere = QStringLiteral(
+    "в метрах показаны на карте через проекцию слоя: переведённые в другую систему, они показывались бы через "
+    "прежнюю проекцию не на своём месте.");
+const QString intoTheSystem = QStringLiteral(", преобразуйте слой и задайте ему проекцию системы, в которую он "
+                                             "преобразован.");
+
 } // namespace
 
 // Преобразование системы: metres as cs2cs has them; degrees never as metres:
@@ -277,6 +316,31 @@ TEST_F(TransformCommands, SystemTransformationTakesEachObjectByWhatItIs)
         chooseIn(d->cbSystems, QStringLiteral("ГК 6 -> UTM 36"));
         d->bTransform->click();
     }, {{LayerKind::OnTheFly, {}, {}, {onTheFly}, {}}, {LayerKind::OnTheFly, {0}, {}, {onTheFlySelected}, {}}});
+    // Metres shown through the layer's МСК-16 as degrees: converted to UTM 39
+    // they were shown through МСК-16 all the same, in Canada.
+    runCases(w().mTransformSys, [&] {
+        chooseIn(d->cbSystems, QStringLiteral("МСК-16 -> UTM 39"));
+        d->bTransform->click();
+    }, {{LayerKind::MetresOnTheFly, {}, {}, {shownRefusal(metresShownElsewhere, false) + intoTheSystem}, {}},
+        {LayerKind::MetresOnTheFly, {0}, {}, {shownRefusal(metresShownElsewhere, true) + intoTheSystem}, {}}});
+    // Metres converted into the system the layer is shown through.
+    const Points utm = cs2cs(msk16, utm39, kazanMetres);
+    runCases(w().mTransformSys, [&] {
+        chooseIn(d->cbSystems, QStringLiteral("UTM 39 -> МСК-16"));
+        d->bTransform->click();
+    }, {{LayerKind::Utm39OnTheFly, {}, {}, {}, {cs2cs(utm39, msk16, utm)}},
+        {LayerKind::Utm39OnTheFly, {0}, {}, {}, {cs2cs(utm39, msk16, utm)}}});
+    // ... and shown where МСК-16 places them, in Kazan.
+    const int last = static_cast<int>(map().Store().Project().Layers.size()) - 1;
+    TShpObject shown;
+    map().ReadObject(last, 0, shown);
+    ASSERT_EQ(shown.Parts.size(), 1u);
+    const Points place = cs2cs(msk16Pure, krassDegrees, stored(last, 0));
+    ASSERT_EQ(shown.Parts[0].Points.size(), place.size());
+    for (size_t i = 0; i < place.size(); ++i) {
+        EXPECT_NEAR(shown.Parts[0].Points[i].X, place[i].first, 1e-9) << i;
+        EXPECT_NEAR(shown.Parts[0].Points[i].Y, place[i].second, 1e-9) << i;
+    }
 }
 
 // The questions of Преобразование системы name the layer, the objects'
@@ -315,7 +379,6 @@ TEST_F(TransformCommands, ProjectionTransformationTakesEachObjectByWhatItIs)
         GTEST_SKIP() << "cs2cs is not installed (package proj-bin)";
     const Points toDegrees = cs2cs(msk16Pure, krassDegrees, kazanMetres);
     const Points toMetres = cs2cs(krassDegrees, msk16Pure, kazanDegrees);
-    const Points murmanskMetres = cs2cs(krassDegrees, gk6, murmansk);
     TCalcProjection *d = CalcProjection();
     auto kazan = [&](Case c) {
         c.tolerance = c.layer == LayerKind::Metres || (c.layer == LayerKind::Mixed && c.selected == std::vector{0})
@@ -331,10 +394,25 @@ TEST_F(TransformCommands, ProjectionTransformationTakesEachObjectByWhatItIs)
         kazan({LayerKind::Mixed, {}, {}, {mixedRefusal}, {}}),
         kazan({LayerKind::Mixed, {0}, {}, {}, {toDegrees}}),
         kazan({LayerKind::Mixed, {1}, {platform::mrYes}, {}, {std::nullopt, toMetres}})});
+    // A layer shown through its projection would be shown the other way
+    // after: the Murmansk parcel, taken to ГК 6 metres, was shown through ГК 6
+    // as degrees, and the window zoomed to it at "M 1:1".
+    const QString degreesShown = QStringLiteral(
+        "хранятся в градусах (долгота и широта), а на карте показаны через проекцию слоя в метрах: переведённые в "
+        "метры, они показывались бы через ту же проекцию как градусы, не на своём месте.");
+    const QString metresShown = QStringLiteral(
+        "хранятся в метрах, а на карте показаны через проекцию слоя в градусах: переведённые в градусы, они "
+        "показывались бы через ту же проекцию как метры, не на своём месте.");
+    const QString again = QStringLiteral(" и преобразуйте слой снова.");
     runCases(w().mTransformPro, [&] {
         chooseIn(d->cbProjections, QStringLiteral("ГК зона 6"));
         d->bTransform->click();
-    }, {{LayerKind::OnTheFly, {}, {}, {}, {murmanskMetres}}, {LayerKind::OnTheFly, {0}, {}, {}, {murmanskMetres}}});
+    }, {{LayerKind::OnTheFly, {}, {}, {shownRefusal(degreesShown, false) + again}, {}},
+        {LayerKind::OnTheFly, {0}, {}, {shownRefusal(degreesShown, true) + again}, {}}});
+    runCases(w().mTransformPro, [&] {
+        chooseIn(d->cbProjections, QStringLiteral("МСК-16 зона 1"));
+        d->bTransform->click();
+    }, {{LayerKind::MetresOnTheFly, {}, {}, {shownRefusal(metresShown, false) + again}, {}}});
 }
 
 // Смещение координат and Преобразование по ключу are metres of a plane:
@@ -379,6 +457,10 @@ TEST_F(TransformCommands, ShiftAndKeyAreMetresOfThePlaneTheLayerIsShownIn)
             {LayerKind::Mixed, {0}, {}, {}, {moved(kazanMetres, -5, 10)}},
             fly,
             flySelected,
+            // Metres shown through the layer's МСК-16 as degrees: the metres
+            // of its plane, those it stores.
+            {LayerKind::MetresOnTheFly, {}, {}, {}, {moved(kazanMetres, -5, 10)}},
+            {LayerKind::MetresOnTheFly, {0}, {}, {}, {moved(kazanMetres, -5, 10)}},
         };
     };
     TTransformXY *shift = TransformXY();

@@ -578,11 +578,12 @@ TEST(LayerTransform, DatumsAreShiftedOrSaid)
     }
 }
 
-// A layer shown through its projection and taken through that projection
-// by kind 4 holds metres instead of degrees: from then on it is shown as
-// degrees, every point and its extent alike (not half one way, half the
-// other).
-TEST(LayerTransform, ALayerShownThroughItsProjectionIsShownTheOtherWayAfterKind4)
+// A layer shown through its projection is not taken through a projection
+// by kind 4: its metres would be shown through the same projection as
+// degrees, far from where the layer is. Without its projection the layer
+// converts; given the projection back it is shown as degrees, every point
+// and its extent alike (not half one way, half the other).
+TEST(LayerTransform, ALayerShownThroughItsProjectionIsConvertedWithoutIt)
 {
     EngineProject p;
     geodesy::LayerProjectionLibrary library;
@@ -602,10 +603,22 @@ TEST(LayerTransform, ALayerShownThroughItsProjectionIsShownTheOtherWayAfterKind4
     EXPECT_NEAR(p.layer(l).MtMinX, 7524019.1709, 1e-4);
     EXPECT_NEAR(p.layer(l).MtMaxY, 7157720.0807, 1e-4);
     p.map.Store().Project().ActiveLayer = l;
+    EXPECT_FALSE(p.map.TransformObjects(geodesy::tkOneProjection, 0, 1, 0, 0, 1, 0, gk7, {}));
+    const QStringList told = testsupport::noticeTexts(p.map.Store());
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].startsWith(QStringLiteral("Координаты слоя \"north\" хранятся в градусах"))) << told[0].toStdString();
+    EXPECT_EQ(p.layer(l).Stored.effective(), TStoredUnits::Degrees);
+    EXPECT_NEAR(pointsOf(shapeOf(p, l, 0))[0].first, 7527984.4449, 1e-4);
+    EXPECT_NEAR(p.layer(l).MtMaxY, 7157720.0807, 1e-4);
+
+    p.layer(l).VykProject = false;
+    p.map.Store().RecalcLayerExtents(l);
     ASSERT_TRUE(p.map.TransformObjects(geodesy::tkOneProjection, 0, 1, 0, 0, 1, 0, gk7, {}));
     EXPECT_EQ(p.layer(l).Stored.effective(), TStoredUnits::Metres);
     const QByteArray rec = p.journalContent(l, 0);
     EXPECT_NEAR(leDouble(rec, 48), 7527984.4449, 1e-4); // stored: the zone's metres
+    p.layer(l).VykProject = true;
+    p.map.Store().RecalcLayerExtents(l);
     const Points after = pointsOf(shapeOf(p, l, 0));
     for (size_t i = 0; i < after.size(); ++i) {
         EXPECT_NEAR(after[i].first, degrees[i].first, 1e-8) << i;
