@@ -109,6 +109,26 @@ TEST_F(BandRoads, TheKeyboardStopsAtTheBandsObjects)
                         "Cell1 197 20/Cell2 197 20/Cell3 197 20/Total 311 20/Stamp 577 20");
 }
 
+// A data band a file left at -3 with its row of texts at its top (the
+// coordinate list shrunk with Shift+Up) grows with Shift+Down a unit at a
+// time: each press was refused, the band being still lower than its
+// objects; Shift+Up is refused still.
+TEST_F(BandRoads, ABandReadLowerThanItsObjectsGrowsTowardsThem)
+{
+    data->Height = -3;
+    for (const char *cell : {"Cell1", "Cell2", "Cell3"})
+        report.FindObject(cell)->Top = data->Top;
+    select(data);
+    NudgeSelection(*controller, ArrowKey::Up, true);
+    EXPECT_EQ(data->Height, -3);
+    EXPECT_EQ(errors(), "Ошибка|Высота секции MasterData1 не может быть меньше 20: столько занимают её объекты.");
+    host.errors.clear();
+    for (int i = 0; i < 23; ++i)
+        NudgeSelection(*controller, ArrowKey::Down, true);
+    EXPECT_EQ(data->Height, 20);
+    EXPECT_EQ(errors(), "");
+}
+
 // The inspector: the report title typed 260 high moves the bands below
 // down by its growth, with their objects and the stamp below them; typed
 // back to 100 it is refused by the bound of its own objects (the upright
