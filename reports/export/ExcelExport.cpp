@@ -324,6 +324,48 @@ std::optional<ValueCell> CellOfShownValue(const ReportLibrary &library, const Sh
     return ValueCell{Variant::date(v), spreadsheetDatePattern(pattern)};
 }
 
+std::optional<ValueCell> GroupedNumberOfText(const QString &text)
+{
+    const QString t = text.trimmed();
+    const QChar point = platform::decimalSeparator(), group = platform::thousandSeparator();
+    const auto isGroup = [&](QChar c) {
+        const bool space = group == u' ' || group == QChar(0x00A0) || group == QChar(0x202F);
+        return space ? c == u' ' || c == QChar(0x00A0) || c == QChar(0x202F) : c == group;
+    };
+    const auto digit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    if (point == group || isGroup(point))
+        return std::nullopt;
+    QString plain;
+    qsizetype i = 0;
+    if (i < t.size() && (t[i] == u'-' || t[i] == u'+'))
+        plain += t[i++];
+    // One to three digits, not starting with a nought, then groups of three.
+    const qsizetype first = i;
+    while (i < t.size() && digit(t[i]) && i - first < 3)
+        plain += t[i++];
+    if (i == first || t[first] == u'0')
+        return std::nullopt;
+    int groups = 0;
+    while (i + 3 < t.size() && isGroup(t[i]) && digit(t[i + 1]) && digit(t[i + 2]) && digit(t[i + 3])) {
+        plain += t.mid(i + 1, 3);
+        i += 4;
+        ++groups;
+    }
+    if (groups == 0)
+        return std::nullopt;
+    int decimals = 0;
+    if (i < t.size() && t[i] == point) {
+        plain += u'.';
+        for (++i; i < t.size() && digit(t[i]); ++i, ++decimals)
+            plain += t[i];
+        if (decimals == 0)
+            return std::nullopt;
+    }
+    if (i != t.size())
+        return std::nullopt;
+    return ValueCell{Variant(plain.toDouble()), withDecimals(QStringLiteral("#,##0"), decimals)};
+}
+
 QStringList JoinAddresses(const QStringList &addresses)
 {
     QStringList out;
@@ -642,8 +684,13 @@ void TfrOLEExcelExport::fillWorkbook()
                             if (const QString format = NumberFormatOfText(text); !format.isEmpty())
                                 numberFormats.emplace_back(address, format);
                         } catch (const platform::ConvertError &) {
-                            // A date goes out as a date, shown as the report showed it.
-                            if (const std::optional<DateCell> date = DateCellOfText(text)) {
+                            // A grouped number (a prepared report read from
+                            // its file keeps no values) and a date go out as
+                            // they are, shown as the report showed them.
+                            if (const std::optional<ValueCell> grouped = GroupedNumberOfText(text)) {
+                                value = grouped->Value;
+                                numberFormats.emplace_back(address, grouped->Format);
+                            } else if (const std::optional<DateCell> date = DateCellOfText(text)) {
                                 value = Variant::date(date->Days);
                                 numberFormats.emplace_back(address, date->Format);
                             }

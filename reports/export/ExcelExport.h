@@ -150,6 +150,13 @@ struct ValueCell {
 };
 std::optional<ValueCell> CellOfShownValue(const ReportLibrary &library, const ShownValue &shown);
 
+// A number as the report writes it grouped in thousands under the current
+// separators ("1 234 567,50" with the interface's comma, "1,234,567.50"
+// with a point; a space, a no-break space or a narrow one for a space):
+// its value, in a format that groups it and shows its decimals. None for
+// any other text, and for digits not grouped by three throughout.
+std::optional<ValueCell> GroupedNumberOfText(const QString &text);
+
 // What the spreadsheet export's dialog shows and gives back.
 struct ExcelExportChoices {
     bool ExportPictures = true;

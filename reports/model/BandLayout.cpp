@@ -178,8 +178,11 @@ BandRefusal SettleBandChange(Page &page, const BandLayoutBefore &before, int pag
             refusal.bound = highest;
             return refusal;
         }
+        // A band a file left lower than its objects may grow towards them
+        // a step at a time (Shift+Down); only a change that leaves it lower
+        // than before is refused.
         const int overhang = lowest - b->Height, overhangBefore = was ? lowestBefore - was->height : 0;
-        if (b->Height < 0 || (overhang > 0 && overhang > overhangBefore)) {
+        if ((b->Height < 0 && (!was || b->Height < was->height)) || (overhang > 0 && overhang > overhangBefore)) {
             refusal.reason = BandRefusal::BelowObjects;
             refusal.band = b;
             refusal.bound = std::max(lowest, 0);

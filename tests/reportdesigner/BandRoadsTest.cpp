@@ -7,8 +7,10 @@
 #include "DesignFixture.h"
 
 #include "platform/NumberFormat.h"
+#include "reportdesigner/core/Clipboard.h"
 #include "reportdesigner/core/InspectorBinding.h"
 #include "reportdesigner/core/Keys.h"
+#include "reportdesigner/core/Undo.h"
 
 using namespace designtest;
 
@@ -109,6 +111,26 @@ TEST_F(BandRoads, TheKeyboardStopsAtTheBandsObjects)
                         "Cell1 197 20/Cell2 197 20/Cell3 197 20/Total 311 20/Stamp 577 20");
 }
 
+// A data band a file left at -3 with its row of texts at its top (the
+// coordinate list shrunk with Shift+Up) grows with Shift+Down a unit at a
+// time: each press was refused, the band being still lower than its
+// objects; Shift+Up is refused still.
+TEST_F(BandRoads, ABandReadLowerThanItsObjectsGrowsTowardsThem)
+{
+    data->Height = -3;
+    for (const char *cell : {"Cell1", "Cell2", "Cell3"})
+        report.FindObject(cell)->Top = data->Top;
+    select(data);
+    NudgeSelection(*controller, ArrowKey::Up, true);
+    EXPECT_EQ(data->Height, -3);
+    EXPECT_EQ(errors(), "Ошибка|Высота секции MasterData1 не может быть меньше 20: столько занимают её объекты.");
+    host.errors.clear();
+    for (int i = 0; i < 23; ++i)
+        NudgeSelection(*controller, ArrowKey::Down, true);
+    EXPECT_EQ(data->Height, 20);
+    EXPECT_EQ(errors(), "");
+}
+
 // The inspector: the report title typed 260 high moves the bands below
 // down by its growth, with their objects and the stamp below them; typed
 // back to 100 it is refused by the bound of its own objects (the upright
@@ -183,6 +205,40 @@ TEST_F(BandRoads, TheMouseIsHeldToTheSameRules)
         EXPECT_EQ(places(), k.after.empty() ? before : k.after);
         EXPECT_EQ(errors(), k.error);
     }
+}
+
+// The data band copied with its row and pasted (at the selected band's top,
+// or at the visible top-left) lay on the data band, which then held the
+// copy's texts or gave it its own: the copy goes below the lowest band with
+// its texts, in one undo step. Where that is past the page's foot nothing
+// is pasted, saying why.
+TEST_F(BandRoads, APastedBandGoesBelowTheBands)
+{
+    UndoHistory history;
+    controller->UnselectAll();
+    for (const char *name : {"MasterData1", "Cell1", "Cell2", "Cell3"})
+        report.FindObject(name)->Selected = true;
+    controller->AdoptSelection();
+    CopySelection(*controller);
+    select(data);
+    const std::string before = places();
+    const std::vector<TfrView *> pasted = PasteClipboard(*controller, history);
+    ASSERT_EQ(pasted.size(), 4u);
+    QStringList copies;
+    for (const TfrView *v : pasted)
+        copies << QStringLiteral("%1 %2").arg(v->Top).arg(v->Height);
+    EXPECT_EQ(copies.join(u'/').toStdString(), "341 30/341 20/341 20/341 20");
+    EXPECT_EQ(errors(), "");
+    ASSERT_TRUE(history.Undo(page(), 0));
+    EXPECT_EQ(places(), before);
+
+    summary->Top = controller->SurfaceSize().height() - 50;
+    report.FindObject("Total")->Top = summary->Top + 10;
+    const std::string low = places();
+    select(data);
+    EXPECT_TRUE(PasteClipboard(*controller, history).empty());
+    EXPECT_EQ(places(), low);
+    EXPECT_EQ(errors(), "Ошибка|Секция Band1 вышла бы за нижний край страницы.");
 }
 
 // A band drawn with the band tool over another is not inserted, saying

@@ -7,6 +7,7 @@
 #include "ReportTestSupport.h"
 
 #include "platform/Environment.h"
+#include "platform/FormatSettings.h"
 #include "reports/model/ReportDialogs.h"
 #include "reports/model/PreparedPages.h"
 #include "reports/output/PreviewLayout.h"
@@ -76,6 +77,47 @@ TEST(ExcelNames, NumberFormatsShowTheTextsDigits)
     for (const auto &c : cases) {
         platform::ScopedService<platform::DecimalSeparator> sep(platform::DecimalSeparator{c.separator});
         EXPECT_EQ(NumberFormatOfText(QString::fromUtf8(c.text)), QString::fromUtf8(c.format)) << c.text;
+    }
+}
+
+// A number the report wrote grouped in thousands is that number, grouped
+// with its decimals; digits not grouped by three throughout, a leading
+// nought and a group sign that is the decimal one are no number.
+TEST(ExcelNames, GroupedNumbersOfTheReportsTexts)
+{
+    const struct {
+        QChar point, group;
+        const char *text;
+        double value; // 0: none
+        const char *format;
+    } cases[] = {
+        {u',', u' ', "1 234 567,50", 1234567.5, "#,##0.00"},
+        {u',', QChar(0x00A0), "1\u00a0234,5", 1234.5, "#,##0.0"},
+        {u',', QChar(0x00A0), "-12 345", -12345, "#,##0"},
+        {u',', QChar(0x00A0), "1\u202f234\u202f567", 1234567, "#,##0"},
+        {u'.', u',', "1,234,567.50", 1234567.5, "#,##0.00"},
+        {u',', u' ', "1234,50", 0, ""},
+        {u',', u' ', "12 34", 0, ""},
+        {u',', u' ', "1 2345", 0, ""},
+        {u',', u' ', "0 123", 0, ""},
+        {u',', u' ', "1 234,", 0, ""},
+        {u',', u' ', "1 234 кв. м", 0, ""},
+        {u',', u' ', "50 21 0101", 0, ""},
+        {u',', u',', "1,234", 0, ""},
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        SCOPED_TRACE(c.text);
+        platform::ScopedService<platform::DecimalSeparator> point(platform::DecimalSeparator{c.point});
+        platform::FormatSettings settings;
+        settings.thousandSeparator = c.group;
+        platform::ScopedService<platform::FormatSettings> grouping{settings};
+        const std::optional<ValueCell> cell = GroupedNumberOfText(text);
+        ASSERT_EQ(cell.has_value(), c.value != 0);
+        if (cell) {
+            EXPECT_EQ(cell->Value.toDouble(), c.value);
+            EXPECT_EQ(cell->Format.toStdString(), c.format);
+        }
     }
 }
 
@@ -304,6 +346,11 @@ TEST_F(ExcelExportTest, ValuesTheReportShowedGoOutAsValuesInTheirFormats)
     EXPECT_EQ(exported(), shown);
     r.report.EMFPages->ObjectsToPage(0);
     r.report.EMFPages->PageToObjects(0);
+    EXPECT_EQ(exported(), shown);
+    // A prepared report saved and opened again keeps no values: the grouped
+    // number is read back from its text.
+    ASSERT_TRUE(r.report.SavePreparedReport(folder.file("book.frp")));
+    ASSERT_TRUE(r.report.LoadPreparedReport(folder.file("book.frp")));
     EXPECT_EQ(exported(), shown);
     r.report.EMFPages->ObjectsToPage(0);
     for (const auto &o : (*r.report.EMFPages)[0].Page->Objects)
