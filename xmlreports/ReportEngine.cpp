@@ -762,7 +762,10 @@ void TfrxEngine::AddNewPage()
     auto *overlay = ObjectAs<TfrxOverlay>(pageBand(TfrxOverlay::staticClassInfo()));
     if (overlay && !overlay->PrintOnTop && added)
         overlayDue_.insert(PreviewPages->CurrentPageIndex);
-    startSheetRecords();
+    // The page of a cross table's next part (new or opened by an earlier
+    // row) shows the records of the sheet the row is on.
+    if (pagePart_ == 0)
+        startSheetRecords();
     CurY = 0;
     headerHeight_ = 0;
     const double savedX = CurX;

@@ -1410,6 +1410,28 @@ TEST(Engine, TheSheetsOwnObjectsShowTheRecordsItBeganWith)
          },
          "1 TfrxMasterData 0,0 a\n1 TfrxMasterData 0,30 b\n1 TfrxMasterData 0,60 c\n1 TfrxOverlay 0,0 a 3\n"
          "2 TfrxMasterData 0,0 d\n2 TfrxOverlay 0,0 d 1\n"},
+        // Rows of 30 with five cells of 20 beside a title of 40: three
+        // columns on one sheet, two on the next, each sheet's rows on both.
+        // The sheets of the second part showed the sheet's second row.
+        {"a table wider than the page: each part's sheet names the rows it shows",
+         [](Fixture &f) {
+             auto *rows = f.band<TfrxMasterData>(QStringLiteral("Rows"), 0, 30);
+             rows->SetDataSet(f.rows(QStringLiteral("Items"), 4, table({"a", "b", "c", "d"}, {0})));
+             f.memo(rows, QStringLiteral("Title"), QStringLiteral("[Items.\"A\"]"))->SetBounds(0, 0, 40, 10);
+             f.memo(rows, QStringLiteral("Cell"), QStringLiteral("[Cols.\"N\"]"))->SetBounds(40, 0, 20, 10);
+             auto *cols = new TfrxMasterData(f.page);
+             cols->SetName(QStringLiteral("Cols"));
+             cols->Vertical = true;
+             cols->SetBounds(40, 0, 20, 100);
+             cols->SetDataSet(f.rows(QStringLiteral("Cols"), 5));
+             f.memo(f.page, QStringLiteral("Stamp"), QStringLiteral("с [Items.\"A\"] [Page#]"), 90);
+         },
+         "1 TfrxNullBand 0,0 с a 1\n"
+         "1 TfrxMasterData 0,0 a|1|2|3\n1 TfrxMasterData 0,30 b|1|2|3\n1 TfrxMasterData 0,60 c|1|2|3\n"
+         "2 TfrxNullBand 0,0 с a 2\n"
+         "2 TfrxMasterData 0,0 a|4|5\n2 TfrxMasterData 0,30 b|4|5\n2 TfrxMasterData 0,60 c|4|5\n"
+         "3 TfrxNullBand 0,0 с d 3\n3 TfrxMasterData 0,0 d|1|2|3\n"
+         "4 TfrxNullBand 0,0 с d 4\n4 TfrxMasterData 0,0 d|4|5\n"},
     };
     expectBuilt(cases);
 }
