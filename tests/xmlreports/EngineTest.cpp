@@ -1320,8 +1320,9 @@ TEST(Engine, ObjectsOnThePageItselfPrintOnEverySheetWithTheSheetsTotals)
          "4 TfrxMasterData 0,0 4\n"},
         // Group x (rows 1-5) fills page 1 to 60; group y is kept together
         // and its last row does not fit above the footer: y moves whole. Its
-        // rows count on page 2, for the page's objects as for its footer.
-        {"a group kept together that moves counts on the next sheet, as the page footer counts it",
+        // rows count on page 2, for the page's objects as for its footer,
+        // and its first row begins that sheet.
+        {"a group kept together that moves counts on and begins the next sheet, as the page footer counts it",
          [](Fixture &f) {
              auto *group = f.band<TfrxGroupHeader>(QStringLiteral("G"), 0, 10, QStringLiteral("[Items.\"A\"]"));
              group->Condition = QStringLiteral("Items.\"A\"");
@@ -1330,14 +1331,14 @@ TEST(Engine, ObjectsOnThePageItselfPrintOnEverySheetWithTheSheetsTotals)
                  ->SetDataSet(f.rows(QStringLiteral("Items"), 8,
                                      table({"x", "x", "x", "x", "x", "y", "y", "y"}, {1, 2, 3, 4, 5, 6, 7, 8})));
              f.band<TfrxPageFooter>(QStringLiteral("PF"), 90, 10, QStringLiteral("[SUM(<Items.\"N\">)]"));
-             f.memo(f.page, QStringLiteral("Stamp"), QStringLiteral("[SUM(<Items.\"N\">)]"));
+             f.memo(f.page, QStringLiteral("Stamp"), QStringLiteral("[Items.\"A\"][Items.\"N\"] [Line#]: [SUM(<Items.\"N\">)]"));
          },
-         "1 TfrxNullBand 0,0 15\n"
+         "1 TfrxNullBand 0,0 x1 1: 15\n"
          "1 TfrxGroupHeader 0,0 x\n"
          "1 TfrxMasterData 0,10 1\n1 TfrxMasterData 0,20 2\n1 TfrxMasterData 0,30 3\n"
          "1 TfrxMasterData 0,40 4\n1 TfrxMasterData 0,50 5\n"
          "1 TfrxPageFooter 0,90 15\n"
-         "2 TfrxNullBand 0,0 21\n"
+         "2 TfrxNullBand 0,0 y6 6: 21\n"
          "2 TfrxGroupHeader 0,0 y\n"
          "2 TfrxMasterData 0,10 6\n2 TfrxMasterData 0,20 7\n2 TfrxMasterData 0,30 8\n"
          "2 TfrxPageFooter 0,90 21\n"},
@@ -1377,28 +1378,6 @@ TEST(Engine, TheSheetsOwnObjectsShowTheRecordsItBeganWith)
          "1 TfrxMasterData 0,0 a\n1 TfrxMasterData 0,30 b\n1 TfrxMasterData 0,60 c\n"
          "2 TfrxNullBand 0,0 с d 4\n2 TfrxOverlay 0,0 о d 2\n"
          "2 TfrxMasterData 0,0 d\n2 TfrxMasterData 0,30 e\n"},
-        // Rows of 10 under a header of 10; group y (rows 6 to 8) is kept
-        // together and moves to sheet 2 whole: it begins there.
-        {"a group kept together that moves begins the next sheet",
-         [](Fixture &f) {
-             auto *group = f.band<TfrxGroupHeader>(QStringLiteral("G"), 0, 10, QStringLiteral("[Items.\"A\"]"));
-             group->Condition = QStringLiteral("Items.\"A\"");
-             group->KeepTogether = true;
-             f.band<TfrxMasterData>(QStringLiteral("Data"), 10, 10, QStringLiteral("[Items.\"N\"]"))
-                 ->SetDataSet(f.rows(QStringLiteral("Items"), 8,
-                                     table({"x", "x", "x", "x", "x", "y", "y", "y"}, {1, 2, 3, 4, 5, 6, 7, 8})));
-             f.band<TfrxPageFooter>(QStringLiteral("PF"), 90, 10, QStringLiteral("[SUM(<Items.\"N\">)]"));
-             f.memo(f.page, QStringLiteral("Stamp"), QStringLiteral("[Items.\"A\"][Items.\"N\"] [Line#]: [SUM(<Items.\"N\">)]"));
-         },
-         "1 TfrxNullBand 0,0 x1 1: 15\n"
-         "1 TfrxGroupHeader 0,0 x\n"
-         "1 TfrxMasterData 0,10 1\n1 TfrxMasterData 0,20 2\n1 TfrxMasterData 0,30 3\n"
-         "1 TfrxMasterData 0,40 4\n1 TfrxMasterData 0,50 5\n"
-         "1 TfrxPageFooter 0,90 15\n"
-         "2 TfrxNullBand 0,0 y6 6: 21\n"
-         "2 TfrxGroupHeader 0,0 y\n"
-         "2 TfrxMasterData 0,10 6\n2 TfrxMasterData 0,20 7\n2 TfrxMasterData 0,30 8\n"
-         "2 TfrxPageFooter 0,90 21\n"},
         // The overlay on top prints last, over the rows, with the same
         // records.
         {"an overlay on top",
