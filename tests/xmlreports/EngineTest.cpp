@@ -1515,6 +1515,21 @@ TEST(Engine, APageNumberInABandNamesTheSheetItPrintsOn)
          "1 TfrxMasterData 0,0 1|Лист 1 из [TotalPages#], всего 1\n"
          "2 TfrxMasterData 0,0 2|Лист 2 из [TotalPages#], всего 3\n"
          "3 TfrxMasterData 0,0 3|Лист 3 из [TotalPages#], всего 6\n"},
+        // Group y's header and rows 3 and 4 were printed on sheet 1 before
+        // row 5 found no room: kept together, they move to sheet 2 and say
+        // so (they said "л. 1"), their running totals as they were.
+        {"a group kept together that moves",
+         [](Fixture &f) {
+             auto *group = f.band<TfrxGroupHeader>(QStringLiteral("G"), 0, 10, QStringLiteral("[Items.\"A\"] л. [Page#]"));
+             group->Condition = QStringLiteral("Items.\"A\"");
+             group->KeepTogether = true;
+             f.band<TfrxMasterData>(QStringLiteral("Rows"), 10, 20,
+                                    QStringLiteral("[Items.\"N\"] л. [Page#] [SUM(<Items.\"N\">, Rows, 2)]"))
+                 ->SetDataSet(f.rows(QStringLiteral("Items"), 5, table({"x", "x", "y", "y", "y"}, {1, 2, 3, 4, 5})));
+         },
+         "1 TfrxGroupHeader 0,0 x л. 1\n1 TfrxMasterData 0,10 1 л. 1 1\n1 TfrxMasterData 0,30 2 л. 1 3\n"
+         "2 TfrxGroupHeader 0,0 y л. 2\n2 TfrxMasterData 0,10 3 л. 2 6\n2 TfrxMasterData 0,30 4 л. 2 10\n"
+         "2 TfrxMasterData 0,50 5 л. 2 15\n"},
     };
     expectBuilt(cases);
 }
