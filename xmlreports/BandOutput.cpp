@@ -380,6 +380,9 @@ void TfrxEngine::DoShowBand(TfrxBand *band)
                 } else if (!reprintingHeaders_ || !PreviewPages->BandExists(band)) {
                     checkOnPaper(band);
                     PreviewPages->AddObject(band);
+                    // Not the bands that finish or start a sheet meanwhile.
+                    if (keeping_ && !finishingWith_ && !startingWith_)
+                        keepPageTexts(band);
                 }
                 CurY += band->Height();
             }
@@ -539,6 +542,40 @@ void TfrxEngine::fetchPageAgain(TfrxBand *band)
     if (stretchObjects(band, objects))
         ShiftObjects(band, 0);
     stretchToBottom(band, fitBandToObjects(band));
+}
+
+void TfrxEngine::keepPageTexts(TfrxBand *band)
+{
+    if (band->OriginalObjectsCount != -1)
+        return;
+    std::vector<TfrxCustomMemoView *> naming;
+    for (TfrxComponent *object : band->Objects())
+        if (auto *memo = ObjectAs<TfrxCustomMemoView>(object); memo && memo->Visible() && memo->NamesPage())
+            naming.push_back(memo);
+    if (naming.empty())
+        return;
+    // Fetched with this record and the band's totals, as they were; then
+    // again as they are, for what the band's handlers read after.
+    TfrxReport *report = Report();
+    totalsBand_ = band;
+    for (TfrxCustomMemoView *memo : naming) {
+        TfrxXMLItem *item = PreviewPages->AddedItem(memo);
+        if (!item)
+            continue;
+        report->CurObject = memo->Name();
+        PageShift = 1;
+        try {
+            memo->FetchDataAgain();
+        } catch (...) {
+            PageShift = 0;
+            throw;
+        }
+        PageShift = 0;
+        capText(memo);
+        keptPageTexts_.emplace_back(item, PreviewPages->ItemText(memo));
+        memo->FetchDataAgain();
+        capText(memo);
+    }
 }
 
 void TfrxEngine::FinishBand(TfrxBand *band)

@@ -1,8 +1,8 @@
 #include "xmlreports/MemoView.h"
 
 #include "platform/DateTimeFormat.h"
-#include "platform/FormatSettings.h"
 #include "platform/Environment.h"
+#include "platform/FormatSettings.h"
 #include "platform/NumberFormat.h"
 #include "platform/Rounding.h"
 #include "platform/TextCodec.h"

@@ -686,11 +686,11 @@ bool TfrxReport::LookupValue(const QString &name, Variant &value)
             return true;
         }
         if (name == QLatin1String("Page")) {
-            value = Variant(current - first + 1);
+            value = Variant(current - first + 1 + engine_->PageShift);
             return true;
         }
         if (name == QLatin1String("Page#")) {
-            value = Variant(current + 1);
+            value = Variant(current + 1 + engine_->PageShift);
             return true;
         }
         if (name == QLatin1String("TotalPages")) {

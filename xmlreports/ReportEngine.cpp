@@ -100,6 +100,7 @@ bool TfrxEngine::Run()
         Running = true;
         keeping_ = false;
         keepBand_ = nullptr;
+        keptPageTexts_.clear();
         rowTotalsBand_ = nullptr;
         movingRow_ = false;
         CurVColumn = 0;
@@ -762,7 +763,10 @@ void TfrxEngine::AddNewPage()
     auto *overlay = ObjectAs<TfrxOverlay>(pageBand(TfrxOverlay::staticClassInfo()));
     if (overlay && !overlay->PrintOnTop && added)
         overlayDue_.insert(PreviewPages->CurrentPageIndex);
-    startSheetRecords();
+    // The page of a cross table's next part (new or opened by an earlier
+    // row) shows the records of the sheet the row is on.
+    if (pagePart_ == 0)
+        startSheetRecords();
     CurY = 0;
     headerHeight_ = 0;
     const double savedX = CurX;
@@ -1180,8 +1184,13 @@ void TfrxEngine::NewPage()
     placeHeadersUnderTitle();
     if (!movingRow_)
         endRowTotals();
-    if (keeping_)
+    // The kept block's texts naming the page: of its bands, not of those
+    // that finish this sheet or start the next.
+    std::vector<std::pair<TfrxXMLItem *, QByteArray>> keptTexts;
+    if (keeping_) {
         PreviewPages->CutObjects(keepFrom_.Position);
+        keptTexts.swap(keptPageTexts_);
+    }
     const int keptPage = PreviewPages->CurrentPageIndex;
     const double keptX = CurX;
     FinishPage();
@@ -1201,6 +1210,10 @@ void TfrxEngine::NewPage()
         // The block keeps its place across but for the column it leaves (a
         // subreport's rows stay beside the band that shows them).
         PreviewPages->PasteObjectsMoved(CurX - keptX, CurY - keepFrom_.Top);
+        // Its texts naming the page name this one.
+        if (PreviewPages->CurrentPageIndex == keptPage + 1)
+            for (auto &[item, text] : keptTexts)
+                item->Text = std::move(text);
         // The entries of the kept bands go with them, to this page's entry,
         // and so do the anchors made for them.
         PreviewPages->Outline->Move(kept, PreviewPages->CurrentPageIndex, roundTop(CurY - keepFrom_.Top));
@@ -1210,6 +1223,7 @@ void TfrxEngine::NewPage()
     }
     keeping_ = false;
     keepBand_ = nullptr;
+    keptPageTexts_.clear();
 }
 
 void TfrxEngine::NewColumn()
@@ -1847,6 +1861,7 @@ void TfrxEngine::StartKeep(TfrxBand *band, const KeepPoint &from)
     keepBand_ = band;
     keepFrom_ = from;
     keptRecords_.clear();
+    keptPageTexts_.clear();
     aggregatesStartKeep();
 }
 
@@ -1856,6 +1871,7 @@ void TfrxEngine::EndKeep(TfrxBand *band)
         return;
     keeping_ = false;
     keepBand_ = nullptr;
+    keptPageTexts_.clear();
     aggregatesEndKeep();
     placeKeptRecords(false);
 }

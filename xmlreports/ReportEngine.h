@@ -205,6 +205,10 @@ private:
     // together takes its own, which go where it is placed.
     void startSheetRecords();
     void noteSheetRecord(TfrxBand *dataBand);
+    // The band just added while a block is kept together: its texts naming
+    // the page are fetched as the next sheet gives them, for the block's
+    // move there (they said the sheet it left).
+    void keepPageTexts(TfrxBand *band);
     void placeKeptRecords(bool onNewSheet);
     // While it lives, the data sets answer with the records the sheet began
     // with, and "Line" and "Line#" are those of its first record.
@@ -472,6 +476,9 @@ private:
     std::vector<TfrxDataSet *> sheetDataSets_;
     SheetRecords sheetRecords_;
     SheetRecords keptRecords_;
+    // The kept block's prepared texts naming the page, as the next sheet
+    // gives them (keepPageTexts).
+    std::vector<std::pair<TfrxXMLItem *, QByteArray>> keptPageTexts_;
     // The prepared pages whose overlay (not on top) is still to print.
     std::unordered_set<int> overlayDue_;
     TfrxHeaderList headerList_;

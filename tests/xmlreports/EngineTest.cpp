@@ -1320,8 +1320,9 @@ TEST(Engine, ObjectsOnThePageItselfPrintOnEverySheetWithTheSheetsTotals)
          "4 TfrxMasterData 0,0 4\n"},
         // Group x (rows 1-5) fills page 1 to 60; group y is kept together
         // and its last row does not fit above the footer: y moves whole. Its
-        // rows count on page 2, for the page's objects as for its footer.
-        {"a group kept together that moves counts on the next sheet, as the page footer counts it",
+        // rows count on page 2, for the page's objects as for its footer,
+        // and its first row begins that sheet.
+        {"a group kept together that moves counts on and begins the next sheet, as the page footer counts it",
          [](Fixture &f) {
              auto *group = f.band<TfrxGroupHeader>(QStringLiteral("G"), 0, 10, QStringLiteral("[Items.\"A\"]"));
              group->Condition = QStringLiteral("Items.\"A\"");
@@ -1330,14 +1331,14 @@ TEST(Engine, ObjectsOnThePageItselfPrintOnEverySheetWithTheSheetsTotals)
                  ->SetDataSet(f.rows(QStringLiteral("Items"), 8,
                                      table({"x", "x", "x", "x", "x", "y", "y", "y"}, {1, 2, 3, 4, 5, 6, 7, 8})));
              f.band<TfrxPageFooter>(QStringLiteral("PF"), 90, 10, QStringLiteral("[SUM(<Items.\"N\">)]"));
-             f.memo(f.page, QStringLiteral("Stamp"), QStringLiteral("[SUM(<Items.\"N\">)]"));
+             f.memo(f.page, QStringLiteral("Stamp"), QStringLiteral("[Items.\"A\"][Items.\"N\"] [Line#]: [SUM(<Items.\"N\">)]"));
          },
-         "1 TfrxNullBand 0,0 15\n"
+         "1 TfrxNullBand 0,0 x1 1: 15\n"
          "1 TfrxGroupHeader 0,0 x\n"
          "1 TfrxMasterData 0,10 1\n1 TfrxMasterData 0,20 2\n1 TfrxMasterData 0,30 3\n"
          "1 TfrxMasterData 0,40 4\n1 TfrxMasterData 0,50 5\n"
          "1 TfrxPageFooter 0,90 15\n"
-         "2 TfrxNullBand 0,0 21\n"
+         "2 TfrxNullBand 0,0 y6 6: 21\n"
          "2 TfrxGroupHeader 0,0 y\n"
          "2 TfrxMasterData 0,10 6\n2 TfrxMasterData 0,20 7\n2 TfrxMasterData 0,30 8\n"
          "2 TfrxPageFooter 0,90 21\n"},
@@ -1377,28 +1378,6 @@ TEST(Engine, TheSheetsOwnObjectsShowTheRecordsItBeganWith)
          "1 TfrxMasterData 0,0 a\n1 TfrxMasterData 0,30 b\n1 TfrxMasterData 0,60 c\n"
          "2 TfrxNullBand 0,0 с d 4\n2 TfrxOverlay 0,0 о d 2\n"
          "2 TfrxMasterData 0,0 d\n2 TfrxMasterData 0,30 e\n"},
-        // Rows of 10 under a header of 10; group y (rows 6 to 8) is kept
-        // together and moves to sheet 2 whole: it begins there.
-        {"a group kept together that moves begins the next sheet",
-         [](Fixture &f) {
-             auto *group = f.band<TfrxGroupHeader>(QStringLiteral("G"), 0, 10, QStringLiteral("[Items.\"A\"]"));
-             group->Condition = QStringLiteral("Items.\"A\"");
-             group->KeepTogether = true;
-             f.band<TfrxMasterData>(QStringLiteral("Data"), 10, 10, QStringLiteral("[Items.\"N\"]"))
-                 ->SetDataSet(f.rows(QStringLiteral("Items"), 8,
-                                     table({"x", "x", "x", "x", "x", "y", "y", "y"}, {1, 2, 3, 4, 5, 6, 7, 8})));
-             f.band<TfrxPageFooter>(QStringLiteral("PF"), 90, 10, QStringLiteral("[SUM(<Items.\"N\">)]"));
-             f.memo(f.page, QStringLiteral("Stamp"), QStringLiteral("[Items.\"A\"][Items.\"N\"] [Line#]: [SUM(<Items.\"N\">)]"));
-         },
-         "1 TfrxNullBand 0,0 x1 1: 15\n"
-         "1 TfrxGroupHeader 0,0 x\n"
-         "1 TfrxMasterData 0,10 1\n1 TfrxMasterData 0,20 2\n1 TfrxMasterData 0,30 3\n"
-         "1 TfrxMasterData 0,40 4\n1 TfrxMasterData 0,50 5\n"
-         "1 TfrxPageFooter 0,90 15\n"
-         "2 TfrxNullBand 0,0 y6 6: 21\n"
-         "2 TfrxGroupHeader 0,0 y\n"
-         "2 TfrxMasterData 0,10 6\n2 TfrxMasterData 0,20 7\n2 TfrxMasterData 0,30 8\n"
-         "2 TfrxPageFooter 0,90 21\n"},
         // The overlay on top prints last, over the rows, with the same
         // records.
         {"an overlay on top",
@@ -1410,6 +1389,28 @@ TEST(Engine, TheSheetsOwnObjectsShowTheRecordsItBeganWith)
          },
          "1 TfrxMasterData 0,0 a\n1 TfrxMasterData 0,30 b\n1 TfrxMasterData 0,60 c\n1 TfrxOverlay 0,0 a 3\n"
          "2 TfrxMasterData 0,0 d\n2 TfrxOverlay 0,0 d 1\n"},
+        // Rows of 30 with five cells of 20 beside a title of 40: three
+        // columns on one sheet, two on the next, each sheet's rows on both.
+        // The sheets of the second part showed the sheet's second row.
+        {"a table wider than the page: each part's sheet names the rows it shows",
+         [](Fixture &f) {
+             auto *rows = f.band<TfrxMasterData>(QStringLiteral("Rows"), 0, 30);
+             rows->SetDataSet(f.rows(QStringLiteral("Items"), 4, table({"a", "b", "c", "d"}, {0})));
+             f.memo(rows, QStringLiteral("Title"), QStringLiteral("[Items.\"A\"]"))->SetBounds(0, 0, 40, 10);
+             f.memo(rows, QStringLiteral("Cell"), QStringLiteral("[Cols.\"N\"]"))->SetBounds(40, 0, 20, 10);
+             auto *cols = new TfrxMasterData(f.page);
+             cols->SetName(QStringLiteral("Cols"));
+             cols->Vertical = true;
+             cols->SetBounds(40, 0, 20, 100);
+             cols->SetDataSet(f.rows(QStringLiteral("Cols"), 5));
+             f.memo(f.page, QStringLiteral("Stamp"), QStringLiteral("с [Items.\"A\"] [Page#]"), 90);
+         },
+         "1 TfrxNullBand 0,0 с a 1\n"
+         "1 TfrxMasterData 0,0 a|1|2|3\n1 TfrxMasterData 0,30 b|1|2|3\n1 TfrxMasterData 0,60 c|1|2|3\n"
+         "2 TfrxNullBand 0,0 с a 2\n"
+         "2 TfrxMasterData 0,0 a|4|5\n2 TfrxMasterData 0,30 b|4|5\n2 TfrxMasterData 0,60 c|4|5\n"
+         "3 TfrxNullBand 0,0 с d 3\n3 TfrxMasterData 0,0 d|1|2|3\n"
+         "4 TfrxNullBand 0,0 с d 4\n4 TfrxMasterData 0,0 d|4|5\n"},
     };
     expectBuilt(cases);
 }
@@ -1514,6 +1515,21 @@ TEST(Engine, APageNumberInABandNamesTheSheetItPrintsOn)
          "1 TfrxMasterData 0,0 1|Лист 1 из [TotalPages#], всего 1\n"
          "2 TfrxMasterData 0,0 2|Лист 2 из [TotalPages#], всего 3\n"
          "3 TfrxMasterData 0,0 3|Лист 3 из [TotalPages#], всего 6\n"},
+        // Group y's header and rows 3 and 4 were printed on sheet 1 before
+        // row 5 found no room: kept together, they move to sheet 2 and say
+        // so (they said "л. 1"), their running totals as they were.
+        {"a group kept together that moves",
+         [](Fixture &f) {
+             auto *group = f.band<TfrxGroupHeader>(QStringLiteral("G"), 0, 10, QStringLiteral("[Items.\"A\"] л. [Page#]"));
+             group->Condition = QStringLiteral("Items.\"A\"");
+             group->KeepTogether = true;
+             f.band<TfrxMasterData>(QStringLiteral("Rows"), 10, 20,
+                                    QStringLiteral("[Items.\"N\"] л. [Page#] [SUM(<Items.\"N\">, Rows, 2)]"))
+                 ->SetDataSet(f.rows(QStringLiteral("Items"), 5, table({"x", "x", "y", "y", "y"}, {1, 2, 3, 4, 5})));
+         },
+         "1 TfrxGroupHeader 0,0 x л. 1\n1 TfrxMasterData 0,10 1 л. 1 1\n1 TfrxMasterData 0,30 2 л. 1 3\n"
+         "2 TfrxGroupHeader 0,0 y л. 2\n2 TfrxMasterData 0,10 3 л. 2 6\n2 TfrxMasterData 0,30 4 л. 2 10\n"
+         "2 TfrxMasterData 0,50 5 л. 2 15\n"},
     };
     expectBuilt(cases);
 }
