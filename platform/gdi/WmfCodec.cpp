@@ -348,12 +348,17 @@ private:
     // the clip, each a bitmap of its own, rather than the holes cut out of
     // the clip's box. Readers that take the holes as polygons leave a thin
     // seam of the bitmap's collar along every pair of holes that meet (a
-    // grey stripe per band of the clip). False when it cannot be split.
+    // grey stripe per band of the clip). Each piece is the picture's whole
+    // pixels under its rectangle laid where the whole picture lays them and
+    // cut at the rectangle, so that every piece keeps the picture's scale
+    // and place (a piece stretched onto its rectangle alone shifted its
+    // columns by up to a pixel from the band above: edges running down the
+    // sheet went in steps). False when it cannot be split.
     bool stretchDibPieces(const QImage &image, const QRect &s, const Rect &d, bool blend, std::uint32_t rop)
     {
         if (d.width() <= 0 || d.height() <= 0 || s.width() <= 0 || s.height() <= 0)
             return false;
-        const double fx = double(s.width()) / d.width(), fy = double(s.height()) / d.height();
+        const double fy = double(s.height()) / d.height();
         for (const QRect &piece : coalescedBands(clipRegion_)) {
             // Within the picture's frame too: what lies beyond it shows
             // nowhere, and a reader may take the pieces' extent for the
@@ -363,11 +368,28 @@ private:
                          std::min({u.bottom, d.bottom, h_})};
             if (p.right <= p.left || p.bottom <= p.top)
                 continue;
-            const int l = std::clamp(int(std::floor(s.x() + (p.left - d.left) * fx)), s.left(), s.right());
+            // The band's rows across the whole picture, so that every
+            // piece lies on the picture's own columns: a reader smoothing
+            // each bitmap as it stretches it puts the columns of pieces
+            // that begin at other places a part of a pixel apart.
+            const int l = s.left(), r = s.right() + 1;
             const int t = std::clamp(int(std::floor(s.y() + (p.top - d.top) * fy)), s.top(), s.bottom());
-            const int r = std::clamp(int(std::ceil(s.x() + (p.right - d.left) * fx)), l + 1, s.right() + 1);
             const int b = std::clamp(int(std::ceil(s.y() + (p.bottom - d.top) * fy)), t + 1, s.bottom() + 1);
-            stretchDib(image, QRect(l, t, r - l, b - t), p, blend, rop);
+            // Where the whole picture lays those pixels, cut at the piece.
+            const Rect at{d.left, d.top + roundToIntSaturated((t - s.y()) / fy), d.right,
+                          d.top + roundToIntSaturated((b - s.y()) / fy)};
+            const bool cut = at.left < p.left || at.top < p.top || at.right > p.right || at.bottom > p.bottom;
+            if (cut) {
+                begin(META_SAVEDC);
+                end();
+                clipRecord(META_INTERSECTCLIPRECT, p);
+            }
+            stretchDib(image, QRect(l, t, r - l, b - t), at, blend, rop);
+            if (cut) {
+                begin(META_RESTOREDC);
+                w.i16(-1);
+                end();
+            }
         }
         return true;
     }

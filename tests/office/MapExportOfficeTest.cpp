@@ -396,10 +396,13 @@ TEST(OfficeRendering, ExportedMapPicturesKeepTheSheetsCollarsTransparent)
 // A sheet clipped to an octagon (an orthophoto's collar, alpha 0 outside it)
 // shown at half its size over a green field, in the exported metafiles
 // printed to PDF by LibreOffice: the field shows through the whole collar,
-// as in the window. The clip of the sheet's pixels has a band of rows for
+// as in the window, and the sheet's stripes (two window pixels wide) run
+// straight down it. The clip of the sheet's pixels has a band of rows for
 // every step of its slanting edges; cut out of the clip's box as holes,
 // each pair of holes that met left a thin stripe of the collar's pixels in
-// LibreOffice's drawing of the WMF.
+// LibreOffice's drawing of the WMF; laid as a bitmap a band, each band
+// stretched a part of the picture a pixel wider than its own onto it, and
+// edges running down the sheet went in steps.
 TEST(OfficeRendering, AClippedSheetsCollarShowsWhatIsBeneathInTheExportedMetafiles)
 {
     const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
@@ -408,16 +411,19 @@ TEST(OfficeRendering, AClippedSheetsCollarShowsWhatIsBeneathInTheExportedMetafil
         GTEST_SKIP() << "LibreOffice (soffice) or pdftoppm is not installed: the exported map pictures are not checked";
     platform::ScopedService<ScreenMetrics> pin(kMetrics);
     testsupport::TempFolder dir;
-    // 240 × 200 pixels, red inside the octagon |x − 120| + |y − 100| < 140,
-    // |x − 120| < 100, |y − 100| < 80 (in pixels of the window, half that);
-    // grey and wholly transparent outside.
+    // 240 × 200 pixels, inside the octagon |x − 120| + |y − 100| < 140,
+    // |x − 120| < 100, |y − 100| < 80 (in pixels of the window, half that)
+    // red and blue stripes four pixels wide; grey and wholly transparent
+    // outside.
     auto inside = [](double x, double y) {
         return std::abs(x - 60) + std::abs(y - 50) < 70 && std::abs(x - 60) < 50 && std::abs(y - 50) < 40;
     };
+    // The colour of the stripe at the window's column u of the sheet.
+    auto stripe = [](double u) { return int(u / 2) % 2 == 0 ? qRgb(230, 0, 0) : qRgb(0, 0, 230); };
     QImage sheet(240, 200, QImage::Format_ARGB32);
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 240; ++x)
-            sheet.setPixel(x, y, inside((x + 0.5) / 2, (y + 0.5) / 2) ? qRgb(230, 0, 0) : qRgba(128, 128, 128, 0));
+            sheet.setPixel(x, y, inside((x + 0.5) / 2, (y + 0.5) / 2) ? stripe(x / 2.0) : qRgba(128, 128, 128, 0));
     ASSERT_TRUE(sheet.save(dir.file(QStringLiteral("ortho.png"))));
     MapControlCore map;
     Metafile &m = windowPicture(map);
@@ -451,10 +457,14 @@ TEST(OfficeRendering, AClippedSheetsCollarShowsWhatIsBeneathInTheExportedMetafil
         ASSERT_FALSE(window.frame.isNull());
         // Every point of the sheet's box, a quarter of a window pixel
         // apart, two pixels or more from the octagon's edge: the field in
-        // the collar, the sheet inside.
+        // the collar; inside, the sheet as it is on the row through its
+        // middle (its stripes running straight down).
         int wrong = 0;
         QString first;
         const double sx = (window.frame.width() - 1) / 192.0, sy = (window.frame.height() - 1) / 142.0;
+        auto drawn = [&](double x, double y) {
+            return theirs.pixelColor(window.frame.left() + int((x - 4) * sx), window.frame.top() + int((y - 4) * sy));
+        };
         for (double y = 25; y < 125; y += 0.25)
             for (double x = 40; x < 160; x += 0.25) {
                 const double u = x - 40, v = y - 25;
@@ -464,12 +474,18 @@ TEST(OfficeRendering, AClippedSheetsCollarShowsWhatIsBeneathInTheExportedMetafil
                         nearEdge = inside(u + dx, v + dy) != inside(u, v);
                 if (nearEdge)
                     continue;
-                const QColor c = theirs.pixelColor(window.frame.left() + int((x - 4) * sx),
-                                                   window.frame.top() + int((y - 4) * sy));
-                // The field (0, 160, 0) or the sheet (230, 0, 0), as drawn.
-                const QColor want = inside(u, v) ? QColor(230, 0, 0) : QColor(0, 160, 0);
-                const bool ok = std::abs(c.red() - want.red()) <= 12 && std::abs(c.green() - want.green()) <= 12 &&
-                                std::abs(c.blue() - want.blue()) <= 12;
+                const QColor c = drawn(x, y);
+                bool ok;
+                if (inside(u, v)) {
+                    // Red or blue as the row through the middle has it
+                    // where that row is clearly one of them (a reader may
+                    // smooth the stripes' edges).
+                    const QColor m = drawn(x, 75);
+                    const int mid = m.red() - m.blue(), here = c.red() - c.blue();
+                    ok = c.green() < 40 && (std::abs(mid) < 120 || (mid > 0 ? here > 40 : here < -40));
+                } else {
+                    ok = c.red() <= 12 && std::abs(c.green() - 160) <= 12 && c.blue() <= 12;
+                }
                 if (!ok && wrong++ == 0)
                     first = QStringLiteral("%1,%2: %3").arg(x).arg(y).arg(c.name());
             }
