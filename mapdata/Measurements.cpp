@@ -25,8 +25,9 @@ bool isPolygonType(std::int32_t t) { return t == 5 || t == 15 || t == 25; }
 namespace {
 
 // Twice the signed area of a ring taken cyclically, counter-clockwise
-// positive; the terms are taken from the first point, so that coordinates of
-// millions of metres keep their centimetres.
+// positive; the terms are taken from the first point, on the figures of the
+// coordinates, so that coordinates of millions of metres keep their
+// centimetres and a half of the figure shown stays a half.
 double doubledSignedArea(const std::vector<TShpPoint> &ring)
 {
     if (ring.size() < 3)
@@ -34,7 +35,8 @@ double doubledSignedArea(const std::vector<TShpPoint> &ring)
     const double x0 = ring.front().X, y0 = ring.front().Y;
     double sum = 0;
     for (size_t i = 1; i + 1 < ring.size(); ++i)
-        sum += (ring[i].X - x0) * (ring[i + 1].Y - y0) - (ring[i + 1].X - x0) * (ring[i].Y - y0);
+        sum += platform::figureDifference(ring[i].X, x0) * platform::figureDifference(ring[i + 1].Y, y0) -
+               platform::figureDifference(ring[i + 1].X, x0) * platform::figureDifference(ring[i].Y, y0);
     return sum;
 }
 
@@ -71,6 +73,16 @@ bool ringInside(const std::vector<TShpPoint> &ring, const std::vector<TShpPoint>
 }
 
 } // namespace
+
+double planeLength(const TShpPoint &a, const TShpPoint &b)
+{
+    return std::hypot(platform::figureDifference(b.X, a.X), platform::figureDifference(b.Y, a.Y));
+}
+
+double planeRingArea(const std::vector<TShpPoint> &ring)
+{
+    return doubledSignedArea(ring) / 2;
+}
 
 double turnBetweenDirections(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
                              double y4)
@@ -130,15 +142,22 @@ TMeasureResult measureParts(const std::vector<TShpParts> &parts)
                 s = j;
                 continue;
             }
-            length += std::hypot(pt[j].X - pt[j - 1].X, pt[j].Y - pt[j - 1].Y);
-            // Shoelace terms within the ring only.
+            length += planeLength(pt[j - 1], pt[j]);
+            // Shoelace terms within the ring only, x taken from the ring's
+            // start (a closed ring's sum is the same), all on the figures of
+            // the coordinates (see planeLength).
+            using platform::figureDifference;
             if (j >= s + 2)
-                sum += pt[j - 1].X * (pt[j].Y - pt[j - 2].Y);
-            if (j >= s + 3 && pt[j].X == pt[s].X && pt[j].Y == pt[s].Y) {
-                sum += pt[j].X * (pt[s + 1].Y - pt[j - 1].Y);
-                s = -1;
-            }
+                sum += figureDifference(pt[j - 1].X, pt[s].X) * figureDifference(pt[j].Y, pt[j - 2].Y);
+            if (j >= s + 3 && pt[j].X == pt[s].X && pt[j].Y == pt[s].Y)
+                s = -1; // the closing term, of x - x(start) = 0, adds nothing
         }
+        // A ring left open (a part another program wrote, a line merged into
+        // a polygon) is taken as closed, as on the ellipsoid: its last
+        // point's term, so that its area does not depend on where it lies.
+        const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(pt.size());
+        if (s >= 0 && n - s >= 3)
+            sum += platform::figureDifference(pt[n - 1].X, pt[s].X) * platform::figureDifference(pt[s].Y, pt[n - 2].Y);
         r.Area += pt.size() < 2 ? sum : sum / 2;
         r.Length += length;
     }
@@ -450,7 +469,7 @@ void MapDataCore::AppendMeasureLabels(const mapdata::MapView &view, TSelObjects 
                 const std::vector<TShpPoint> &p = part.Points;
                 for (size_t j = 1; j < p.size(); ++j) {
                     const double length = degrees ? measure::geodesicLeg(*degrees, p[j - 1], p[j]).Length
-                                                  : std::hypot(p[j].X - p[j - 1].X, p[j].Y - p[j - 1].Y);
+                                                  : measure::planeLength(p[j - 1], p[j]);
                     if (SegmentListed(length, p[j - 1].X, p[j - 1].Y, p[j].X, p[j].Y))
                         continue;
                     const double w = MapFunctions::DirectionAngleRad(p[j - 1].Y, p[j - 1].X, p[j].Y, p[j].X);

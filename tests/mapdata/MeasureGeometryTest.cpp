@@ -49,12 +49,16 @@ TEST(Measure, AreasLengthsAndBoxesOfParts)
         {"clockwise square", {{{0, 0}, {0, 1}, {1, 1}, {1, 0}, {0, 0}}}, 1, 4, 0, 0, 1, 1},
         {"far square", {far}, 100, 40, 100, 200, 110, 210},
         {"square with a hole", {far, holeCw}, 96, 48, 100, 200, 110, 210},
-        {"open ring: no closing step, no closing term", {{{1, 1}, {3, 1}, {3, 2}, {1, 2}}}, 3, 5, 1, 1, 3, 2},
+        // An open ring has no closing step, but is measured as closed, wherever
+        // it lies (as on the ellipsoid).
+        {"open ring", {{{1, 1}, {3, 1}, {3, 2}, {1, 2}}}, 2, 5, 1, 1, 3, 2},
+        {"open triangle far away", {{{5399927.35, 1299800}, {5399931.35, 1299800}, {5399931.35, 1299803}}}, 6, 7,
+         5399927.35, 1299800, 5399931.35, 1299803},
         {"two rings in one part, the step between not counted",
          {{{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}, {5, 5}, {7, 5}, {7, 7}, {5, 7}, {5, 5}}}, 5, 12, 0, 0, 7, 7},
         {"a ring starting at the origin after another", {{{5, 5}, {6, 5}, {6, 6}, {5, 5}, {0, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0}}},
          4.5, 8 + 2 + std::sqrt(2.0), 0, 0, 6, 6},
-        {"a line (its area is not used)", {{{0, 0}, {3, 4}, {3, 10}}}, 15, 11, 0, 0, 3, 10},
+        {"a line (its area is not used)", {{{0, 0}, {3, 4}, {3, 10}}}, 9, 11, 0, 0, 3, 10},
         {"a point", {{{7, 8}}}, 0, 0, 7, 8, 7, 8},
         {"nothing", {}, 0, 0, 0, 0, 0, 0},
     };
