@@ -24,20 +24,55 @@ bool isPolygonType(std::int32_t t) { return t == 5 || t == 15 || t == 25; }
 
 namespace {
 
-// Twice the signed area of a ring taken cyclically, counter-clockwise
-// positive; the terms are taken from the first point, on the figures of the
-// coordinates, so that coordinates of millions of metres keep their
-// centimetres and a half of the figure shown stays a half.
+// Twice the signed area of the ring p[0..n) taken cyclically,
+// counter-clockwise positive, as a hand computation from the coordinates'
+// figures gives it. The terms are taken from the first point, on the
+// figures of the differences (platform::figureDifference), so that
+// coordinates of millions of metres keep their centimetres; where those are
+// whole numbers of a unit of up to six decimals (coordinates are given to
+// the centimetre or the millimetre) the sum is taken in whole numbers, so
+// the one rounding is the last: 8.635 m² is not 8.6349999999999945, whose
+// second decimal a half would miss.
+double doubledSignedArea(const TShpPoint *p, std::size_t n)
+{
+    if (n < 3)
+        return 0;
+    using platform::figureDifference;
+    std::vector<double> dx(n), dy(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        dx[i] = figureDifference(p[i].X, p[0].X);
+        dy[i] = figureDifference(p[i].Y, p[0].Y);
+    }
+    static constexpr double kScales[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+    std::vector<long long> wx(n), wy(n);
+    for (const double scale : kScales) {
+        const auto whole = [scale](double v, long long &out) {
+            const double scaled = v * scale;
+            const double r = std::nearbyint(scaled);
+            if (!(std::fabs(r) < 1e15) || std::fabs(scaled - r) > 1e-12 * std::max(1.0, std::fabs(scaled)))
+                return false;
+            out = static_cast<long long>(r);
+            return true;
+        };
+        bool all = true;
+        for (std::size_t i = 0; i < n && all; ++i)
+            all = whole(dx[i], wx[i]) && whole(dy[i], wy[i]);
+        if (!all)
+            continue;
+        __int128 sum = 0;
+        for (std::size_t i = 1; i < n; ++i)
+            sum += static_cast<__int128>(wx[i]) * (wy[(i + 1) % n] - wy[i - 1]);
+        return static_cast<double>(sum) / (scale * scale);
+    }
+    double sum = 0;
+    for (std::size_t i = 1; i + 1 < n; ++i)
+        sum += dx[i] * dy[i + 1] - dx[i + 1] * dy[i];
+    return sum;
+}
+
 double doubledSignedArea(const std::vector<TShpPoint> &ring)
 {
-    if (ring.size() < 3)
-        return 0;
-    const double x0 = ring.front().X, y0 = ring.front().Y;
-    double sum = 0;
-    for (size_t i = 1; i + 1 < ring.size(); ++i)
-        sum += platform::figureDifference(ring[i].X, x0) * platform::figureDifference(ring[i + 1].Y, y0) -
-               platform::figureDifference(ring[i + 1].X, x0) * platform::figureDifference(ring[i].Y, y0);
-    return sum;
+    return doubledSignedArea(ring.data(), ring.size());
 }
 
 enum class Place { Inside, Outside, Boundary };
@@ -143,21 +178,17 @@ TMeasureResult measureParts(const std::vector<TShpParts> &parts)
                 continue;
             }
             length += planeLength(pt[j - 1], pt[j]);
-            // Shoelace terms within the ring only, x taken from the ring's
-            // start (a closed ring's sum is the same), all on the figures of
-            // the coordinates (see planeLength).
-            using platform::figureDifference;
-            if (j >= s + 2)
-                sum += figureDifference(pt[j - 1].X, pt[s].X) * figureDifference(pt[j].Y, pt[j - 2].Y);
-            if (j >= s + 3 && pt[j].X == pt[s].X && pt[j].Y == pt[s].Y)
-                s = -1; // the closing term, of x - x(start) = 0, adds nothing
+            if (j >= s + 3 && pt[j].X == pt[s].X && pt[j].Y == pt[s].Y) {
+                sum += doubledSignedArea(&pt[static_cast<std::size_t>(s)], static_cast<std::size_t>(j - s + 1));
+                s = -1;
+            }
         }
         // A ring left open (a part another program wrote, a line merged into
-        // a polygon) is taken as closed, as on the ellipsoid: its last
-        // point's term, so that its area does not depend on where it lies.
+        // a polygon) is taken as closed, as on the ellipsoid, so that its
+        // area does not depend on where it lies.
         const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(pt.size());
         if (s >= 0 && n - s >= 3)
-            sum += platform::figureDifference(pt[n - 1].X, pt[s].X) * platform::figureDifference(pt[s].Y, pt[n - 2].Y);
+            sum += doubledSignedArea(&pt[static_cast<std::size_t>(s)], static_cast<std::size_t>(n - s));
         r.Area += pt.size() < 2 ? sum : sum / 2;
         r.Length += length;
     }
