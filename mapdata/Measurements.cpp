@@ -24,6 +24,22 @@ bool isPolygonType(std::int32_t t) { return t == 5 || t == 15 || t == 25; }
 
 namespace {
 
+constexpr double kDecimalScales[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+
+// The fewest decimals (up to six) that write v whole, or -1.
+int decimalsOf(double v)
+{
+    for (int k = 0; k < 7; ++k) {
+        const double scaled = v * kDecimalScales[k];
+        const double whole = std::nearbyint(scaled);
+        if (!(std::fabs(whole) < 1e15))
+            return -1;
+        if (std::fabs(scaled - whole) <= 1e-12 * std::max(1.0, std::fabs(scaled)))
+            return k;
+    }
+    return -1;
+}
+
 // Twice the signed area of the ring p[0..n) taken cyclically,
 // counter-clockwise positive, as a hand computation from the coordinates'
 // figures gives it. The terms are taken from the first point, on the
@@ -38,36 +54,26 @@ double doubledSignedArea(const TShpPoint *p, std::size_t n)
     if (n < 3)
         return 0;
     using platform::figureDifference;
-    std::vector<double> dx(n), dy(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        dx[i] = figureDifference(p[i].X, p[0].X);
-        dy[i] = figureDifference(p[i].Y, p[0].Y);
+    const auto dx = [p](std::size_t i) { return figureDifference(p[i].X, p[0].X); };
+    const auto dy = [p](std::size_t i) { return figureDifference(p[i].Y, p[0].Y); };
+    int decimals = 0;
+    for (std::size_t i = 1; i < n && decimals >= 0; ++i) {
+        const int kx = decimalsOf(dx(i)), ky = decimalsOf(dy(i));
+        decimals = kx < 0 || ky < 0 ? -1 : std::max({decimals, kx, ky});
     }
-    static constexpr double kScales[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
-    std::vector<long long> wx(n), wy(n);
-    for (const double scale : kScales) {
-        const auto whole = [scale](double v, long long &out) {
-            const double scaled = v * scale;
-            const double r = std::nearbyint(scaled);
-            if (!(std::fabs(r) < 1e15) || std::fabs(scaled - r) > 1e-12 * std::max(1.0, std::fabs(scaled)))
-                return false;
-            out = static_cast<long long>(r);
-            return true;
-        };
-        bool all = true;
-        for (std::size_t i = 0; i < n && all; ++i)
-            all = whole(dx[i], wx[i]) && whole(dy[i], wy[i]);
-        if (!all)
-            continue;
-        __int128 sum = 0;
-        for (std::size_t i = 1; i < n; ++i)
-            sum += static_cast<__int128>(wx[i]) * (wy[(i + 1) % n] - wy[i - 1]);
-        return static_cast<double>(sum) / (scale * scale);
+    if (decimals < 0) {
+        double sum = 0;
+        for (std::size_t i = 1; i + 1 < n; ++i)
+            sum += dx(i) * dy(i + 1) - dx(i + 1) * dy(i);
+        return sum;
     }
-    double sum = 0;
+    const double scale = kDecimalScales[decimals];
+    const auto whole = [scale](double v) { return static_cast<long long>(std::nearbyint(v * scale)); };
+    __int128 sum = 0;
     for (std::size_t i = 1; i + 1 < n; ++i)
-        sum += dx[i] * dy[i + 1] - dx[i + 1] * dy[i];
-    return sum;
+        sum += static_cast<__int128>(whole(dx(i))) * whole(dy(i + 1)) -
+               static_cast<__int128>(whole(dx(i + 1))) * whole(dy(i));
+    return static_cast<double>(sum) / (scale * scale);
 }
 
 double doubledSignedArea(const std::vector<TShpPoint> &ring)

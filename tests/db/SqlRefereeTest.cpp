@@ -497,7 +497,6 @@ public:
         const QString rno = negated ? QStringLiteral(" NOT") : QString();
         switch (between(rng_, 0, 3)) {
         case 0: {
-            const Column street{"STREET", Kind::Text, true};
             const bool upper = chance(rng_, 40);
             QString where, rwhere;
             if (chance(rng_, 60)) {
