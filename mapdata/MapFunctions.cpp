@@ -53,10 +53,12 @@ QString FloatToTextDot(double value)
 QVariant RoundValue(double value, int mode, int decimals, bool asText)
 {
     const int d = mode == 1 ? 3 : mode == 2 ? 2 : decimals;
-    // Rounded on the decimal figure, halves away from zero, as every figure
-    // with a fixed count of decimals is shown (0.01925 ha to four decimals
-    // is 0.0193, where the binary value 0.019249999... would give 0.0192).
-    const double result = platform::roundFigure(value, d);
+    // The values rounded here are stored or computed on (a transformation's
+    // digits, rotated points, pen widths): halves to the even neighbour, on
+    // the decimal figure (5540944.35, binary 5540944.3499999996, is
+    // 5540944.4 with one decimal). Shown figures round halves away from zero
+    // through the number writers.
+    const double result = platform::roundFigure(value, d, platform::Halves::ToEven);
     if (!asText)
         return result;
 

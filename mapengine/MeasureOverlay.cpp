@@ -8,6 +8,7 @@
 #include "mapengine/OverlayCanvas.h"
 
 #include "mapdata/MapFunctions.h"
+#include "platform/NumberFormat.h"
 
 #include <cmath>
 #include <numbers>
@@ -20,19 +21,15 @@ namespace {
 
 constexpr Color kRed = rgb(255, 0, 0);
 
+// A shown figure: a half of the second decimal goes up.
 QString number(double v)
 {
-    return MapFunctions::RoundValue(v, 0, 2, true).toString();
-}
-
-double distance(double x1, double y1, double x2, double y2)
-{
-    return std::sqrt((x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1));
+    return platform::floatToStrF(v, platform::FloatForm::Fixed, 18, 2);
 }
 
 double distance(const TMapPoint &a, const TMapPoint &b)
 {
-    return distance(a.X, a.Y, b.X, b.Y);
+    return measure::planeLength({a.X, a.Y}, {b.X, b.Y});
 }
 
 // Of points in degrees (`degrees`: their ellipsoid), the geodesic's length.
@@ -126,25 +123,17 @@ QString MeasureText(const std::vector<TMapPoint> &points, const TMapPoint &curso
                     double *length, const measure::Ellipsoid *degrees)
 {
     const size_t n = points.size();
-    double sum = 0, digitized = 0;
-    for (size_t i = 1; i < n; ++i) {
+    double digitized = 0;
+    for (size_t i = 1; i < n; ++i)
         digitized += distance(points[i - 1], points[i], degrees);
-        if (i >= 2)
-            sum += points[i - 1].X * (points[i].Y - points[i - 2].Y);
-    }
     double area = 0;
     if (n > 2) {
         // The ring closes through the cursor back to the first point.
-        sum += points[n - 1].X * (cursor.Y - points[n - 2].Y) + cursor.X * (points[0].Y - points[n - 1].Y) +
-               points[0].X * (points[1].Y - cursor.Y);
-        area = std::fabs(sum / 2);
-        if (degrees) {
-            std::vector<TShpPoint> ring;
-            for (const TMapPoint &p : points)
-                ring.push_back({p.X, p.Y});
-            ring.push_back({cursor.X, cursor.Y});
-            area = std::fabs(measure::geodesicRingArea(*degrees, ring));
-        }
+        std::vector<TShpPoint> ring;
+        for (const TMapPoint &p : points)
+            ring.push_back({p.X, p.Y});
+        ring.push_back({cursor.X, cursor.Y});
+        area = std::fabs(degrees ? measure::geodesicRingArea(*degrees, ring) : measure::planeRingArea(ring));
     }
     const double rubber = distance(press, cursor, degrees);
     if (length)

@@ -751,14 +751,18 @@ private:
                 Expr pattern = parseArithmetic(k);
                 if (!pattern.valid)
                     return node(l.first, k - 1, Sort::Logical);
+                bool escaped = false;
                 if (isWord(k, u"ESCAPE")) {
                     ++k;
                     const Expr escape = parseArithmetic(k);
                     if (escape.valid)
                         pattern.last = escape.last;
+                    escaped = true;
                 }
                 if (like && l.sort == Sort::Date)
                     likeOverDate(l, pattern);
+                if (like && l.sort == Sort::Number && !escaped)
+                    likeOverNumber(pattern);
                 l = node(l.first, k - 1, Sort::Logical);
             } else if (isWord(k, u"IS")) {
                 ++k;
@@ -808,6 +812,21 @@ private:
         QString shown = text.left(from) + shownDate(d) + text.mid(to);
         shown.replace(u'\'', QStringLiteral("''"));
         setOut(pattern.literal, u'\'' + shown + u'\'');
+    }
+
+    // Like over a number matches its text, which holds a decimal point and
+    // never a comma: a comma of the pattern is the decimal comma the grid
+    // and the search's list write ("%980,5%" finds 980.5).
+    void likeOverNumber(Expr &pattern)
+    {
+        if (pattern.form != Expr::TextLiteral)
+            return;
+        QString text = literalText(pattern);
+        if (!text.contains(u','))
+            return;
+        text.replace(u',', u'.');
+        text.replace(u'\'', QStringLiteral("''"));
+        setOut(pattern.literal, u'\'' + text + u'\'');
     }
 
     Expr parseArithmetic(size_t &k)

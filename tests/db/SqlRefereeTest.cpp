@@ -1,9 +1,10 @@
 // The search's SQL against a second reading of the same data: a few hundred
-// generated statements (comparisons of every field type, Like, And/Or/Not,
-// Between, In, Is Null, columns in parentheses, CAST(... AS DATE), Upper,
-// Lower, SUBSTRING and || in comparisons, sorting and grouping, Order By on
-// texts, numbers and dates, Group By with the aggregates, Having and Order By
-// over aggregates (Max of a date beside a typed date), Count(Distinct),
+// generated statements (comparisons of every field type, Like, with Escape
+// too, And/Or/Not, Between, In, Is Null, columns in parentheses, CAST(... AS
+// DATE), Upper, Lower, SUBSTRING and || in comparisons, sorting and
+// grouping, Order By on texts, numbers and dates, Group By with the
+// aggregates, Having and Order By over aggregates (Max of a date beside a
+// typed date), Count(Distinct),
 // Like over a date in the grid's and the stored form, In over a select's
 // rows and Exists, a select of From named by its alias, joins, on numbers
 // and on text keys, Update and Delete) over generated
@@ -54,7 +55,7 @@ namespace {
 const char *const kNames[] = {"Сад", "сад", "САД", "Сад с прудом", "Ёлочка", "Елена", "ежевика", "ЕЖЕВИКА",
                               "Абрикосовый", "Берёзовая роща", "Дом 'Ива'", "Участок №5", "Поле 2", "Поле 10",
                               "огород-1", "Огород 2а", "Йод", "Ялта", "Южный", "Щит", "Іваненків хутір", "Ґанок",
-                              "Їжак", "Євген", "Эхо", "ёжик", "Ежик", ""};
+                              "Їжак", "Євген", "Эхо", "ёжик", "Ежик", "Сад 100%", "Дом_Сад", "сад_100", ""};
 const char *const kStreets[] = {"ул. Шевченко", "ул. Садовая", "ул. садовая", "УЛ. САДОВАЯ", "пер. Шевченко",
                                 "просп. Мира", "ул. Лесная", "ул. Ёлочная", "ул. Еловая", "ул.Лесная", ""};
 const char *const kHouses[] = {"12", "1а", "7/1", "100", "15", "3", "2,5", "-4", "10.5", "5б", "0", "007", "2", "",
@@ -448,10 +449,20 @@ public:
         if (form <= 55 && (c.kind == Kind::Text || c.kind == Kind::House)) {
             QString pattern = likePattern(c);
             const bool negated = chance(rng_, 25);
+            // A "%" or "_" that stands for itself, after an escape character.
+            QString escape;
+            if (chance(rng_, 15)) {
+                static const char *const escaped[] = {"%!_%", "%!%", "%100!%", "сад!_%", "%!_1%", "%0!%%"};
+                pattern = QString::fromUtf8(pick(rng_, escaped));
+                escape = QStringLiteral("!");
+            }
             const QString folded = pattern.toUpper();
-            return {typedName + (negated ? u' ' + kw("Not") : QString()) + u' ' + kw("Like") + u' ' + sqlText(pattern),
+            const QString program = escape.isEmpty() ? QString() : u' ' + kw("Escape") + u' ' + sqlText(escape);
+            const QString referee = escape.isEmpty() ? QString() : QStringLiteral(" ESCAPE ") + sqlText(escape);
+            return {typedName + (negated ? u' ' + kw("Not") : QString()) + u' ' + kw("Like") + u' ' + sqlText(pattern)
+                        + program,
                     q + QStringLiteral("f_") + name + (negated ? QStringLiteral(" NOT") : QString())
-                        + QStringLiteral(" LIKE ") + sqlText(folded)};
+                        + QStringLiteral(" LIKE ") + sqlText(folded) + referee};
         }
         if (form <= 67 && c.kind != Kind::Logical) {
             Sql low = literal(c), high = literal(c);
@@ -497,7 +508,6 @@ public:
         const QString rno = negated ? QStringLiteral(" NOT") : QString();
         switch (between(rng_, 0, 3)) {
         case 0: {
-            const Column street{"STREET", Kind::Text, true};
             const bool upper = chance(rng_, 40);
             QString where, rwhere;
             if (chance(rng_, 60)) {

@@ -348,9 +348,10 @@ TEST(PointTransform, StoredValuesAreRoundedToTheDigits)
     };
     const Case cases[] = {
         {3, 1234.56789, 1234.568}, {0, 1234.56789, 1234.56789}, {-1, 1234.56789, 1234.56789},
-        // Halves of the figure away from zero, as every figure with a fixed
-        // count of decimals (5540944.35 is binary 5540944.3499999996).
-        {4, 6322259.70784, 6322259.7078}, {2, -0.125, -0.13}, {1, 5540944.25, 5540944.3}, {1, 5540944.35, 5540944.4},
+        // Halves of the decimal figure to the even neighbour (5540944.35 is
+        // binary 5540944.3499999996).
+        {4, 6322259.70784, 6322259.7078}, {2, -0.125, -0.12}, {1, 5540944.25, 5540944.2}, {1, 5540944.35, 5540944.4},
+        {3, 0.0125, 0.012}, {1, 2.25, 2.2}, {1, 3.35, 3.4},
     };
     for (const Case &c : cases) {
         TransformParams p = params(tkShift);
