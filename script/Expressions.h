@@ -143,9 +143,8 @@ public:
 // them: Pascal takes a whole number left of a Boolean as a Boolean (a
 // Variant holding a dBase 0/1 field: 1 = True and 2 = True, as Free Pascal
 // has it; True = 1 and 1.0 = True stay False there), the C-like language
-// and JScript take a
-// Boolean as 1 or 0 (1 == true, 2 != true, true > false, as C and
-// JavaScript have it); the Booleans then compare as 0 and 1. The
+// and JScript take a Boolean as 1 or 0 (1 == true, 2 != true, true > false,
+// as C and JavaScript have it); the Booleans then compare as 0 and 1. The
 // BASIC-like language keeps VB's True of -1 (1 = True is False). Anything
 // else is left as it is.
 void CompareBoolean(OperatorOrder order, Variant &l, Variant &r);

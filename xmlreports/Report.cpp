@@ -845,8 +845,8 @@ bool TfrxReport::SetUpScript()
         // Only the branch chosen is evaluated, in the scope of the procedure
         // running.
         script::TfsScript *scope = script_->RunningLocalScript ? script_->RunningLocalScript : script_.get();
-        // The condition is true as a condition of the report's language is
-        // (1 in Pascal, a text that is not empty in JScript).
+        // The condition is taken as the report's language takes one (1 is
+        // true in Pascal, a text that is not empty in JScript).
         const Variant condition = Calc(args.size() > 0 ? args[0].toString() : QString(), scope);
         const size_t branch = cache_->IsTrue(condition) ? 1 : 2;
         return Calc(args.size() > branch ? args[branch].toString() : QString(), scope);
