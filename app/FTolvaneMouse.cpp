@@ -279,10 +279,20 @@ void editDown(TTolvane &w, TShiftState shift)
     forgetInformationSelection(w);
     std::vector<TSelObject> &entries = m.Selection().Entries;
     if (w.FSnapHit.Hit) {
+        // An object picked already stays where it is in the selection (the
+        // first entry taken over by it, it would stand there twice).
+        const bool picked = std::any_of(entries.begin(), entries.end(), [&](const TSelObject &e) {
+            return e.Layer == w.FSnapHit.Layer && e.Index == w.FSnapHit.Index;
+        });
         if (entries.empty())
             entries.push_back(w.FSnapHit);
-        else
+        else if (!picked)
             entries.front() = w.FSnapHit;
+        // The corner under the cursor is the one every picked object edits
+        // (none where an object has no corner there: a crossing of lines
+        // snapped to is no vertex of either).
+        if (w.FSnapHit.OnVertex)
+            m.PickVerticesAt(w.FSnapHit.SnapX, w.FSnapHit.SnapY);
     } else {
         entries.clear();
     }
@@ -623,13 +633,28 @@ void editDblClick(TTolvane &w)
                                          currentMapType(w));
     switch (e) {
     case VertexEdit::Insert:
-        m.InsertVertex(hit.Layer, hit.Index, hit.VertexIndex, m.Drag().CursorX, m.Drag().CursorY);
+    case VertexEdit::Delete: {
+        // Every picked object with the segment (or the corner) under the
+        // cursor takes the edit, as one command: neighbours that share a
+        // boundary keep sharing it.
+        const bool insert = e == VertexEdit::Insert;
+        if (insert)
+            m.PickSegmentsAt(m.Drag().CursorX, m.Drag().CursorY);
+        else
+            m.PickVerticesAt(hit.SnapX, hit.SnapY);
+        mapdata::JournalCommand command(m.Store());
+        for (const TSelObject &entry : std::vector<TSelObject>(m.Selection().Entries)) {
+            if (entry.VertexIndex < 0 || !layerEditable(w, entry.Layer))
+                continue;
+            if (insert)
+                m.InsertVertex(entry.Layer, entry.Index, entry.VertexIndex, m.Drag().CursorX, m.Drag().CursorY);
+            else
+                m.DeleteVertex(entry.Layer, entry.Index, entry.VertexIndex);
+        }
         w.RedrawMap();
+        w.ShowMapMessages();
         break;
-    case VertexEdit::Delete:
-        m.DeleteVertex(hit.Layer, hit.Index, hit.VertexIndex);
-        w.RedrawMap();
-        break;
+    }
     case VertexEdit::Hook: {
         const bool redraw = hit.OnVertex ? DeleteCadastralVertex()
                                          : InsertCadastralVertex(hit.Layer, hit.Index, hit.VertexIndex, hit.OnSegment,

@@ -363,6 +363,29 @@ mapengine::RenderedMap drawReportPicture(TTolvane &w, const mapdata::MapView &vi
     return picture;
 }
 
+std::optional<mapengine::RenderedMap> drawFinePicture(TTolvane &w, int times)
+{
+    TMapVyk &map = *w.MapImage;
+    mapdata::MapView view = map.View();
+    view.ClientWidth *= times;
+    view.ClientHeight *= times;
+    view.UnitsPerPixelX /= times;
+    view.UnitsPerPixelY /= times;
+    WindowHooks hooks(w);
+    mapengine::RenderInputs inputs = renderInputsOf(w, hooks);
+    inputs.screen.horzRes *= times;
+    inputs.screen.vertRes *= times;
+    inputs.screen.logPixelsX *= times;
+    inputs.screen.logPixelsY *= times;
+    mapengine::RenderedMap picture = mapengine::renderMap(view, map.Store(), inputs);
+    if (ProgressBars *bars = progressBars(w.MapStatusBar, false))
+        bars->hide();
+    w.MapStatusBar->update();
+    if (picture.error)
+        return std::nullopt;
+    return picture;
+}
+
 void TTolvane::DrawMapPicture(double width, double height, double denominator)
 {
     drawReportPicture(*this, mapengine::mapPictureView(MapImage->View(), width, height, denominator));

@@ -4,6 +4,8 @@
 
 #include "mapengine/RenderJob.h"
 
+#include <optional>
+
 class TTolvane;
 
 // The picture of a view made for a report (mapengine::mapPictureView,
@@ -11,3 +13,8 @@ class TTolvane;
 // sheets that could not be drawn are told; an error of a layer drawer goes
 // on, and no file is written.
 mapengine::RenderedMap drawReportPicture(TTolvane &window, const mapdata::MapView &view);
+
+// The window's view drawn at `times` its resolution, for the bitmap types of
+// the map's export (the sheets decoded at that resolution rather than the
+// window's picture enlarged); nothing when a layer could not be drawn.
+std::optional<mapengine::RenderedMap> drawFinePicture(TTolvane &window, int times);

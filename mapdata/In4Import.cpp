@@ -44,11 +44,18 @@ void MapDataCore::ImportIn4(const mapdata::MapView &view, TSelObjects &selection
         explicit Figure(TNewObject &obj) : o(obj) { o.Drawing = true; }
         ~Figure() { o.clearFigure(); o.Drawing = false; }
     } figure(FNewObject);
+    // Parcels of other units than the layer holds are left out, and said.
+    FiguresLeftOut other;
+    int number = 0;
     for (const in4::Parcel &parcel : parcels) {
+        ++number;
         FNewObject.clearFigure();
         FNewObject.Kind = okPolygon;
         FNewObject.Points = parcel.Points;
         FNewObject.Values = parcel.Values;
-        CommitNewObject(view, selection, layer, true, true);
+        if (figureFits(layer, other, number))
+            CommitNewObject(view, selection, layer, true, true);
     }
+    sayFiguresLeftOut(other, layer, QStringLiteral("Участки файла In4 ") + QDir::toNativeSeparators(path),
+                      QStringLiteral("не импортированы."));
 }

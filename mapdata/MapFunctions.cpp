@@ -53,10 +53,10 @@ QString FloatToTextDot(double value)
 QVariant RoundValue(double value, int mode, int decimals, bool asText)
 {
     const int d = mode == 1 ? 3 : mode == 2 ? 2 : decimals;
-    const double factor = std::pow(10.0, d);
-    const double whole = std::trunc(value);
-    const double fraction = value - whole;
-    const double result = static_cast<double>(platform::roundHalfEven(fraction * factor)) / factor + whole;
+    // Rounded on the decimal figure, halves away from zero, as every figure
+    // with a fixed count of decimals is shown (0.01925 ha to four decimals
+    // is 0.0193, where the binary value 0.019249999... would give 0.0192).
+    const double result = platform::roundFigure(value, d);
     if (!asText)
         return result;
 

@@ -22,8 +22,6 @@ bool isPolyType(std::int32_t t)
 
 bool isPolygonType(std::int32_t t) { return t == 5 || t == 15 || t == 25; }
 
-namespace {
-
 // Twice the signed area of a ring taken cyclically, counter-clockwise
 // positive; the terms are taken from the first point, so that coordinates of
 // millions of metres keep their centimetres.
@@ -37,6 +35,8 @@ double doubledSignedArea(const std::vector<TShpPoint> &ring)
         sum += (ring[i].X - x0) * (ring[i + 1].Y - y0) - (ring[i + 1].X - x0) * (ring[i].Y - y0);
     return sum;
 }
+
+namespace {
 
 enum class Place { Inside, Outside, Boundary };
 
@@ -56,6 +56,8 @@ Place placeInRing(const TShpPoint &p, const std::vector<TShpPoint> &ring)
     return inside ? Place::Inside : Place::Outside;
 }
 
+} // namespace
+
 // Whether a ring lies inside another: its first point off the other's
 // boundary decides (rings that touch share points).
 bool ringInside(const std::vector<TShpPoint> &ring, const std::vector<TShpPoint> &other)
@@ -69,8 +71,6 @@ bool ringInside(const std::vector<TShpPoint> &ring, const std::vector<TShpPoint>
     }
     return false;
 }
-
-} // namespace
 
 double turnBetweenDirections(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
                              double y4)

@@ -70,6 +70,13 @@ TMeasureResult measureParts(const std::vector<TShpParts> &parts, const Ellipsoid
 // without area stays as it is.
 void orientRings(std::vector<TShpParts> &parts);
 
+// Twice the signed area of a ring taken cyclically (closed or not),
+// counter-clockwise positive.
+double doubledSignedArea(const std::vector<TShpPoint> &ring);
+// Whether a ring lies inside another: its first point off the other's
+// boundary decides (rings that touch share points).
+bool ringInside(const std::vector<TShpPoint> &ring, const std::vector<TShpPoint> &other);
+
 // The turn from the direction of the segment (x1, y1) -> (x2, y2) to that of
 // the segment (x3, y3) -> (x4, y4), counter-clockwise in the axes the points
 // are given in (give them northing first for the surveyor's clockwise

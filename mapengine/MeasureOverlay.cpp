@@ -1,6 +1,7 @@
 // Live measuring painters (the oval, any other figure being digitized, the
 // ruler) and the image of a vertex being dragged, with segment captions.
 
+#include "mapdata/Rings.h"
 #include "mapengine/CanvasHelpers.h"
 #include "mapengine/MapControlCore.h"
 #include "mapengine/Measuring.h"
@@ -283,13 +284,17 @@ void MapControlCore::DrawSnapIndicator(double x, double y, Qt::KeyboardModifiers
                 if (n > 1)
                     c.ellipse(Rect{first.x(), first.y(), last.x(), last.y()});
             } else if (lineLike) {
-                // The dragged vertex at the cursor.
+                // The dragged vertex at the cursor; the first corner of a
+                // ring is its closing point too.
+                const bool ringType = rings::partsAreRings(type, objectKind);
                 int position = 0;
                 for (const TShpParts &part : parts) {
                     QPoint previous;
                     TMapPoint previousMap;
+                    const int first = position, last = position + static_cast<int>(part.Points.size()) - 1;
+                    const bool corner = ringType && rings::isClosed(part.Points) && (v == first || v == last);
                     for (size_t k = 0; k < part.Points.size(); ++k, ++position) {
-                        const bool dragged = position == v;
+                        const bool dragged = position == v || (corner && (position == first || position == last));
                         const TMapPoint m = dragged ? cursor : TMapPoint{part.Points[k].X, part.Points[k].Y, 0};
                         const QPoint q = dragged ? C : MapToLogical(m.X, m.Y);
                         stepTo(k == 0, previous, previousMap, q, m);

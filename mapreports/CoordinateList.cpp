@@ -170,7 +170,9 @@ CoordinateList MakeCoordinateList(const std::vector<TShpObject> &shapes,
                 list.Rows.push_back(row);
             }
         }
-        list.Area += std::fabs(signedDoubled) / 2;
+        // A line encloses nothing: its legs are no ring.
+        if (measure::isPolygonType(shape.ShapeType))
+            list.Area += std::fabs(signedDoubled) / 2;
     }
     list.XMin = extent.xMin;
     list.YMin = extent.yMin;

@@ -60,9 +60,13 @@ int strToInt(QStringView text);
 // The digits of a value as the platform's number writers round them: value =
 // 0.<digits> * 10^exponent, at most `precision` significant digits (1 to 18)
 // and, unless `decimals` is kNoDecimalLimit, no digit beyond that many
-// decimals; rounded half away from zero on the value's 18 significant digits.
-// No digits (and exponent 0) for zero, for a value that rounds to nothing
-// and for NaN and the infinities.
+// decimals. Rounded half away from zero: with a count of decimals on the
+// figure the value stands for, its 15 significant digits (0.01925, binary
+// 0.019249999..., gives 0.0193 with four decimals), so that every writer of
+// a fixed count of decimals (number formats, the fixed forms) rounds a half
+// of the last place shown up; without one on the value's 18 significant
+// digits. No digits (and exponent 0) for zero, for a value that rounds to
+// nothing and for NaN and the infinities.
 struct FloatDigits {
     bool negative = false;
     int exponent = 0;
@@ -70,6 +74,9 @@ struct FloatDigits {
 };
 inline constexpr int kNoDecimalLimit = 9999;
 FloatDigits floatToDecimal(double value, int precision, int decimals);
+// The value rounded as its figure with that many decimals shows it
+// (floatToDecimal): roundFigure(0.01925, 4) is 0.0193, roundFigure(2.5, 0) 3.
+double roundFigure(double value, int decimals);
 
 // The platform's float text forms:
 // - General: the shortest of fixed and exponent form with `precision`

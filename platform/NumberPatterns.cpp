@@ -23,9 +23,15 @@ FloatDigits floatToDecimal(double value, int precision, int decimals)
     out.negative = value < 0;
     precision = std::clamp(precision, 1, 18);
 
-    // 18 significant digits, correctly rounded: "d.ddddddddddddddddde+XX".
+    // The digits rounded below: without a count of decimals the value's 18
+    // significant digits; with one, the figure the value stands for, its 15
+    // significant digits (the general float text's), so that a half of the
+    // last decimal shown goes up as on paper: 192.5 m² / 10000 is binary
+    // 0.019249999..., whose figure 0.01925 ha shows 0.0193 with four decimals.
+    // Correctly rounded: "d.ddddddddddddddddde+XX".
+    const int places = decimals >= kNoDecimalLimit ? 17 : 14;
     char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 17);
+    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, places);
     std::string digits;
     const char *p = buf;
     for (; p < res.ptr && *p != 'e'; ++p)
@@ -67,6 +73,19 @@ FloatDigits floatToDecimal(double value, int precision, int decimals)
         return {};
     out.exponent = exponent;
     out.digits = std::move(digits);
+    return out;
+}
+
+double roundFigure(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return value;
+    const FloatDigits d = floatToDecimal(value, 18, std::clamp(decimals, -308, 308));
+    if (d.digits.empty())
+        return 0;
+    const std::string text = (d.negative ? "-0." : "0.") + d.digits + 'e' + std::to_string(d.exponent);
+    double out = 0;
+    std::from_chars(text.data(), text.data() + text.size(), out);
     return out;
 }
 

@@ -610,6 +610,20 @@ void TfrxCustomMemoView::PostPrint()
     TfrxStretcheable::PostPrint();
 }
 
+bool TfrxCustomMemoView::NamesPage() const
+{
+    return run_ && run_->fetched && run_->fetchedFrom.contains(QLatin1String("page"), Qt::CaseInsensitive);
+}
+
+void TfrxCustomMemoView::FetchDataAgain()
+{
+    if (!run_ || !run_->fetched)
+        return;
+    memo_.SetText(run_->fetchedFrom);
+    run_->lastShown = run_->shownBefore;
+    FetchData();
+}
+
 std::pair<QStringView, QStringView> TfrxCustomMemoView::bracketsOf(QStringView delimiters)
 {
     const qsizetype comma = delimiters.indexOf(u',');
@@ -634,6 +648,8 @@ void TfrxCustomMemoView::FetchData()
 {
     TfrxStretcheable::FetchData();
     auto *report = dynamic_cast<TfrxReport *>(Report());
+    run().fetched = false;
+    run().shownBefore = run().lastShown;
     if (IsDataField()) {
         if (DataSet()->IsBlobField(DataField)) {
             TMemoryStream stream(DataSet()->BlobData(DataField));
@@ -655,6 +671,8 @@ void TfrxCustomMemoView::FetchData()
         // a delimiter holds one.
         const bool oneLine = memo_.Count() == 1 && !hasLineEnd(open) && !hasLineEnd(close);
         QString text = oneLine ? memo_.Strings(0) : memo_.Text();
+        run().fetched = true;
+        run().fetchedFrom = text;
         if (!open.isEmpty() && !close.isEmpty() && text.contains(open)) {
             ForEachBracketed(text, open, close,
                              [this](const QString &inside) -> std::optional<QString> { return CalcAndFormat(inside); });

@@ -754,7 +754,22 @@ Variant TfrxReport::Calc(const QString &expression, script::TfsScript *script)
     if (LookupValue(expression, value))
         return value;
     QString error;
-    value = cache_->Calc(expression, error, script ? script : script_.get());
+    try {
+        value = cache_->Calc(expression, error, script ? script : script_.get());
+    } catch (const ReportException &) {
+        throw;
+    } catch (const script::ScriptOutOfMemory &) {
+        throw;
+    } catch (const script::ScriptStopped &) {
+        throw;
+    } catch (const std::bad_alloc &) {
+        throw;
+    } catch (const std::exception &e) {
+        // A value the expression cannot take (a Null given to FORMATFLOAT, a
+        // text where a number goes) fails inside it: named as its own errors
+        // are.
+        error = QString::fromUtf8(e.what());
+    }
     if (!error.isEmpty()) {
         if (!CurObject.isEmpty())
             error = CurObject + QStringLiteral(": ") + error;

@@ -5,6 +5,7 @@
 #include "platform/imaging/AverageScaling.h"
 #include "platform/imaging/ImagingErrors.h"
 #include "platform/imaging/Premultiplied.h"
+#include "platform/imaging/ReducedLevels.h"
 
 #include <QColor>
 #include <QFile>
@@ -234,6 +235,8 @@ struct TiffWindows::State {
     std::unique_ptr<std::uint32_t[]> band;
     std::unique_ptr<std::uint8_t[]> rawBand;
     std::vector<std::unique_ptr<std::uint32_t[]>> tiles;
+    // A level's tiles are being read: the window is read itself.
+    bool readingLevel = false;
 };
 
 TiffWindows::TiffWindows(const QString &fileName) : d_(std::make_unique<State>())
@@ -415,6 +418,29 @@ int TiffWindows::read(int page, const QRect &window, const QSize &size, QImage &
     // taken.
     if (bitonal != BitonalScaling::Normal && (size.width() < window.width() || size.height() < window.height()) &&
         size.width() <= window.width() && size.height() <= window.height()) {
+        std::uint16_t extra = 0;
+        const std::uint16_t *kinds = nullptr;
+        const bool alphaSample = TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extra, &kinds) && extra > 0 && kinds &&
+                                 (kinds[0] == EXTRASAMPLE_ASSOCALPHA || kinds[0] == EXTRASAMPLE_UNASSALPHA);
+        // Reduced 2 times or more: from the page's levels, kept between
+        // views, their missing tiles read as this window would be.
+        if (!kept.readingLevel) {
+            const LevelSheet sheet{QStringLiteral("library"), kept.fileName, page,
+                                   QSize(static_cast<int>(std::min<std::uint32_t>(width, INT32_MAX)),
+                                         static_cast<int>(std::min<std::uint32_t>(height, INT32_MAX)))};
+            const bool served = reduceByLevels(
+                sheet, window, size, needed,
+                [&](const QRect &levelWindow, const QSize &levelSize, QImage &pixels, bool &mask) {
+                    kept.readingLevel = true;
+                    const int r = read(page, levelWindow, levelSize, pixels, {}, bitonal);
+                    kept.readingLevel = false;
+                    mask = !alphaSample;
+                    return r == SUCCESS;
+                },
+                out);
+            if (served)
+                return SUCCESS;
+        }
         const std::int64_t c0 = bitonalBlockStart(part.left(), window.width(), size.width());
         const std::int64_t c1 = bitonalBlockStart(part.right() + 1, window.width(), size.width());
         const std::int64_t r0 = bitonalBlockStart(part.top(), window.height(), size.height());
@@ -431,10 +457,6 @@ int TiffWindows::read(int page, const QRect &window, const QSize &size, QImage &
         // Plain 8-bit grey or colour strips without transparency (a scanned
         // sheet, an orthophoto): the samples as the strips hold them, each
         // strip decoded once down to the last row used.
-        std::uint16_t extra = 0;
-        const std::uint16_t *kinds = nullptr;
-        const bool alphaSample = TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extra, &kinds) && extra > 0 && kinds &&
-                                 (kinds[0] == EXTRASAMPLE_ASSOCALPHA || kinds[0] == EXTRASAMPLE_UNASSALPHA);
         std::uint32_t stripRows = 0;
         if (!TIFFGetField(tif, TIFFTAG_ROWSPERSTRIP, &stripRows) || stripRows > height)
             stripRows = height;
@@ -490,9 +512,19 @@ int TiffWindows::read(int page, const QRect &window, const QSize &size, QImage &
             out.reinterpretAsFormat(QImage::Format_RGB32);
         return SUCCESS;
     }
-    const bool raw = !tiled && bits == 8 && planar == PLANARCONFIG_CONTIG &&
-                     ((photometric == PHOTOMETRIC_MINISBLACK && samples == 1) ||
-                      (photometric == PHOTOMETRIC_RGB && (samples == 3 || samples == 4)));
+    // A grey page of 16 bits with an alpha sample is read raw too: libtiff's
+    // colours of it drop the alpha (the collar of a clipped panchromatic
+    // orthophoto came out opaque).
+    std::uint16_t extras = 0;
+    const std::uint16_t *extraKinds = nullptr;
+    const bool greyAlpha16 = bits == 16 && photometric == PHOTOMETRIC_MINISBLACK && samples == 2 &&
+                             TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extras, &extraKinds) && extras > 0 &&
+                             extraKinds &&
+                             (extraKinds[0] == EXTRASAMPLE_ASSOCALPHA || extraKinds[0] == EXTRASAMPLE_UNASSALPHA);
+    const bool raw = !tiled && planar == PLANARCONFIG_CONTIG &&
+                     ((bits == 8 && ((photometric == PHOTOMETRIC_MINISBLACK && samples == 1) ||
+                                     (photometric == PHOTOMETRIC_RGB && (samples == 3 || samples == 4)))) ||
+                      greyAlpha16);
     std::uint32_t bandRows = 0, tileWidth = width;
     if (tiled) {
         TIFFGetField(tif, TIFFTAG_TILELENGTH, &bandRows);
@@ -532,7 +564,7 @@ int TiffWindows::read(int page, const QRect &window, const QSize &size, QImage &
     // They are kept for the page's next windows.
     if (!raw && !tiled && !kept.band)
         kept.band = std::make_unique_for_overwrite<std::uint32_t[]>(static_cast<std::size_t>(bandBytes / 4));
-    const std::size_t rawRow = std::size_t(width) * samples;
+    const std::size_t rawRow = std::size_t(width) * samples * (bits / 8);
     if (raw && !kept.rawBand)
         kept.rawBand = std::make_unique_for_overwrite<std::uint8_t[]>(rawRow * bandRows);
     const std::uint32_t *const band = kept.band.get();
@@ -583,6 +615,17 @@ int TiffWindows::read(int page, const QRect &window, const QSize &size, QImage &
         auto *line = reinterpret_cast<QRgb *>(out.scanLine(y)) + part.left();
         // The band's origin is its lower left corner.
         const std::uint32_t fromBottom = rowsHere - 1 - (row - top);
+        if (raw && greyAlpha16) {
+            // Samples in the machine's order, as libtiff hands them; each
+            // to 8 bits as libtiff's colours of 16-bit grey take it.
+            const auto *source = reinterpret_cast<const std::uint16_t *>(rawBand + std::size_t(row - top) * rawRow);
+            for (int x = 0; x < partWidth; ++x) {
+                const std::uint16_t *p = source + std::size_t(columns[static_cast<std::size_t>(x)]) * 2;
+                const int g = (p[0] + 128) / 257;
+                line[x] = qRgba(g, g, g, (p[1] + 128) / 257);
+            }
+            continue;
+        }
         if (raw) {
             const std::uint8_t *source = rawBand + std::size_t(row - top) * rawRow;
             for (int x = 0; x < partWidth; ++x) {

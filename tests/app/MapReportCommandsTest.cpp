@@ -279,6 +279,51 @@ TEST_F(MapReportCommands, TheExportWritesTheChosenTypeOrSaysWhy)
 // A name the filter completes ("map2" with "PNG Files" is map2.png) that
 // names a file already there is asked about, as the dialog asks about a name
 // typed whole: "Нет" leaves the file, "Да" writes the picture over it.
+// The PNG export of a view in which a line scan (a line one pixel wide every
+// 6 pixels of 0.1 m) shows at a third of its size: the view drawn anew at
+// the export's three times the window's resolution, each line one pixel
+// wide as the sheet has it, where the window's picture enlarged made every
+// line three pixels wide.
+TEST_F(MapReportCommands, TheBitmapExportDrawsSheetsAtItsOwnResolution)
+{
+    addLineScan(QStringLiteral("lines.png"), 600, 300, 6, 0, 30, 0.1);
+    // A pixel of the window 3 pixels of the sheet: 0.3 m.
+    map().ResetPicture();
+    const double mmPerPixel = map().View().UnitsPerPixelX / 100;
+    map().SetScale(TMapVyk::DenominatorToScale(300 / mmPerPixel));
+    map().SetCentreX(30);
+    map().SetCentreY(15);
+    w().RedrawMap();
+    const QString file = QDir(folder(QStringLiteral("out"))).filePath(QStringLiteral("lines-map.png"));
+    testsupport::ScriptedAnswers answers;
+    answers.chooseFile(file, 6);
+    w().N54Click();
+    EXPECT_TRUE(answers.exhausted());
+    const QImage png(file);
+    ASSERT_EQ(png.size(), QSize(3 * map().ClientWidth(), 3 * map().ClientHeight()));
+    // The dark runs across the sheet's middle row: a hundred lines, one
+    // pixel wide.
+    int top = -1, bottom = -1;
+    for (int y = 0; y < png.height(); ++y)
+        for (int x = 0; x < png.width(); ++x)
+            if (qGray(png.pixel(x, y)) < 128) {
+                top = top < 0 ? y : top;
+                bottom = y;
+                break;
+            }
+    ASSERT_GE(top, 0);
+    int runs = 0, dark = 0;
+    bool before = false;
+    for (int x = 0; x < png.width(); ++x) {
+        const bool here = qGray(png.pixel(x, (top + bottom) / 2)) < 128;
+        runs += here && !before;
+        dark += here;
+        before = here;
+    }
+    EXPECT_EQ(runs, 100);
+    EXPECT_LE(dark, 110);
+}
+
 TEST_F(MapReportCommands, TheExportAsksBeforeReplacingTheCompletedName)
 {
     addLayer(QStringLiteral("lines"), twoLines(), 2);

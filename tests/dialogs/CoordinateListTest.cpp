@@ -7,6 +7,7 @@
 #include "dialogs/MapWindowHost.h"
 #include "geodesy/LayerProjection.h"
 #include "platform/Environment.h"
+#include "support/GdalTools.h"
 #include "support/ScriptedAnswers.h"
 
 #include <QApplication>
@@ -97,10 +98,12 @@ TEST(CoordinateList, EditChangesAVertexThroughTheJournal)
     EXPECT_EQ(list.Hint, QStringLiteral("Ok"));
     EXPECT_NE(p.object(p.parcels, 0).JrnOffset, 0);
     EXPECT_TRUE(p.layer(p.parcels).ObjectsModified);
+    // (The ring now runs counter-clockwise over its far western vertex: it
+    // is kept turned clockwise, from the same first corner.)
     TShpObject edited = p.read(0);
     ASSERT_EQ(edited.Parts.size(), 1u);
     EXPECT_EQ(edited.Parts[0].Points[2].X, 1015);
-    EXPECT_EQ(edited.Parts[0].Points[3].X, 0);
+    EXPECT_EQ(edited.Parts[0].Points[1].X, 0);
     EXPECT_EQ(edited.XMin, 0);
     EXPECT_EQ(edited.XMax, 1015);
     EXPECT_EQ(edited.YMin, 2000);
@@ -117,7 +120,7 @@ TEST(CoordinateList, EditChangesAVertexThroughTheJournal)
     if (ogrinfo.isEmpty())
         GTEST_SKIP() << "ogrinfo is not installed (gdal-bin)";
     const QString out = ogrinfoListing(ogrinfo, p.dir.file(QStringLiteral("parcels.shp")));
-    EXPECT_TRUE(out.contains(QStringLiteral("POLYGON ((1000 2000,1000 2010,1015 2010,0 2000,1000 2000))")))
+    EXPECT_TRUE(out.contains(QStringLiteral("POLYGON ((1000 2000,0 2000,1015 2010,1000 2010,1000 2000))")))
         << out.toStdString();
 }
 
@@ -333,4 +336,117 @@ TEST(CoordinateList, Screenshot)
     EXPECT_GT(inkIn(1, 1), 10) << "no text drawn where the grid shows 2010";
     EXPECT_EQ(inkIn(6, 1), 0) << "ink in a row past the last vertex";
     list.hide();
+}
+
+// A ring's first corner is stored twice, in row 1 and in its closing row: a
+// correction typed into either row is the corner's, and the ring is kept
+// closed at the new corner, as GDAL and GEOS read it.
+TEST(CoordinateList, ACorrectedFirstRowMovesTheCornerTheRingIsClosedAt)
+{
+    for (const int row : {0, 4}) {
+        SCOPED_TRACE(row);
+        ListProject p;
+        p.map.AppendSelectionEntry(p.parcels, 0, TMapExtent{1000, 2000, 1010, 2010});
+        TNewMapPoint list;
+        list.setMapWindow(p.host);
+        list.Hint = QStringLiteral("Edit");
+        list.FormShow();
+        // The south-west corner 3 m south and 2 m west.
+        list.SetVertex(row, QStringLiteral("1997"), QStringLiteral("998"));
+        {
+            ScriptedAnswers answers;
+            answers.reply(platform::mrYes);
+            list.WriteBack();
+        }
+        const TShpObject edited = p.read(0);
+        ASSERT_EQ(edited.Parts.size(), 1u);
+        const std::vector<TShpPoint> &ring = edited.Parts[0].Points;
+        ASSERT_EQ(ring.size(), 5u);
+        for (const size_t k : {size_t(0), size_t(4)}) {
+            EXPECT_EQ(ring[k].X, 998) << k;
+            EXPECT_EQ(ring[k].Y, 1997) << k;
+        }
+        ASSERT_TRUE(p.map.Store().SaveLayer(p.parcels));
+        if (!testsupport::haveShapely())
+            GTEST_SKIP() << "python3-gdal or python3-shapely is not installed";
+        const std::vector<testsupport::RingVerdict> v =
+            testsupport::ringVerdicts(p.dir.file(QStringLiteral("parcels.shp")));
+        ASSERT_EQ(v.size(), 1u);
+        EXPECT_TRUE(v[0].closed);
+        EXPECT_TRUE(v[0].oriented);
+        EXPECT_TRUE(v[0].valid) << v[0].reason.toStdString();
+        // The square less the strip the corner left: 10 x 10 + the
+        // triangles west (2 x 10 / 2) and south (3 x 10 / 2).
+        EXPECT_NEAR(v[0].area, 100 + 10 + 15, 1e-9);
+    }
+}
+
+// Each row typed into the list of a point layer is a point of its own
+// (the box's lower-left corner was stored, a place nobody gave).
+TEST(CoordinateList, EachRowOfAPointLayerIsAPoint)
+{
+    ListProject p;
+    const int points = p.addLayer(QStringLiteral("points"), 1, {});
+    p.map.Store().Project().ActiveLayer = points;
+    TNewMapPoint list;
+    list.setMapWindow(p.host);
+    list.Hint = QStringLiteral("New");
+    list.FormShow();
+    const double typed[][2] = {{6005, 2301}, {6010, 2305}, {6012, 2303.5}, {6020, 2302}};
+    for (int r = 0; r < 4; ++r)
+        list.SetVertex(r, QString::number(typed[r][0]), QString::number(typed[r][1]));
+    {
+        ScriptedAnswers answers;
+        answers.reply(platform::mrYes);
+        list.WriteBack();
+    }
+    ASSERT_EQ(p.layer(points).Objects.size(), 4u);
+    for (int r = 0; r < 4; ++r) {
+        TShpObject point;
+        p.map.ReadObject(points, r, point);
+        ASSERT_EQ(point.Parts.size(), 1u);
+        EXPECT_EQ(point.Parts[0].Points[0].X, typed[r][1]) << r;
+        EXPECT_EQ(point.Parts[0].Points[0].Y, typed[r][0]) << r;
+    }
+    // One point alone is a point too.
+    list.Hint = QStringLiteral("New");
+    list.FormShow();
+    list.SetVertex(0, QStringLiteral("6030"), QStringLiteral("2330"));
+    ScriptedAnswers answers;
+    answers.reply(platform::mrYes);
+    list.WriteBack();
+    EXPECT_EQ(p.layer(points).Objects.size(), 5u);
+    // One undo takes the four back together: they were one command.
+    p.map.Store().UndoCommand();
+    p.map.Store().UndoCommand();
+    for (int r = 0; r < 5; ++r)
+        EXPECT_TRUE(p.object(points, r).Deleted) << r;
+}
+
+// A polygon cut down to two rows in the list is no ring: the save refuses
+// it and names the object; the layer's files stay as they were.
+TEST(CoordinateList, ARingOfTwoCornersIsNeverSaved)
+{
+    ListProject p;
+    p.map.AppendSelectionEntry(p.parcels, 0, TMapExtent{1000, 2000, 1010, 2010});
+    TNewMapPoint list;
+    list.setMapWindow(p.host);
+    list.Hint = QStringLiteral("Edit");
+    list.FormShow();
+    for (int r = 2; r < 5; ++r)
+        list.SetVertex(r, QString(), QString());
+    {
+        ScriptedAnswers answers;
+        answers.reply(platform::mrYes);
+        list.WriteBack();
+    }
+    ASSERT_EQ(p.read(0).Parts.at(0).Points.size(), 2u);
+    const QByteArray before = p.dir.read(QStringLiteral("parcels.shp"));
+    EXPECT_FALSE(p.map.Store().SaveLayer(p.parcels));
+    const std::vector<mapdata::Notice> said = p.map.Store().Notices().take();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_TRUE(said[0].text.contains(QStringLiteral("у объекта 1 (строка 1 таблицы) контур из менее чем трёх вершин")))
+        << said[0].text.toStdString();
+    EXPECT_EQ(p.dir.read(QStringLiteral("parcels.shp")), before);
+    EXPECT_TRUE(p.layer(p.parcels).ObjectsModified);
 }

@@ -65,7 +65,7 @@ TEST(CommitNewObject, OpenRingIntoAnEmptyPolygonLayer)
     EXPECT_EQ(p.core.JournalCount(), 1);
 }
 
-TEST(CommitNewObject, RingsAreClosedOnlyWhenSingleAndOpen)
+TEST(CommitNewObject, EveryOpenRingOfAPolygonIsClosed)
 {
     struct Case {
         const char *name;
@@ -78,8 +78,8 @@ TEST(CommitNewObject, RingsAreClosedOnlyWhenSingleAndOpen)
     // The rings clockwise, as they are stored.
     const std::vector<Case> cases = {
         {"closed ring kept", 5, {{1, 1}, {3, 3}, {3, 1}, {1, 1}}, {}, {{1, 1}, {3, 3}, {3, 1}, {1, 1}}, {0}},
-        {"two open rings kept", 5, {{1, 1}, {3, 3}, {3, 1}, {5, 5}, {6, 6}, {6, 5}}, {0, 3},
-         {{1, 1}, {3, 3}, {3, 1}, {5, 5}, {6, 6}, {6, 5}}, {0, 3}},
+        {"two open rings closed", 5, {{1, 1}, {3, 3}, {3, 1}, {5, 5}, {6, 6}, {6, 5}}, {0, 3},
+         {{1, 1}, {3, 3}, {3, 1}, {1, 1}, {5, 5}, {6, 6}, {6, 5}, {5, 5}}, {0, 4}},
         {"open line kept", 3, {{1, 1}, {3, 1}, {3, 3}}, {}, {{1, 1}, {3, 1}, {3, 3}}, {0}},
         {"polygon M ring closed", 25, {{1, 1}, {3, 3}, {3, 1}}, {}, {{1, 1}, {3, 3}, {3, 1}, {1, 1}}, {0}},
     };
@@ -394,7 +394,7 @@ TEST(CommitNewObject, OuterRingsAreStoredClockwiseAndHolesCounterClockwise)
         {"two parcels side by side, both outer", 5, 0,
          {{{100, 0}, {110, 0}, {110, 10}, {100, 10}, {100, 0}}, outerCcw},
          {{{100, 0}, {100, 10}, {110, 10}, {110, 0}, {100, 0}}, outerCw}},
-        {"a polygon of a text layer", 8, okPolygon, {ccw}, {cw}},
+        {"a polygon of a text layer", 8, okPolygon, {ccw}, {outerCw}},
         {"a line keeps its order", 3, 0, {ccw}, {ccw}},
         {"a line of a text layer keeps its order", 8, okLine, {ccw}, {ccw}},
         {"a ring without area stays", 5, 0, {{{0, 0}, {10, 0}, {20, 0}}}, {{{0, 0}, {10, 0}, {20, 0}, {0, 0}}}},

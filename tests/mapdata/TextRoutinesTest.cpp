@@ -5,6 +5,9 @@
 #include "platform/TextCodec.h"
 #include "support/TestFiles.h"
 
+#include <QProcess>
+#include <QStandardPaths>
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -148,13 +151,18 @@ TEST_P(NumberTextRoutines, RoundValue)
         {3.14159, 1, 0, 3.142, "3#142"},
         {2.5, 0, 2, 2.5, "2#50"},
         {3, 0, 2, 3, "3#00"},
-        {0.125, 2, 0, 0.12, "0#12"}, // halves to the even neighbour
+        // halves of the decimal figure away from zero, whatever the binary
+        // value beneath it (0.01925 is 0.019249999...)
+        {0.125, 2, 0, 0.13, "0#13"},
         {0.375, 2, 0, 0.38, "0#38"},
-        // only the fraction is rounded: with no decimals a half is always cut
-        {2.5, 0, 0, 2, "2"},
-        {3.5, 0, 0, 3, "3"},
+        {0.01925, 0, 4, 0.0193, "0#0193"},
+        {-0.01925, 0, 4, -0.0193, "-0#0193"},
+        {1.005, 2, 0, 1.01, "1#01"},
+        {2.5, 0, 0, 3, "3"},
+        {3.5, 0, 0, 4, "4"},
         {3.6, 0, 0, 4, "4"},
         {-2.345, 0, 1, -2.3, "-2#3"},
+        {-2.35, 0, 1, -2.4, "-2#4"},
         {12.3456, 7, 1, 12.3, "12#3"}, // other modes take the given decimals
         // the exponent form is not padded: "1E20#00" would read back as 120
         {1e20, 2, 0, 1e20, "1E20"},
@@ -200,6 +208,42 @@ TEST_P(NumberTextRoutines, TextToFieldValue)
 }
 
 INSTANTIATE_TEST_SUITE_P(Separators, NumberTextRoutines, ::testing::Values(u',', u'.'), separatorName);
+
+// Every area of n.5 m² (n < 20,000) in hectares with four decimals, as the
+// labels, the statistics and the layer's captions show it, against Python's
+// decimal arithmetic rounding the exact figure half up: the binary value of
+// m² / 10000 (0.019249999... for 192.5 m²) put 9,686 of them one unit low.
+TEST(TextRoutines, HalvesOfEveryAreaRoundAsDecimalArithmeticDoes)
+{
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty())
+        GTEST_SKIP() << "python3 is not installed";
+    QProcess p;
+    p.start(python, {QStringLiteral("-c"),
+                     QStringLiteral("from decimal import Decimal, ROUND_HALF_UP\n"
+                                    "for n in range(20000):\n"
+                                    "    print(((Decimal(n) + Decimal('0.5')) / 10000).quantize(Decimal('0.0001'), "
+                                    "ROUND_HALF_UP))\n")});
+    ASSERT_TRUE(p.waitForFinished(60000) && p.exitCode() == 0) << p.readAllStandardError().toStdString();
+    const QStringList expected = QString::fromLatin1(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(expected.size(), 20000);
+    const platform::ScopedService<platform::DecimalSeparator> point(u'.');
+    int wrong = 0;
+    for (int n = 0; n < 20000 && wrong < 5; ++n) {
+        const double hectares = (n + 0.5) / 10000;
+        const QString shown[] = {MapFunctions::RoundValue(hectares, 0, 4, true).toString(),
+                                 platform::formatNumber(QStringLiteral("0.0000"), hectares),
+                                 platform::floatToStrF(hectares, platform::FloatForm::Fixed, 15, 4),
+                                 platform::formatNumber(QStringLiteral("0.0000"),
+                                                        MapFunctions::RoundValue(hectares, 0, 4, false).toDouble())};
+        for (const QString &text : shown)
+            if (text != expected[n]) {
+                ++wrong;
+                ADD_FAILURE() << n << ".5 m²: " << text.toStdString() << ", decimal " << expected[n].toStdString();
+                break;
+            }
+    }
+}
 
 TEST(NumberTextRoutinesOtherSeparator, AnyOtherSeparatorRefusesSeparatedText)
 {

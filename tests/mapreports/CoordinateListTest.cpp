@@ -133,6 +133,9 @@ TEST(CoordinateList, OpenLinesAndSeveralObjects)
     EXPECT_NE(list.Rows[1].CutIn, 0);
     EXPECT_EQ(list.Rows[2].CutIn, 0);
     EXPECT_DOUBLE_EQ(list.Perimeter, 20 + 40);
+    // The line encloses nothing: the area is the square's (it took 50 more,
+    // as if the line were a ring).
+    EXPECT_DOUBLE_EQ(list.Area, 100);
     EXPECT_EQ(list.XMin, 0);
     EXPECT_EQ(list.XMax, 110);
 

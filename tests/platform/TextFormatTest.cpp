@@ -50,12 +50,13 @@ TEST_P(FormatsUnderSeparator, NumberFormats)
         {"0.###", 1.23456, "1@235"},
         {"000.000", 1.5, "001@500"},
         {"0.#0", 1.5, "1@50"},
-        // half away from zero, on the value's own digits
+        // half away from zero, on the figure the value stands for (1.005 is
+        // binary 1.00499999...)
         {"0", 2.5, "3"},
         {"0", 3.5, "4"},
         {"0", -2.5, "-3"},
         {"0.00", 0.125, "0@13"},
-        {"0.00", 1.005, "1@00"},
+        {"0.00", 1.005, "1@01"},
         {"0", 1e20, "100000000000000000000"},
         // literals stay where they stand, the extra digits go first
         {"00-00", 1234, "12-34"},
