@@ -177,7 +177,7 @@ void TfsAssignPlusStmt::Execute()
             Variant held = t;
             Variant s = readSource();
             if (Rule == PlusRule::JavaScript)
-                JavaScriptJoinOperands(held, s);
+                JavaScriptOperands(OpKind::Plus, held, s);
             checkAppend(held, s);
             target_->SetAppended(std::move(held), s);
             return;
@@ -194,7 +194,7 @@ void TfsAssignPlusStmt::Execute()
         Variant t = target.read();
         Variant s = readSource();
         if (Rule == PlusRule::JavaScript)
-            JavaScriptJoinOperands(t, s);
+            JavaScriptOperands(OpKind::Plus, t, s);
         checkAppend(t, s);
         target.writeAppended(std::move(t), s);
     }

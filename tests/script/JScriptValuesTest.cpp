@@ -6,7 +6,8 @@
 // branch of both if (x) and if (!x)); "+" with a text on either side joins,
 // left to right, a number or Boolean as JavaScript writes it ("k=" + 5
 // stopped the run, 1 + 2 + "a" was refused when compiling); a Boolean
-// compares with a number as 1 or 0. Pascal and the BASIC-like language keep
+// compares with a number and counts in arithmetic as 1 or 0, and whole
+// numbers do not wrap at 32 bits. Pascal and the BASIC-like language keep
 // their own rules.
 
 #include "CoreModules.h"
@@ -141,6 +142,44 @@ TEST(JScriptValues, BooleansCompareAsNodeComparesThem)
         "Print(\"\" + (one == true) + (two == true) + (zero == false) + (t == 1) + (one != t));\n"
         "Print(\"\" + (t > f) + (f < t) + (t > zero) + (zero < t) + (two > t) + (t >= one));\n");
     EXPECT_EQ(runJScriptHere(program).toStdString(), runJScriptInNode(program).toStdString());
+}
+
+// JavaScript's numbers do not wrap at 32 bits: two whole constants, or a
+// function's Integer and a constant, multiply or add beyond them
+// (2147483647 * 2 gave -2 and 65536 * 65536 0).
+TEST(JScriptValues, WholeNumbersGoBeyond32BitsAsNodeDoes)
+{
+    if (nodeProgram().isEmpty())
+        GTEST_SKIP() << "node is not installed";
+    const QString program = QStringLiteral(
+        "var s = \"abcd\", e = 46341 * 46341;\n"
+        "Print(\"\" + 2147483647 * 2 + \" \" + (2147483647 + 1) + \" \" + (-2147483647 - 2) + \" \" + e);\n"
+        "Print(\"\" + 65536 * 65536 + \" \" + 65536 * 65536 / 1024 + \" \" + 3 * 1000000000 % 7);\n"
+        "Print(\"\" + Length(s) * 1000000000 + \" \" + (Length(s) * 1000000000 > 0));\n"
+        "if (2147483647 + 1 > 2147483647) Print(\"greater\"); else Print(\"wrapped\");\n");
+    EXPECT_EQ(runJScriptHere(program).toStdString(),
+              runJScriptInNode(QStringLiteral("function Length(s) { return s.length; }\n") + program).toStdString());
+}
+
+// A Boolean is 1 or 0 in arithmetic and beside a number or a text in a
+// comparison, constants and variables alike (true + 1 was refused when
+// compiling and t + 1 gave 0, True read as -1; "11" == 11 was refused).
+TEST(JScriptValues, BooleansAndTextsMixAsNodeMixesThem)
+{
+    if (nodeProgram().isEmpty())
+        GTEST_SKIP() << "node is not installed";
+    const QString program = QStringLiteral(
+        "var t = true, f = false, n = 0, k = 5, found = 0, i;\n"
+        "Print(\"\" + (true + 1) + \" \" + (t + 1) + \" \" + (t + t) + \" \" + (t * 3) + \" \" + (5 - t) + \" \" +"
+        " (t - f) + \" \" + (t / 2) + \" \" + (t % 2) + \" \" + (-t) + \" \" + (true * false));\n"
+        "Print(\"\" + (true == 1) + (1 == true) + (true != 0) + (true > 0) + (2 > true) + (false < true) + (f == 0));\n"
+        "Print(\"\" + (\"11\" == 11) + (11 == \"11\") + (\"10\" < 9) + (IntToStr(k) == 5) + (k + \"\" == 5));\n"
+        "Print(\"x\" + true + 1 + \" \" + (true + 1 + \"x\") + \" \" + (k + t) + \" \" + (t + \"\" + f));\n"
+        "n += t; n = n + t; n = n + f; Print(\"\" + n);\n"
+        "for (i = 0; i < 5; i++) found = found + (i > 2);\nPrint(\"found \" + found);\n");
+    EXPECT_EQ(
+        runJScriptHere(program).toStdString(),
+        runJScriptInNode(QStringLiteral("function IntToStr(x) { return String(x); }\n") + program).toStdString());
 }
 
 // A by-reference parameter (no JavaScript form, so written down by hand by
