@@ -867,6 +867,7 @@ void TfsBuilder::pushExpression(TfsXMLItem *element, TfsScript *script, TfsExpre
 TfsSetExpression *TfsBuilder::buildSet(TfsXMLItem *element, TfsScript *script)
 {
     auto set = std::make_unique<TfsSetExpression>();
+    set->JavaScript = Order == OperatorOrder::JavaScript;
     for (int i = 0; i < element->Count(); ++i) {
         TfsXMLItem *child = element->Items(i);
         const QByteArray kind = lower(child->Name);

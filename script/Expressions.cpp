@@ -4,6 +4,8 @@
 #include "script/Script.h"
 #include "script/XmlDocument.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -181,6 +183,69 @@ void booleanAsNumber(Variant &v)
         v = Variant(v.rawInteger() ? 1 : 0);
 }
 
+// A text as JavaScript reads it as a number: blanks around it left out, an
+// empty text 0, a decimal number, a whole number written 0x, 0o or 0b,
+// Infinity; anything else NaN ("abc", "12px").
+double javaScriptTextNumber(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return 0;
+    if (t.size() > 2 && t[0] == u'0') {
+        const char16_t kind = t[1].toLower().unicode();
+        const int base = kind == u'x' ? 16 : kind == u'o' ? 8 : kind == u'b' ? 2 : 0;
+        if (base != 0) {
+            double value = 0;
+            for (qsizetype i = 2; i < t.size(); ++i) {
+                const int digit = QStringLiteral("0123456789abcdef").indexOf(t[i].toLower());
+                if (digit < 0 || digit >= base)
+                    return std::nan("");
+                value = value * base + digit;
+            }
+            return value;
+        }
+    }
+    const QStringView unsignedPart = t[0] == u'+' || t[0] == u'-' ? QStringView(t).sliced(1) : QStringView(t);
+    if (unsignedPart == QLatin1String("Infinity"))
+        return t[0] == u'-' ? -HUGE_VAL : HUGE_VAL;
+    // Digits, a point and an exponent only: toDouble alone would take "inf"
+    // and "nan" too.
+    bool digits = false;
+    qsizetype i = 0;
+    const auto run = [&] {
+        while (i < unsignedPart.size() && unsignedPart[i].isDigit() && unsignedPart[i].unicode() < 128) {
+            ++i;
+            digits = true;
+        }
+    };
+    run();
+    if (i < unsignedPart.size() && unsignedPart[i] == u'.') {
+        ++i;
+        run();
+    }
+    if (digits && i < unsignedPart.size() && (unsignedPart[i] == u'e' || unsignedPart[i] == u'E')) {
+        ++i;
+        if (i < unsignedPart.size() && (unsignedPart[i] == u'+' || unsignedPart[i] == u'-'))
+            ++i;
+        digits = false;
+        run();
+    }
+    if (!digits || i != unsignedPart.size())
+        return std::nan("");
+    return QLocale::c().toDouble(t);
+}
+
+void textAsNumber(Variant &v)
+{
+    if (v.isString())
+        v = Variant(javaScriptTextNumber(v.rawString()));
+}
+
+bool isNaN(const Variant &v)
+{
+    return v.type() == VarType::Double && std::isnan(v.rawDouble());
+}
+
 } // namespace
 
 void JavaScriptOperands(OpKind op, Variant &l, Variant &r)
@@ -194,6 +259,27 @@ void JavaScriptOperands(OpKind op, Variant &l, Variant &r)
     }
     booleanAsNumber(l);
     booleanAsNumber(r);
+    // Two texts join; any other operator reads them as numbers.
+    if (op != OpKind::Plus) {
+        textAsNumber(l);
+        textAsNumber(r);
+    }
+}
+
+bool JavaScriptComparable(Variant &l, Variant &r)
+{
+    if (l.isString() && r.isString())
+        return true;
+    const auto numeric = [](const Variant &v) {
+        return v.type() == VarType::Boolean || (v.isNumeric() && v.type() != VarType::Date);
+    };
+    if ((l.isString() || numeric(l)) && (r.isString() || numeric(r))) {
+        booleanAsNumber(l);
+        booleanAsNumber(r);
+        textAsNumber(l);
+        textAsNumber(r);
+    }
+    return !isNaN(l) && !isNaN(r);
 }
 
 namespace {
@@ -463,8 +549,12 @@ public:
             va = Variant(a);
         if (ib)
             vb = Variant(b);
-        if (va.type() == VarType::Boolean || vb.type() == VarType::Boolean)
+        if (Order == OperatorOrder::JavaScript) {
+            if (!JavaScriptComparable(va, vb))
+                return K == OpKind::NonEq;
+        } else if (va.type() == VarType::Boolean || vb.type() == VarType::Boolean) {
             CompareBoolean(Order, va, vb);
+        }
         return relation<K>(platform::varCompare(va, vb));
     }
 };
@@ -495,7 +585,10 @@ public:
         case OpKind::Minus: return l - r;
         case OpKind::Mul: return l * r;
         case OpKind::DivInt: return platform::varIntDiv(l, r);
-        default: return platform::varMod(l, r);
+        default:
+            if (JavaScript && fractional(l, r))
+                return Variant(std::fmod(l.toDouble(), r.toDouble()));
+            return platform::varMod(l, r);
         }
     }
     std::int32_t GetWhole(Variant &wide) override
@@ -533,6 +626,16 @@ public:
     }
 
 private:
+    // JavaScript's "%" is the remainder of the numbers as they are (7.5 % 2
+    // is 1.5, "abc" % 3 NaN, 1e20 % 3 1); Integers and a divisor of 0 go
+    // the Variant way.
+    static bool fractional(const Variant &l, const Variant &r)
+    {
+        const auto floating = [](const Variant &v) {
+            return v.type() == VarType::Double || v.type() == VarType::Single || v.type() == VarType::Currency;
+        };
+        return (floating(l) || floating(r)) && l.isNumeric() && r.isNumeric() && r.toDouble() != 0;
+    }
     // The exact result, in `wide` when it does not fit 32 bits.
     static std::int32_t widened(std::int32_t a, std::int32_t b, Variant &wide)
     {
@@ -666,8 +769,10 @@ public:
     Variant GetValue() override
     {
         Variant v = Left->GetValue();
-        if (JavaScript)
+        if (JavaScript) {
             booleanAsNumber(v);
+            textAsNumber(v);
+        }
         return platform::varNeg(v);
     }
 };

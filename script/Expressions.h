@@ -184,8 +184,14 @@ Variant PlusOf(PlusRule rule, Variant l, Variant r);
 // Variant operator takes them, as JavaScript takes them: for "+" with a
 // text on exactly one side, the other side becomes its JavaScript text (the
 // two join); otherwise a Boolean is the number 1 or 0 (true + 1 is 2, not
-// the 0 of True's -1).
+// the 0 of True's -1), and the other operators read a text as JavaScript
+// does ("" * 3 is 0, "0x10" * 1 16, "abc" - 1 NaN).
 void JavaScriptOperands(OpKind op, Variant &l, Variant &r);
+// The sides of a JScript comparison as JavaScript compares them: two texts
+// as texts; a text beside a number or a Boolean, and a Boolean beside a
+// number, as numbers (true 1, "" 0, " 5 " 5, "abc" NaN). False when a side
+// is NaN: then only "!=" holds.
+bool JavaScriptComparable(Variant &l, Variant &r);
 // A value as JavaScript writes it where it joins a text: a number in its
 // shortest form that reads back the same (0.1 * 3 "0.30000000000000004",
 // 1e21 "1e+21"), a Boolean "true" or "false", Null "null", Empty

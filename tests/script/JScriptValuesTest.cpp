@@ -182,6 +182,46 @@ TEST(JScriptValues, BooleansAndTextsMixAsNodeMixesThem)
         runJScriptInNode(QStringLiteral("function IntToStr(x) { return String(x); }\n") + program).toStdString());
 }
 
+// A text beside a number, in arithmetic and in a comparison, is the number
+// JavaScript reads it as: blanks around it left out, "" 0, 0x and
+// Infinity forms, anything else NaN, beside which only != holds; "%" keeps
+// fractions. "abc" == 5 and "" == 0 stopped the run with the conversion
+// error, "1,5" * 2 was 3 through the system's decimal comma, 7.5 % 2 was 0.
+TEST(JScriptValues, TextsReadAsNumbersAsNodeReadsThem)
+{
+    if (nodeProgram().isEmpty())
+        GTEST_SKIP() << "node is not installed";
+    const QString program = QStringLiteral(
+        "var a = \"abc\", e = \"\", n = 5, t = true, x = a - 1;\n"
+        "function Row(r) {\n"
+        "  Print(\"[\" + r + \"] \" + (r * 2) + \" \" + (r - 1) + \" \" + (r / 4) + \" \" + (r % 3) + \" \" + (-r) + \" \" +"
+        " (r == 5) + (r != 5) + (r < 5) + (r >= 5) + (r == t) + (r == 0) + (r == \"5\"));\n"
+        "}\n"
+        "Row(\"abc\"); Row(\"\"); Row(\" 5 \"); Row(\"5\"); Row(\"1e1\"); Row(\"0x10\"); Row(\"-0x10\"); Row(\"0b101\");\n"
+        "Row(\"1,5\"); Row(\"1.\"); Row(\".5\"); Row(\"+5\"); Row(\"1e\"); Row(\"-Infinity\"); Row(\"12px\"); Row(\"1\");\n"
+        "Print(\"\" + (x == x) + (x != x) + (x < 1) + (x > 1) + \" \" + (7.5 % 2) + \" \" + (-7.5 % 2) + \" \" + (1e20 % 3) +"
+        " \" \" + (n % 3) + \" \" + (\"2\" > \"10\") + (\"2\" > 10) + (e < 1) + (a > e) + (a == \"abc\"));\n");
+    EXPECT_EQ(runJScriptHere(program).toStdString(), runJScriptInNode(program).toStdString());
+}
+
+// A switch takes a value as one of a case's labels as JScript's == has it
+// (a text beside a number as that number, true as 1), also in a range of
+// labels: a text that reads as no number matches no number, where
+// switch ("abc") over case 1 stopped the run with the conversion error.
+// Written down by hand: node's switch compares as ===.
+TEST(JScriptValues, CaseLabelsMatchAsDoubleEqualsDoes)
+{
+    scripttest::PrintingScript s;
+    s.script.SyntaxType = QStringLiteral("JScript");
+    EXPECT_EQ(s.run(QStringLiteral("function S(x) {\n  var r;\n"
+                                   "  switch (x) { case 1: r = \"one\"; case \"abc\": r = \"abc\"; case 2, 3: r = \"2/3\";"
+                                   " case 10..20: r = \"teen\"; default: r = \"-\"; }\n  return r;\n}\n"
+                                   "Print(S(\"abc\") + \" \" + S(1) + \" \" + S(\"1\") + \" \" + S(\"\") + \" \" + S(3) +"
+                                   " \" \" + S(15) + \" \" + S(\" 15 \") + \" \" + S(\"x\") + \" \" + S(true) + \" \" + S(null));\n"))
+                  .toStdString(),
+              "abc one one - 2/3 teen teen - one -");
+}
+
 // A by-reference parameter (no JavaScript form, so written down by hand by
 // the same rule): the text it appends to takes numbers and Booleans as
 // their JavaScript texts.
