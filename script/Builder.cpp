@@ -353,6 +353,10 @@ void TfsBuilder::buildAssignment(TfsXMLItem *element, TfsScript *script, TfsStat
         default: s = std::make_unique<TfsAssignmentStmt>(script, pos, UnitName); break;
         }
     }
+    if (auto *arithmetic = dynamic_cast<TfsAssignArithmeticStmt *>(s.get())) {
+        arithmetic->JavaScript = Order == OperatorOrder::JavaScript;
+        arithmetic->Widens = Order == OperatorOrder::JavaScript || Order == OperatorOrder::Basic;
+    }
     s->Designator = designator.release();
     s->Expression = expression.release();
     s->Optimize();

@@ -204,6 +204,22 @@ TEST(JScriptValues, TextsReadAsNumbersAsNodeReadsThem)
     EXPECT_EQ(runJScriptHere(program).toStdString(), runJScriptInNode(program).toStdString());
 }
 
+// -=, *= and /= take their operands as the operators do, on a variable and
+// on an element: a Boolean as 1 or 0 (n *= true negated n, True being -1),
+// a text as the number it reads as ("abc" stopped the run), and whole
+// numbers go beyond 32 bits (65536 *= 65536 gave 0).
+TEST(JScriptValues, CompoundAssignmentsTakeOperandsAsNodeDoes)
+{
+    if (nodeProgram().isEmpty())
+        GTEST_SKIP() << "node is not installed";
+    const QString program = QStringLiteral(
+        "var n = 5, t = true, s = \"abc\", b = 65536, c = -2147483647, a = VarArrayCreate([0, 1], 12);\n"
+        "n -= \"2\"; Print(\"\" + n); n *= t; Print(\"\" + n); n -= \"\"; n /= \" 2 \"; Print(\"\" + n);\n"
+        "n = 1; n -= s; Print(\"\" + n);\nb *= 65536; c -= 10; Print(\"\" + b + \" \" + c);\n"
+        "a[0] = 7; a[0] -= true; a[0] *= \"3\"; a[1] = 65536; a[1] *= b; Print(\"\" + a[0] + \" \" + a[1]);\n");
+    EXPECT_EQ(runJScriptHere(program).toStdString(), runJScriptInNode(program).toStdString());
+}
+
 // A switch takes a value as one of a case's labels as JScript's == has it
 // (a text beside a number as that number, true as 1), also in a range of
 // labels: a text that reads as no number matches no number, where
