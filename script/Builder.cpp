@@ -353,6 +353,10 @@ void TfsBuilder::buildAssignment(TfsXMLItem *element, TfsScript *script, TfsStat
         default: s = std::make_unique<TfsAssignmentStmt>(script, pos, UnitName); break;
         }
     }
+    if (auto *arithmetic = dynamic_cast<TfsAssignArithmeticStmt *>(s.get())) {
+        arithmetic->JavaScript = Order == OperatorOrder::JavaScript;
+        arithmetic->Widens = Order == OperatorOrder::JavaScript || Order == OperatorOrder::Basic;
+    }
     s->Designator = designator.release();
     s->Expression = expression.release();
     s->Optimize();
@@ -867,6 +871,7 @@ void TfsBuilder::pushExpression(TfsXMLItem *element, TfsScript *script, TfsExpre
 TfsSetExpression *TfsBuilder::buildSet(TfsXMLItem *element, TfsScript *script)
 {
     auto set = std::make_unique<TfsSetExpression>();
+    set->JavaScript = Order == OperatorOrder::JavaScript;
     for (int i = 0; i < element->Count(); ++i) {
         TfsXMLItem *child = element->Items(i);
         const QByteArray kind = lower(child->Name);

@@ -4,6 +4,8 @@
 #include "script/Script.h"
 #include "script/XmlDocument.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -167,20 +169,117 @@ Variant PlusOf(PlusRule rule, Variant l, Variant r)
 {
     switch (rule) {
     case PlusRule::Join: return JoinValues(std::move(l), r);
-    case PlusRule::JavaScript: JavaScriptJoinOperands(l, r); break;
+    case PlusRule::JavaScript: JavaScriptOperands(OpKind::Plus, l, r); break;
     case PlusRule::Add: break;
     }
     return PlusValues(std::move(l), r);
 }
 
-void JavaScriptJoinOperands(Variant &l, Variant &r)
+namespace {
+
+void booleanAsNumber(Variant &v)
 {
-    if (l.isString() == r.isString())
+    if (v.type() == VarType::Boolean)
+        v = Variant(v.rawInteger() ? 1 : 0);
+}
+
+// A text as JavaScript reads it as a number: blanks around it left out, an
+// empty text 0, a decimal number, a whole number written 0x, 0o or 0b,
+// Infinity; anything else NaN ("abc", "12px").
+double javaScriptTextNumber(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return 0;
+    if (t.size() > 2 && t[0] == u'0') {
+        const char16_t kind = t[1].toLower().unicode();
+        const int base = kind == u'x' ? 16 : kind == u'o' ? 8 : kind == u'b' ? 2 : 0;
+        if (base != 0) {
+            double value = 0;
+            for (qsizetype i = 2; i < t.size(); ++i) {
+                const int digit = QStringLiteral("0123456789abcdef").indexOf(t[i].toLower());
+                if (digit < 0 || digit >= base)
+                    return std::nan("");
+                value = value * base + digit;
+            }
+            return value;
+        }
+    }
+    const QStringView unsignedPart = t[0] == u'+' || t[0] == u'-' ? QStringView(t).sliced(1) : QStringView(t);
+    if (unsignedPart == QLatin1String("Infinity"))
+        return t[0] == u'-' ? -HUGE_VAL : HUGE_VAL;
+    // Digits, a point and an exponent only: toDouble alone would take "inf"
+    // and "nan" too.
+    bool digits = false;
+    qsizetype i = 0;
+    const auto run = [&] {
+        while (i < unsignedPart.size() && unsignedPart[i].isDigit() && unsignedPart[i].unicode() < 128) {
+            ++i;
+            digits = true;
+        }
+    };
+    run();
+    if (i < unsignedPart.size() && unsignedPart[i] == u'.') {
+        ++i;
+        run();
+    }
+    if (digits && i < unsignedPart.size() && (unsignedPart[i] == u'e' || unsignedPart[i] == u'E')) {
+        ++i;
+        if (i < unsignedPart.size() && (unsignedPart[i] == u'+' || unsignedPart[i] == u'-'))
+            ++i;
+        digits = false;
+        run();
+    }
+    if (!digits || i != unsignedPart.size())
+        return std::nan("");
+    return QLocale::c().toDouble(t);
+}
+
+void textAsNumber(Variant &v)
+{
+    if (v.isString())
+        v = Variant(javaScriptTextNumber(v.rawString()));
+}
+
+bool isNaN(const Variant &v)
+{
+    return v.type() == VarType::Double && std::isnan(v.rawDouble());
+}
+
+} // namespace
+
+void JavaScriptOperands(OpKind op, Variant &l, Variant &r)
+{
+    if (op == OpKind::Plus && l.isString() != r.isString()) {
+        if (l.isString())
+            r = Variant(JavaScriptText(r));
+        else
+            l = Variant(JavaScriptText(l));
         return;
-    if (l.isString())
-        r = Variant(JavaScriptText(r));
-    else
-        l = Variant(JavaScriptText(l));
+    }
+    booleanAsNumber(l);
+    booleanAsNumber(r);
+    // Two texts join; any other operator reads them as numbers.
+    if (op != OpKind::Plus) {
+        textAsNumber(l);
+        textAsNumber(r);
+    }
+}
+
+bool JavaScriptComparable(Variant &l, Variant &r)
+{
+    if (l.isString() && r.isString())
+        return true;
+    const auto numeric = [](const Variant &v) {
+        return v.type() == VarType::Boolean || (v.isNumeric() && v.type() != VarType::Date);
+    };
+    if ((l.isString() || numeric(l)) && (r.isString() || numeric(r))) {
+        booleanAsNumber(l);
+        booleanAsNumber(r);
+        textAsNumber(l);
+        textAsNumber(r);
+    }
+    return !isNaN(l) && !isNaN(r);
 }
 
 namespace {
@@ -450,8 +549,12 @@ public:
             va = Variant(a);
         if (ib)
             vb = Variant(b);
-        if (va.type() == VarType::Boolean || vb.type() == VarType::Boolean)
+        if (Order == OperatorOrder::JavaScript) {
+            if (!JavaScriptComparable(va, vb))
+                return K == OpKind::NonEq;
+        } else if (va.type() == VarType::Boolean || vb.type() == VarType::Boolean) {
             CompareBoolean(Order, va, vb);
+        }
         return relation<K>(platform::varCompare(va, vb));
     }
 };
@@ -474,18 +577,18 @@ public:
             return result;
         }
         Variant l = Left->GetValue();
+        Variant r = Right->GetValue();
+        if (JavaScript)
+            JavaScriptOperands(K, l, r);
         switch (K) {
-        case OpKind::Plus:
-            if (JavaScript) {
-                Variant r = Right->GetValue();
-                JavaScriptJoinOperands(l, r);
-                return PlusValues(std::move(l), r);
-            }
-            return PlusValues(std::move(l), Right->GetValue());
-        case OpKind::Minus: return l - Right->GetValue();
-        case OpKind::Mul: return l * Right->GetValue();
-        case OpKind::DivInt: return platform::varIntDiv(l, Right->GetValue());
-        default: return platform::varMod(l, Right->GetValue());
+        case OpKind::Plus: return PlusValues(std::move(l), r);
+        case OpKind::Minus: return l - r;
+        case OpKind::Mul: return l * r;
+        case OpKind::DivInt: return platform::varIntDiv(l, r);
+        default:
+            if (JavaScript && fractional(l, r))
+                return Variant(std::fmod(l.toDouble(), r.toDouble()));
+            return platform::varMod(l, r);
         }
     }
     std::int32_t GetWhole(Variant &wide) override
@@ -498,6 +601,8 @@ public:
         if (wide.isEmpty()) {
             const std::int32_t b = Right->GetWhole(wide);
             if (wide.isEmpty()) {
+                if (Widens)
+                    return widened(a, b, wide);
                 switch (K) {
                 case OpKind::Plus: return platform::int32Add(a, b);
                 case OpKind::Minus: return platform::int32Sub(a, b);
@@ -521,6 +626,36 @@ public:
     }
 
 private:
+    // JavaScript's "%" is the remainder of the numbers as they are (7.5 % 2
+    // is 1.5, "abc" % 3 NaN, 1e20 % 3 1); Integers and a divisor of 0 go
+    // the Variant way.
+    static bool fractional(const Variant &l, const Variant &r)
+    {
+        const auto floating = [](const Variant &v) {
+            return v.type() == VarType::Double || v.type() == VarType::Single || v.type() == VarType::Currency;
+        };
+        return (floating(l) || floating(r)) && l.isNumeric() && r.isNumeric() && r.toDouble() != 0;
+    }
+    // The exact result, in `wide` when it does not fit 32 bits.
+    static std::int32_t widened(std::int32_t a, std::int32_t b, Variant &wide)
+    {
+        qint64 exact;
+        switch (K) {
+        case OpKind::Plus: exact = qint64{a} + b; break;
+        case OpKind::Minus: exact = qint64{a} - b; break;
+        case OpKind::Mul: exact = qint64{a} * b; break;
+        case OpKind::DivInt:
+            if (b == 0)
+                return platform::int32Div(a, b);
+            exact = qint64{a} / b;
+            break;
+        default: return platform::int32Mod(a, b);
+        }
+        if (Variant::fitsInt32(exact))
+            return static_cast<std::int32_t>(exact);
+        wide = Variant(exact);
+        return 0;
+    }
     static std::int32_t wideResult(const Variant &l, const Variant &r, Variant &wide)
     {
         switch (K) {
@@ -548,8 +683,11 @@ public:
     TDivFloatNode() : TfsOperatorNode(OpKind::DivFloat) {}
     Variant GetValue() override
     {
-        const Variant l = Left->GetValue();
-        return l / Right->GetValue();
+        Variant l = Left->GetValue();
+        Variant r = Right->GetValue();
+        if (JavaScript)
+            JavaScriptOperands(Op, l, r);
+        return l / r;
     }
 };
 
@@ -628,7 +766,15 @@ public:
 class TUnMinusNode : public TfsOperatorNode {
 public:
     TUnMinusNode() : TfsOperatorNode(OpKind::UnMinus) {}
-    Variant GetValue() override { return platform::varNeg(Left->GetValue()); }
+    Variant GetValue() override
+    {
+        Variant v = Left->GetValue();
+        if (JavaScript) {
+            booleanAsNumber(v);
+            textAsNumber(v);
+        }
+        return platform::varNeg(v);
+    }
 };
 
 class TInNode : public TfsOperatorNode {
@@ -827,6 +973,7 @@ bool TfsExpression::PushOperator(const QByteArray &text)
     n->CLogic = (Order == OperatorOrder::C || Order == OperatorOrder::JavaScript) && logical;
     n->GivesOperand = Order == OperatorOrder::JavaScript && n->Op != OpKind::Not && logical;
     n->JavaScript = Order == OperatorOrder::JavaScript;
+    n->Widens = Order == OperatorOrder::JavaScript || Order == OperatorOrder::Basic;
     n->Order = Order;
     switch (n->Op) {
     case OpKind::LeftBracket:
@@ -937,16 +1084,28 @@ bool isText(const ScriptType &t)
     return t.code == fvtString || t.code == fvtChar;
 }
 
-// JScript's arithmetic on texts: "+" with a text on either side is a text
-// (the sides join), the other operators read a text as a number; "+" with a
-// Variant side may be either.
+bool isScalar(const ScriptType &t)
+{
+    return isText(t) || t.code == fvtInt || t.code == fvtFloat || t.code == fvtBool || t.code == fvtVariant ||
+           t.code == fvtEnum;
+}
+
+// JScript's operators take values of every kind JavaScript has: "+" with a
+// text on either side is a text (the sides join), the other arithmetic
+// reads a text as a number and a Boolean as 1 or 0, and any two compare;
+// "+" with a Variant side may be either.
 void javaScriptTypes(OpKind op, const ScriptType &l, const ScriptType &r, bool &ok, ScriptType &type)
 {
+    const bool scalars = isScalar(l) && isScalar(r);
+    const bool mixed = isText(l) || isText(r) || l.code == fvtBool || r.code == fvtBool;
     switch (op) {
     case OpKind::Plus:
         if (isText(l) || isText(r)) {
             ok = true;
             type = {fvtString, {}};
+        } else if (mixed && scalars) {
+            ok = true;
+            type = {fvtVariant, {}};
         } else if (ok && (l.code == fvtVariant || r.code == fvtVariant)) {
             type = {fvtVariant, {}};
         }
@@ -956,12 +1115,16 @@ void javaScriptTypes(OpKind op, const ScriptType &l, const ScriptType &r, bool &
     case OpKind::DivFloat:
     case OpKind::DivInt:
     case OpKind::Mod:
-        if (isText(l) || isText(r)) {
+    case OpKind::UnMinus:
+        if (mixed && scalars) {
             ok = true;
             type = {fvtVariant, {}};
         }
         return;
-    default: return;
+    default:
+        if (isComparison(op) && scalars)
+            ok = true;
+        return;
     }
 }
 

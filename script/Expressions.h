@@ -134,6 +134,10 @@ public:
     // JScript's arithmetic: "+" joins when a side is a text (PlusRule), and
     // the other operators take texts as the numbers they read as ("3" * 2).
     bool JavaScript = false;
+    // Whole numbers of the integer flag go beyond 32 bits instead of
+    // wrapping, as JavaScript's numbers and VB's Variants do (2147483647 * 2
+    // is 4294967294 there); Pascal's and the C-like Integers wrap.
+    bool Widens = false;
     // The order of the language it was written in: a comparison of a
     // Boolean with a number compares as the language does (CompareBoolean).
     OperatorOrder Order = OperatorOrder::Pascal;
@@ -143,9 +147,8 @@ public:
 // them: Pascal takes a whole number left of a Boolean as a Boolean (a
 // Variant holding a dBase 0/1 field: 1 = True and 2 = True, as Free Pascal
 // has it; True = 1 and 1.0 = True stay False there), the C-like language
-// and JScript take a
-// Boolean as 1 or 0 (1 == true, 2 != true, true > false, as C and
-// JavaScript have it); the Booleans then compare as 0 and 1. The
+// and JScript take a Boolean as 1 or 0 (1 == true, 2 != true, true > false,
+// as C and JavaScript have it); the Booleans then compare as 0 and 1. The
 // BASIC-like language keeps VB's True of -1 (1 = True is False). Anything
 // else is left as it is.
 void CompareBoolean(OperatorOrder order, Variant &l, Variant &r);
@@ -177,9 +180,18 @@ enum class PlusRule : std::uint8_t { Add, Join, JavaScript };
 Variant PlusValues(Variant l, const Variant &r);
 Variant JoinValues(Variant l, const Variant &r);
 Variant PlusOf(PlusRule rule, Variant l, Variant r);
-// JavaScript's "+" before it adds: when exactly one side is a text, the
-// other becomes its JavaScript text.
-void JavaScriptJoinOperands(Variant &l, Variant &r);
+// The operands of a JScript arithmetic operator of the kind, before the
+// Variant operator takes them, as JavaScript takes them: for "+" with a
+// text on exactly one side, the other side becomes its JavaScript text (the
+// two join); otherwise a Boolean is the number 1 or 0 (true + 1 is 2, not
+// the 0 of True's -1), and the other operators read a text as JavaScript
+// does ("" * 3 is 0, "0x10" * 1 16, "abc" - 1 NaN).
+void JavaScriptOperands(OpKind op, Variant &l, Variant &r);
+// The sides of a JScript comparison as JavaScript compares them: two texts
+// as texts; a text beside a number or a Boolean, and a Boolean beside a
+// number, as numbers (true 1, "" 0, " 5 " 5, "abc" NaN). False when a side
+// is NaN: then only "!=" holds.
+bool JavaScriptComparable(Variant &l, Variant &r);
 // A value as JavaScript writes it where it joins a text: a number in its
 // shortest form that reads back the same (0.1 * 3 "0.30000000000000004",
 // 1e21 "1e+21"), a Boolean "true" or "false", Null "null", Empty

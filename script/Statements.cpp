@@ -177,7 +177,7 @@ void TfsAssignPlusStmt::Execute()
             Variant held = t;
             Variant s = readSource();
             if (Rule == PlusRule::JavaScript)
-                JavaScriptJoinOperands(held, s);
+                JavaScriptOperands(OpKind::Plus, held, s);
             checkAppend(held, s);
             target_->SetAppended(std::move(held), s);
             return;
@@ -194,7 +194,7 @@ void TfsAssignPlusStmt::Execute()
         Variant t = target.read();
         Variant s = readSource();
         if (Rule == PlusRule::JavaScript)
-            JavaScriptJoinOperands(t, s);
+            JavaScriptOperands(OpKind::Plus, t, s);
         checkAppend(t, s);
         target.writeAppended(std::move(t), s);
     }
@@ -291,62 +291,39 @@ void TfsAssignAppendStmt::Execute()
     write(std::move(made), place);
 }
 
-void TfsAssignMinusStmt::Execute()
+void TfsAssignArithmeticStmt::run(OpKind op)
 {
     RunLine();
     if (Prog->Terminated)
         return;
     TargetPlace target(target_, Designator);
-    const Variant before = directTarget_ ? target_->GetValue() : target.read();
-    const Variant s = readSource();
+    Variant before = directTarget_ ? target_->GetValue() : target.read();
+    Variant s = readSource();
+    if (JavaScript)
+        JavaScriptOperands(op, before, s);
+    const auto apply = [op](const Variant &l, const Variant &r) {
+        switch (op) {
+        case OpKind::Minus: return l - r;
+        case OpKind::Mul: return l * r;
+        default: return l / r;
+        }
+    };
     if (directTarget_) {
         Variant &t = target_->Value;
-        if (before.type() == VarType::Integer && s.type() == VarType::Integer)
-            t = Variant(before.rawInteger() - s.rawInteger());
-        else
-            t = before - s;
+        if (op != OpKind::DivFloat && before.type() == VarType::Integer && s.type() == VarType::Integer) {
+            const std::int32_t a = before.rawInteger(), b = s.rawInteger();
+            const qint64 exact = op == OpKind::Minus ? qint64{a} - b : qint64{a} * b;
+            if (Widens && !Variant::fitsInt32(exact))
+                t = Variant(exact);
+            else
+                t = Variant(op == OpKind::Minus ? platform::int32Sub(a, b) : platform::int32Mul(a, b));
+        } else {
+            t = apply(before, s);
+        }
         keepKind(target_);
         ConformValue(t, target_->Rule);
     } else {
-        target.write(before - s);
-    }
-}
-
-void TfsAssignMulStmt::Execute()
-{
-    RunLine();
-    if (Prog->Terminated)
-        return;
-    TargetPlace target(target_, Designator);
-    const Variant before = directTarget_ ? target_->GetValue() : target.read();
-    const Variant s = readSource();
-    if (directTarget_) {
-        Variant &t = target_->Value;
-        if (before.type() == VarType::Integer && s.type() == VarType::Integer)
-            t = Variant(before.rawInteger() * s.rawInteger());
-        else
-            t = before * s;
-        keepKind(target_);
-        ConformValue(t, target_->Rule);
-    } else {
-        target.write(before * s);
-    }
-}
-
-void TfsAssignDivStmt::Execute()
-{
-    RunLine();
-    if (Prog->Terminated)
-        return;
-    TargetPlace target(target_, Designator);
-    const Variant before = directTarget_ ? target_->GetValue() : target.read();
-    const Variant s = readSource();
-    if (directTarget_) {
-        target_->Value = before / s;
-        keepKind(target_);
-        ConformValue(target_->Value, target_->Rule);
-    } else {
-        target.write(before / s);
+        target.write(apply(before, s));
     }
 }
 

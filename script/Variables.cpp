@@ -4,6 +4,7 @@
 #include "script/AnsiText.h"
 #include "script/Builder.h"
 #include "script/EventAdapters.h"
+#include "script/Expressions.h"
 #include "script/ScriptLibrary.h"
 #include "script/Script.h"
 #include "script/ScriptTools.h"
@@ -1549,16 +1550,33 @@ Variant TfsSetExpression::GetValue()
 
 bool TfsSetExpression::Contains(const Variant &value)
 {
+    // The relation of the value to a label, as the list's language has it;
+    // none when JavaScript finds them unordered (NaN).
+    const auto relation = [this, &value](const Variant &label) -> std::optional<platform::VarRelation> {
+        if (!JavaScript)
+            return platform::varCompare(value, label);
+        Variant l = value, r = label;
+        if (!JavaScriptComparable(l, r))
+            return std::nullopt;
+        return platform::varCompare(l, r);
+    };
+    using platform::VarRelation;
     const int n = Count();
     for (int i = 0; i < n;) {
         auto *item = static_cast<TfsCustomVariable *>(Item(i));
         if (i + 2 < n && !Item(i + 1)) {
             auto *high = static_cast<TfsCustomVariable *>(Item(i + 2));
-            if (item && high && value >= item->GetValue() && value <= high->GetValue())
-                return true;
+            if (item && high) {
+                const auto low = relation(item->GetValue());
+                if (low == VarRelation::Greater || low == VarRelation::Equal) {
+                    const auto top = relation(high->GetValue());
+                    if (top == VarRelation::Less || top == VarRelation::Equal)
+                        return true;
+                }
+            }
             i += 3;
         } else {
-            if (item && value == item->GetValue())
+            if (item && relation(item->GetValue()) == VarRelation::Equal)
                 return true;
             ++i;
         }

@@ -637,6 +637,10 @@ public:
     // An array of the children's values (null for a range mark).
     Variant GetValue() override;
     bool Contains(const Variant &value);
+    // A JScript list: a value is one of it as JavaScript's == has it (a
+    // text and a number compare as numbers; "abc" is no case 1, without a
+    // conversion error).
+    bool JavaScript = false;
     void AddExpression(TfsCustomExpression *expr) { Add(expr); }
     void AddRangeMark() { Add(nullptr); }
 };

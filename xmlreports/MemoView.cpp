@@ -689,7 +689,7 @@ void TfrxCustomMemoView::FetchData()
     if (ConstHighlight().Active)
         Highlight()->Active = false;
     if (report && !ConstHighlight().Condition.trimmed().isEmpty() &&
-        report->Calc(ConstHighlight().Condition).toBool())
+        report->CalcCondition(ConstHighlight().Condition))
         Highlight()->Active = true;
     if (SuppressRepeated) {
         const QString text = memo_.Text();

@@ -749,6 +749,11 @@ bool TfrxReport::LookupValue(const QString &name, Variant &value)
     return false;
 }
 
+bool TfrxReport::CalcCondition(const QString &expression, script::TfsScript *script)
+{
+    return cache_->IsTrue(Calc(expression, script));
+}
+
 Variant TfrxReport::Calc(const QString &expression, script::TfsScript *script)
 {
     Variant value;
@@ -864,10 +869,7 @@ bool TfrxReport::SetUpScript()
         // Only the branch chosen is evaluated, in the scope of the procedure
         // running.
         script::TfsScript *scope = script_->RunningLocalScript ? script_->RunningLocalScript : script_.get();
-        // The condition is true as a condition of the report's language is
-        // (1 in Pascal, a text that is not empty in JScript).
-        const Variant condition = Calc(args.size() > 0 ? args[0].toString() : QString(), scope);
-        const size_t branch = cache_->IsTrue(condition) ? 1 : 2;
+        const size_t branch = CalcCondition(args.size() > 0 ? args[0].toString() : QString(), scope) ? 1 : 2;
         return Calc(args.size() > branch ? args[branch].toString() : QString(), scope);
     };
     auto aggregate = [this](TObject *, const ClassInfo *, const QByteArray &name, Args &args) -> Variant {

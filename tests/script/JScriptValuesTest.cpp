@@ -6,7 +6,8 @@
 // branch of both if (x) and if (!x)); "+" with a text on either side joins,
 // left to right, a number or Boolean as JavaScript writes it ("k=" + 5
 // stopped the run, 1 + 2 + "a" was refused when compiling); a Boolean
-// compares with a number as 1 or 0. Pascal and the BASIC-like language keep
+// compares with a number and counts in arithmetic as 1 or 0, and whole
+// numbers do not wrap at 32 bits. Pascal and the BASIC-like language keep
 // their own rules.
 
 #include "CoreModules.h"
@@ -141,6 +142,100 @@ TEST(JScriptValues, BooleansCompareAsNodeComparesThem)
         "Print(\"\" + (one == true) + (two == true) + (zero == false) + (t == 1) + (one != t));\n"
         "Print(\"\" + (t > f) + (f < t) + (t > zero) + (zero < t) + (two > t) + (t >= one));\n");
     EXPECT_EQ(runJScriptHere(program).toStdString(), runJScriptInNode(program).toStdString());
+}
+
+// JavaScript's numbers do not wrap at 32 bits: two whole constants, or a
+// function's Integer and a constant, multiply or add beyond them
+// (2147483647 * 2 gave -2 and 65536 * 65536 0).
+TEST(JScriptValues, WholeNumbersGoBeyond32BitsAsNodeDoes)
+{
+    if (nodeProgram().isEmpty())
+        GTEST_SKIP() << "node is not installed";
+    const QString program = QStringLiteral(
+        "var s = \"abcd\", e = 46341 * 46341;\n"
+        "Print(\"\" + 2147483647 * 2 + \" \" + (2147483647 + 1) + \" \" + (-2147483647 - 2) + \" \" + e);\n"
+        "Print(\"\" + 65536 * 65536 + \" \" + 65536 * 65536 / 1024 + \" \" + 3 * 1000000000 % 7);\n"
+        "Print(\"\" + Length(s) * 1000000000 + \" \" + (Length(s) * 1000000000 > 0));\n"
+        "if (2147483647 + 1 > 2147483647) Print(\"greater\"); else Print(\"wrapped\");\n");
+    EXPECT_EQ(runJScriptHere(program).toStdString(),
+              runJScriptInNode(QStringLiteral("function Length(s) { return s.length; }\n") + program).toStdString());
+}
+
+// A Boolean is 1 or 0 in arithmetic and beside a number or a text in a
+// comparison, constants and variables alike (true + 1 was refused when
+// compiling and t + 1 gave 0, True read as -1; "11" == 11 was refused).
+TEST(JScriptValues, BooleansAndTextsMixAsNodeMixesThem)
+{
+    if (nodeProgram().isEmpty())
+        GTEST_SKIP() << "node is not installed";
+    const QString program = QStringLiteral(
+        "var t = true, f = false, n = 0, k = 5, found = 0, i;\n"
+        "Print(\"\" + (true + 1) + \" \" + (t + 1) + \" \" + (t + t) + \" \" + (t * 3) + \" \" + (5 - t) + \" \" +"
+        " (t - f) + \" \" + (t / 2) + \" \" + (t % 2) + \" \" + (-t) + \" \" + (true * false));\n"
+        "Print(\"\" + (true == 1) + (1 == true) + (true != 0) + (true > 0) + (2 > true) + (false < true) + (f == 0));\n"
+        "Print(\"\" + (\"11\" == 11) + (11 == \"11\") + (\"10\" < 9) + (IntToStr(k) == 5) + (k + \"\" == 5));\n"
+        "Print(\"x\" + true + 1 + \" \" + (true + 1 + \"x\") + \" \" + (k + t) + \" \" + (t + \"\" + f));\n"
+        "n += t; n = n + t; n = n + f; Print(\"\" + n);\n"
+        "for (i = 0; i < 5; i++) found = found + (i > 2);\nPrint(\"found \" + found);\n");
+    EXPECT_EQ(
+        runJScriptHere(program).toStdString(),
+        runJScriptInNode(QStringLiteral("function IntToStr(x) { return String(x); }\n") + program).toStdString());
+}
+
+// A text beside a number, in arithmetic and in a comparison, is the number
+// JavaScript reads it as: blanks around it left out, "" 0, 0x and
+// Infinity forms, anything else NaN, beside which only != holds; "%" keeps
+// fractions. "abc" == 5 and "" == 0 stopped the run with the conversion
+// error, "1,5" * 2 was 3 through the system's decimal comma, 7.5 % 2 was 0.
+TEST(JScriptValues, TextsReadAsNumbersAsNodeReadsThem)
+{
+    if (nodeProgram().isEmpty())
+        GTEST_SKIP() << "node is not installed";
+    const QString program = QStringLiteral(
+        "var a = \"abc\", e = \"\", n = 5, t = true, x = a - 1;\n"
+        "function Row(r) {\n"
+        "  Print(\"[\" + r + \"] \" + (r * 2) + \" \" + (r - 1) + \" \" + (r / 4) + \" \" + (r % 3) + \" \" + (-r) + \" \" +"
+        " (r == 5) + (r != 5) + (r < 5) + (r >= 5) + (r == t) + (r == 0) + (r == \"5\"));\n"
+        "}\n"
+        "Row(\"abc\"); Row(\"\"); Row(\" 5 \"); Row(\"5\"); Row(\"1e1\"); Row(\"0x10\"); Row(\"-0x10\"); Row(\"0b101\");\n"
+        "Row(\"1,5\"); Row(\"1.\"); Row(\".5\"); Row(\"+5\"); Row(\"1e\"); Row(\"-Infinity\"); Row(\"12px\"); Row(\"1\");\n"
+        "Print(\"\" + (x == x) + (x != x) + (x < 1) + (x > 1) + \" \" + (7.5 % 2) + \" \" + (-7.5 % 2) + \" \" + (1e20 % 3) +"
+        " \" \" + (n % 3) + \" \" + (\"2\" > \"10\") + (\"2\" > 10) + (e < 1) + (a > e) + (a == \"abc\"));\n");
+    EXPECT_EQ(runJScriptHere(program).toStdString(), runJScriptInNode(program).toStdString());
+}
+
+// -=, *= and /= take their operands as the operators do, on a variable and
+// on an element: a Boolean as 1 or 0 (n *= true negated n, True being -1),
+// a text as the number it reads as ("abc" stopped the run), and whole
+// numbers go beyond 32 bits (65536 *= 65536 gave 0).
+TEST(JScriptValues, CompoundAssignmentsTakeOperandsAsNodeDoes)
+{
+    if (nodeProgram().isEmpty())
+        GTEST_SKIP() << "node is not installed";
+    const QString program = QStringLiteral(
+        "var n = 5, t = true, s = \"abc\", b = 65536, c = -2147483647, a = VarArrayCreate([0, 1], 12);\n"
+        "n -= \"2\"; Print(\"\" + n); n *= t; Print(\"\" + n); n -= \"\"; n /= \" 2 \"; Print(\"\" + n);\n"
+        "n = 1; n -= s; Print(\"\" + n);\nb *= 65536; c -= 10; Print(\"\" + b + \" \" + c);\n"
+        "a[0] = 7; a[0] -= true; a[0] *= \"3\"; a[1] = 65536; a[1] *= b; Print(\"\" + a[0] + \" \" + a[1]);\n");
+    EXPECT_EQ(runJScriptHere(program).toStdString(), runJScriptInNode(program).toStdString());
+}
+
+// A switch takes a value as one of a case's labels as JScript's == has it
+// (a text beside a number as that number, true as 1), also in a range of
+// labels: a text that reads as no number matches no number, where
+// switch ("abc") over case 1 stopped the run with the conversion error.
+// Written down by hand: node's switch compares as ===.
+TEST(JScriptValues, CaseLabelsMatchAsDoubleEqualsDoes)
+{
+    scripttest::PrintingScript s;
+    s.script.SyntaxType = QStringLiteral("JScript");
+    EXPECT_EQ(s.run(QStringLiteral("function S(x) {\n  var r;\n"
+                                   "  switch (x) { case 1: r = \"one\"; case \"abc\": r = \"abc\"; case 2, 3: r = \"2/3\";"
+                                   " case 10..20: r = \"teen\"; default: r = \"-\"; }\n  return r;\n}\n"
+                                   "Print(S(\"abc\") + \" \" + S(1) + \" \" + S(\"1\") + \" \" + S(\"\") + \" \" + S(3) +"
+                                   " \" \" + S(15) + \" \" + S(\" 15 \") + \" \" + S(\"x\") + \" \" + S(true) + \" \" + S(null));\n"))
+                  .toStdString(),
+              "abc one one - 2/3 teen teen - one -");
 }
 
 // A by-reference parameter (no JavaScript form, so written down by hand by

@@ -136,20 +136,22 @@ TEST_F(EventScriptsTool, AFlagFieldReadIntoABooleanIsTrueOrFalse)
 }
 
 // A JScript row event reads the text field MARK: an empty text is false, as
-// in node, and numbers and Booleans join a text as node joins them (the
-// event stopped at if (m) with the String to Boolean conversion error).
+// in node, numbers and Booleans join a text as node joins them (the event
+// stopped at if (m) with the String to Boolean conversion error), and the
+// text compares with a number as the number node reads it as (m == 0 with
+// "T" stopped the event with the String to Double conversion error).
 TEST_F(EventScriptsTool, AJScriptEventTakesATextsTruthAndJoinsAsNode)
 {
     EXPECT_EQ(build(parcelsTemplate("JScript", "var Out;&#13;&#10;function RowBefore(Sender) {&#13;&#10;"
                                                "  var m = &lt;parcels.&quot;MARK&quot;&gt;;&#13;&#10;"
                                                "  if (m) Out = &quot;marked &quot; + m; else Out = &quot;no mark&quot;;&#13;&#10;"
                                                "  Out = Out + &quot; paid &quot; + &lt;parcels.&quot;PAID&quot;&gt; + "
-                                               "&quot; &quot; + (m == &quot;T&quot;);&#13;&#10;}&#13;&#10;"))
+                                               "&quot; &quot; + (m == &quot;T&quot;) + &quot; &quot; + (m == 0);&#13;&#10;}&#13;&#10;"))
                   .toStdString(),
-              "1 / TfrxMasterData / 0 / parcel 1 marked T paid 1 true\n"
-              "1 / TfrxMasterData / 20 / parcel 2 no mark paid 0 false\n"
-              "1 / TfrxMasterData / 40 / parcel 3 marked F paid 1 false\n"
-              "1 / TfrxMasterData / 60 / parcel 4 no mark paid 0 false\n");
+              "1 / TfrxMasterData / 0 / parcel 1 marked T paid 1 true false\n"
+              "1 / TfrxMasterData / 20 / parcel 2 no mark paid 0 false true\n"
+              "1 / TfrxMasterData / 40 / parcel 3 marked F paid 1 false false\n"
+              "1 / TfrxMasterData / 60 / parcel 4 no mark paid 0 false true\n");
 }
 
 // A BASIC-like row event writes a CSV line with VB's doubled quotes (the

@@ -13,6 +13,7 @@
 #include "script/Languages.h"
 #include "support/ScriptedAnswers.h"
 #include "xmlreports/ExportFilter.h"
+#include "xmlreports/MemoView.h"
 #include "xmlreports/Pages.h"
 #include "xmlreports/PreviewPages.h"
 #include "xmlreports/Report.h"
@@ -271,12 +272,14 @@ TEST_F(Reports, ExpressionsLookUpNamesInTheirOrder)
                                       QStringLiteral(" Nobody")});
 }
 
-// IIF's condition is true as a condition of the report's language: a
-// number other than 0 (a dBase 0/1 field) in Pascal, the BASIC-like language
-// and the C-like one, a text that is not empty in JScript ("0" too, as in
-// JavaScript); 1 read as False, and JScript's "abc" as False. The condition
-// is the report variable A: a number, or an expression giving a text.
-TEST_F(Reports, IifTakesTheLanguagesTruth)
+// IIF's condition and a memo's highlight condition are true as a condition
+// of the report's language: a number other than 0 (a dBase 0/1 field) in
+// Pascal, the BASIC-like language and the C-like one, a text that is not
+// empty in JScript ("0" too, as in JavaScript); 1 read as False, JScript's
+// "abc" as False, and a highlight over a text stopped the build ("cannot
+// convert String to Boolean"). The condition is the report variable A: a
+// number, or an expression giving a text.
+TEST_F(Reports, ConditionsTakeTheLanguagesTruth)
 {
     const struct {
         const char *language;
@@ -309,6 +312,10 @@ TEST_F(Reports, IifTakesTheLanguagesTruth)
                                        : QStringLiteral("IIF(<A>, \"y\", \"n\")");
         EXPECT_EQ(r.Calc(expression).toString().toStdString(), c.result)
             << c.language << ' ' << c.a.toString().toStdString();
+        auto *m = new TfrxMemoView(&r);
+        m->Highlight()->Condition = QStringLiteral("<A>");
+        m->FetchData();
+        EXPECT_EQ(m->ConstHighlight().Active, *c.result == 'y') << c.language << ' ' << c.a.toString().toStdString();
     }
 }
 
