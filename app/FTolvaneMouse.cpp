@@ -190,6 +190,8 @@ void commitFigure(TTolvane &w)
     const int layer = currentLayer(w);
     if (w.ValidLayer(layer))
         w.MapImage->CommitNewObject(layer, true, true);
+    // A figure that is no object of the layer is said.
+    w.ShowMapMessages();
 }
 
 // ---------------------------------------------------------------------------
