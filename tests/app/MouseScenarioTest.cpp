@@ -1706,6 +1706,81 @@ TEST_F(RingEditingTest, DigitizedAndDraggedCornersAreStoredOnce)
     EXPECT_NEAR(v[8].area, 200, 1e-9);
 }
 
+// A triangular parcel keeps its area whichever vertex tool reaches it: a
+// corner dragged onto its neighbour or onto the line of the other two, and
+// the delete of the corner it shares with a picked square, are refused with
+// a word for both parcels (the square kept its corner while the triangle
+// refused, and the drag was stored for every later save to refuse).
+TEST_F(RingEditingTest, ATriangleKeepsItsAreaAndItsNeighbourTheSharedCorner)
+{
+    const Figure triangle = {{{940, 4880}, {950, 4900}, {960, 4880}}};
+    const Figure square = {{{960, 4880}, {960, 4900}, {980, 4900}, {980, 4880}}};
+    const int l = openRings(QStringLiteral("triangle"), {triangle, square});
+    const QPointF insideT(950, 4886), insideS(970, 4890);
+    struct Case {
+        const char *what;
+        bool both;        // the square picked too
+        QPointF corner;   // pressed
+        std::optional<QPointF> to;   // dropped there; none: double clicked
+        const char *said;
+    };
+    const std::vector<Case> cases = {
+        {"the apex onto the next corner", false, {950, 4900}, QPointF(960, 4880),
+         "Вершина не перемещена: получился бы контур из менее чем трёх вершин."},
+        {"the apex onto the base", false, {950, 4900}, QPointF(950, 4880),
+         "Вершина не перемещена: получился бы контур без площади (его вершины на одной прямой)."},
+        {"the shared corner deleted in both", true, {960, 4880}, std::nullopt,
+         "Вершина не удалена: у контура полигона остаётся не менее трёх вершин."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        tool(w().PBPick);
+        map().ClearSelection();
+        click(px(insideT));
+        if (c.both)
+            click(px(insideS), Qt::LeftButton, Qt::ShiftModifier);
+        ASSERT_EQ(map().Selection().Entries.size(), c.both ? 2u : 1u);
+        tool(w().pbEdit);
+        const int journal = map().Store().JournalPos();
+        testsupport::ScriptedAnswers answers;
+        apptest::replyOk(answers);
+        if (c.to) {
+            drag(px(c.corner), px(*c.to));
+        } else {
+            move(px(c.corner));
+            doubleClick(px(c.corner));
+        }
+        ASSERT_EQ(answers.messages().size(), 1u);
+        EXPECT_EQ(answers.messages()[0].text, QString::fromUtf8(c.said));
+        EXPECT_EQ(map().Store().JournalPos(), journal);
+        const std::vector<Figure> kept = {triangle, square};
+        for (int i = 0; i < 2; ++i) {
+            TShpObject shape;
+            map().ReadObject(l, i, shape);
+            ASSERT_EQ(shape.Parts.size(), 1u);
+            Corners got;
+            for (const TShpPoint &p : shape.Parts[0].Points)
+                got.emplace_back(p.X, p.Y);
+            Corners want = kept[static_cast<size_t>(i)][0];
+            want.push_back(want.front());
+            EXPECT_EQ(got, want) << "object " << i;
+        }
+    }
+    // The shared corner moved with both picked: both take it.
+    tool(w().PBPick);
+    map().ClearSelection();
+    click(px(insideT));
+    click(px(insideS), Qt::LeftButton, Qt::ShiftModifier);
+    tool(w().pbEdit);
+    drag(px({960, 4880}), px({964, 4876}));
+    TShpObject t, q;
+    map().ReadObject(l, 0, t);
+    map().ReadObject(l, 1, q);
+    EXPECT_EQ(QPointF(t.Parts[0].Points[2].X, t.Parts[0].Points[2].Y), QPointF(964, 4876));
+    EXPECT_EQ(QPointF(q.Parts[0].Points[0].X, q.Parts[0].Points[0].Y), QPointF(964, 4876));
+    EXPECT_EQ(QPointF(q.Parts[0].Points[4].X, q.Parts[0].Points[4].Y), QPointF(964, 4876));
+}
+
 // Разъединение of a parcel of two parts that each have an enclave gives two
 // parcels each with its enclave, one Отменить the parcel whole; Изменить
 // направление of a parcel another program wrote with its outer ring
