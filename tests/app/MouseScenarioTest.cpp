@@ -1350,6 +1350,19 @@ protected:
         return objects;
     }
 
+    // The current layer saved, nothing said, and its polygons as GDAL and
+    // GEOS read them.
+    std::vector<testsupport::RingVerdict> savedVerdicts(const QString &base)
+    {
+        {
+            testsupport::ScriptedAnswers answers;
+            w().aSaveLayer->trigger();
+            EXPECT_TRUE(answers.messages().empty()) << answers.messages().front().text.toStdString();
+        }
+        return testsupport::ringVerdicts(
+            QDir(dir_.file(QStringLiteral("scene"))).filePath(base + QStringLiteral(".shp")));
+    }
+
     int rings_ = -1;
 };
 
@@ -1688,15 +1701,9 @@ TEST_F(RingEditingTest, DigitizedAndDraggedCornersAreStoredOnce)
         corners.emplace_back(p.X, p.Y);
     EXPECT_EQ(corners, (std::vector<QPointF>{{940, 4880}, {960, 4900}, {960, 4880}, {940, 4880}}));
 
-    {
-        testsupport::ScriptedAnswers answers;
-        w().aSaveLayer->trigger();
-        EXPECT_TRUE(answers.messages().empty()) << answers.messages().front().text.toStdString();
-    }
     if (!testsupport::haveShapely())
         GTEST_SKIP() << "python3-gdal or python3-shapely is not installed";
-    const std::vector<testsupport::RingVerdict> v =
-        testsupport::ringVerdicts(QDir(dir_.file(QStringLiteral("scene"))).filePath(QStringLiteral("corners.shp")));
+    const std::vector<testsupport::RingVerdict> v = savedVerdicts(QStringLiteral("corners"));
     ASSERT_EQ(v.size(), 9u);
     for (size_t i = 0; i < v.size(); ++i) {
         SCOPED_TRACE(i);
@@ -1844,17 +1851,11 @@ TEST_F(RingEditingTest, SplitAndTurnOfRingsAroundHoles)
     w().RedrawMap();
     holesShow("turned");
 
-    {
-        testsupport::ScriptedAnswers answers;
-        w().aSaveLayer->trigger();
-        EXPECT_TRUE(answers.messages().empty()) << answers.messages().front().text.toStdString();
-    }
     if (!testsupport::haveShapely())
         GTEST_SKIP() << "python3-gdal or python3-shapely is not installed";
     // The turned parcel, then the two parts of the split one: 20 x 20 each
     // less its 10 x 10 hole.
-    const std::vector<testsupport::RingVerdict> v =
-        testsupport::ringVerdicts(QDir(dir_.file(QStringLiteral("scene"))).filePath(QStringLiteral("holed.shp")));
+    const std::vector<testsupport::RingVerdict> v = savedVerdicts(QStringLiteral("holed"));
     ASSERT_EQ(v.size(), 3u);
     for (size_t i = 0; i < v.size(); ++i) {
         SCOPED_TRACE(i);
