@@ -190,6 +190,8 @@ void commitFigure(TTolvane &w)
     const int layer = currentLayer(w);
     if (w.ValidLayer(layer))
         w.MapImage->CommitNewObject(layer, true, true);
+    // A figure that is no object of the layer is said.
+    w.ShowMapMessages();
 }
 
 // ---------------------------------------------------------------------------
@@ -505,6 +507,8 @@ void editUp(TTolvane &w, Qt::MouseButton button, TShiftState shift)
             } else if (m.MoveVertex(TMapPoint{m.Drag().CursorX, m.Drag().CursorY, 0}, shift.keys())) {
                 w.RedrawMap();
             }
+            // A move refused is said.
+            w.ShowMapMessages();
         }
         m.FitToParent();
         m.DrawVertexMarks();
@@ -642,6 +646,12 @@ void editDblClick(TTolvane &w)
             m.PickSegmentsAt(m.Drag().CursorX, m.Drag().CursorY);
         else
             m.PickVerticesAt(hit.SnapX, hit.SnapY);
+        if (!insert)
+            if (const QString fault = m.PickedVertexEditFault(nullptr); !fault.isEmpty()) {
+                m.Store().Notices().information(fault);
+                w.ShowMapMessages();
+                break;
+            }
         mapdata::JournalCommand command(m.Store());
         for (const TSelObject &entry : std::vector<TSelObject>(m.Selection().Entries)) {
             if (entry.VertexIndex < 0 || !layerEditable(w, entry.Layer))

@@ -259,6 +259,8 @@ void MapDataCore::commitZones(const mapdata::MapView &view, TSelObjects &selecti
                 built.push_back(std::move(zone));
         }
     }
+    // The zones of one command are one step of Отменить.
+    const mapdata::JournalCommand command(*this);
     for (const std::vector<TShpParts> &zone : built) {
         FNewObject.clearFigure();
         // A zone is a polygon whatever the source and the layer.

@@ -154,6 +154,21 @@ bool MapDataCore::FindKindTemplate(int layer, Byte kind)
     return false;
 }
 
+bool MapDataCore::ringsFitForCommit(std::vector<TShpParts> &parts)
+{
+    rings::normaliseRings(parts);
+    // A ring of fewer than three corners, or without area (a double click
+    // after the first corner), is no parcel: the layer files, where the new
+    // object goes at once, would hold a ring another program refuses.
+    for (size_t k = 0; k < parts.size(); ++k)
+        if (const QString fault = rings::ringFault(parts[k].Points); !fault.isEmpty()) {
+            FNotices.error(QStringLiteral("Полигон не создан: контур ") +
+                           (parts.size() > 1 ? QString::number(k + 1) + u' ' : QString()) + fault + u'.');
+            return false;
+        }
+    return true;
+}
+
 bool MapDataCore::CommitNewObject(const mapdata::MapView &view, TSelObjects &selection, int layer,
                                   bool clearSelection, bool select)
 {
@@ -222,8 +237,8 @@ bool MapDataCore::CommitNewObject(const mapdata::MapView &view, TSelObjects &sel
         units->toLayer(shape);
         // Every ring closed, outer rings clockwise, holes counter-clockwise,
         // in the layer's own units, whichever way the corners were clicked.
-        if (polygon)
-            rings::normaliseRings(shape.Parts);
+        if (polygon && !ringsFitForCommit(shape.Parts))
+            return false;
         storedBox();
         content = shp::encodeObjectContent(T, shape, FTemplate);
         break;
@@ -248,8 +263,8 @@ bool MapDataCore::CommitNewObject(const mapdata::MapView &view, TSelObjects &sel
         // The widened box of a text or symbol is no box of points: its
         // corners go over as they are read back.
         units->toLayer(shape);
-        if (obj.Kind == okPolygon)
-            rings::normaliseRings(shape.Parts);
+        if (obj.Kind == okPolygon && !ringsFitForCommit(shape.Parts))
+            return false;
         if (obj.Kind != okText && obj.Kind != okSymbol)
             storedBox();
         content = shp::encodeObjectContent(T, shape, rec);

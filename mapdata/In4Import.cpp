@@ -11,6 +11,8 @@
 void MapDataCore::ImportLayers(const mapdata::MapView &view, TSelObjects &selection, int layer,
                                const QStringList &files)
 {
+    // The files chosen together are one step of Отменить.
+    const mapdata::JournalCommand command(*this);
     for (const QString &file : files) {
         const QString name = file.trimmed();
         if (platform::ansiUpperCase(name.right(3)) == u"IN4" && !platform::findExistingPath(name).isEmpty())
@@ -46,6 +48,8 @@ void MapDataCore::ImportIn4(const mapdata::MapView &view, TSelObjects &selection
     } figure(FNewObject);
     // Parcels of other units than the layer holds are left out, and said.
     FiguresLeftOut other;
+    // The parcels of a file are one step of Отменить.
+    const mapdata::JournalCommand command(*this);
     int number = 0;
     for (const in4::Parcel &parcel : parcels) {
         ++number;

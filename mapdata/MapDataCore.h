@@ -835,6 +835,9 @@ protected:
     // The objects SplitObjects makes of one object of the block, each as its parts.
     std::vector<std::vector<TShpParts>> splitPieces(const objectblock::Object &object, int layer) const;
     // CommitNewObject of several points into a point layer: a point each.
+    // Normalises the rings of a new polygon; false (said) when one of them
+    // cannot be stored.
+    bool ringsFitForCommit(std::vector<TShpParts> &parts);
     bool commitPointByPoint(const mapdata::MapView &view, TSelObjects &selection, int layer, bool clearSelection,
                             bool select);
     // Journals an appended object as its first version, so that undo takes

@@ -144,9 +144,18 @@ QString deleteRefusedText(bool ring)
 bool normaliseRings(std::vector<TShpParts> &parts)
 {
     bool changed = false;
-    for (TShpParts &part : parts)
-        if (part.Points.size() >= MinRingCorners)
-            changed = closeRing(part.Points) || changed;
+    for (TShpParts &part : parts) {
+        // A corner given twice in a row (clicked twice, dragged onto its
+        // neighbour, typed twice) is one corner: no side without length.
+        std::vector<TShpPoint> &p = part.Points;
+        const auto end = std::unique(p.begin(), p.end(), samePoint);
+        if (end != p.end()) {
+            p.erase(end, p.end());
+            changed = true;
+        }
+        if (p.size() >= MinRingCorners)
+            changed = closeRing(p) || changed;
+    }
     const std::vector<TShpParts> before = parts;
     measure::orientRings(parts);
     for (size_t k = 0; k < parts.size() && !changed; ++k)

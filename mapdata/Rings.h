@@ -71,8 +71,9 @@ QString deleteRefusedText(bool ring);
 
 // ---- the shapes of polygons ----
 
-// Closes every open ring, then turns the rings the way the format keeps them
-// (outer rings clockwise, holes counter-clockwise); whether anything changed.
+// Drops the repeats of a corner given twice in a row, closes every open ring,
+// then turns the rings the way the format keeps them (outer rings clockwise,
+// holes counter-clockwise); whether anything changed.
 bool normaliseRings(std::vector<TShpParts> &parts);
 
 // The rings grouped into polygons: each outer ring (one inside an even number

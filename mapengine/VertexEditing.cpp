@@ -75,6 +75,35 @@ bool linesOf(const TMapLayer &L, const TShpObject &shape)
 
 } // namespace
 
+QString MapControlCore::PickedVertexEditFault(const TMapPoint *movedTo)
+{
+    for (const TSelObject &entry : FSelection.Entries) {
+        TMapLayer *L = editableLayerAt(*this, entry.Layer);
+        if (!L || !objectAt(*this, entry.Layer, entry.Index) || entry.VertexIndex < 0)
+            continue;
+        TShpObject shape;
+        ReadObjectInLayerUnits(entry.Layer, entry.Index, shape);
+        const bool ring = ringsOf(*L, shape);
+        size_t part = 0, place = 0;
+        if (!findVertex(shape, entry.VertexIndex, part, place))
+            continue;
+        std::vector<TShpPoint> &points = shape.Parts[part].Points;
+        if (!movedTo) {
+            if ((ring || linesOf(*L, shape)) && !rings::deleteVertex(points, place, ring))
+                return rings::deleteRefusedText(ring);
+            continue;
+        }
+        if (!ring)
+            continue;
+        double x = movedTo->X, y = movedTo->Y;
+        store_.MapPointToLayer(entry.Layer, x, y);
+        rings::moveVertex(points, place, x, y, true);
+        if (const QString fault = rings::ringFault(points); !fault.isEmpty())
+            return QStringLiteral("Вершина не перемещена: получился бы контур ") + fault + u'.';
+    }
+    return {};
+}
+
 void MapControlCore::InsertVertex(int layer, int object, int position, double x, double y)
 {
     TMapLayer *L = editableLayerAt(*this, layer);
@@ -125,6 +154,14 @@ void MapControlCore::DeleteVertex(int layer, int object, int position)
 
 bool MapControlCore::MoveVertex(const TMapPoint &point, Qt::KeyboardModifiers shift)
 {
+    // A corner dragged onto its neighbour or onto the line of the others
+    // leaves a ring without area: the move is refused for every picked
+    // object, so that neighbours keep sharing the corner.
+    if (!(shift & (Qt::AltModifier | Qt::ControlModifier)))
+        if (const QString fault = PickedVertexEditFault(&point); !fault.isEmpty()) {
+            store_.Notices().information(fault);
+            return false;
+        }
     bool edited = false;
     // The vertices of all the objects move as one command.
     mapdata::JournalCommand command(store_);

@@ -408,13 +408,19 @@ TEST_F(MouseScenarioTest, DigitizingAPolygonSnapsToAVertexOfAnotherLayer)
     EXPECT_EQ(vertices[2].trimmed(), QStringLiteral("1000.25 5010.5"));
 }
 
-TEST_F(MouseScenarioTest, ADoubleClickFirstCommitsAOnePointFigureAndALockedLayerNothing)
+// A double click first ends the figure: of one point, it is no parcel of
+// the polygon layer, and the user is told.
+TEST_F(MouseScenarioTest, ADoubleClickFirstEndsTheFigureAndALockedLayerStoresNothing)
 {
     tool(w().pbDraw);
-    doubleClick(px({1005, 4980}));
+    {
+        testsupport::ScriptedAnswers answers;
+        apptest::replyOk(answers);
+        doubleClick(px({1005, 4980}));
+        EXPECT_TRUE(answers.exhausted());
+    }
     EXPECT_FALSE(map().Drag().Drawing);
-    ASSERT_EQ(map().Store().Project().Layers[1].Objects.size(), 3u);
-    EXPECT_EQ(recordPoints(plots_, 3).size(), 1u);
+    EXPECT_EQ(map().Store().Project().Layers[1].Objects.size(), 2u);
 
     // On a layer that is not editable the figure ends with no commit.
     map().Store().Project().Layers[1].Edited = false;
@@ -422,7 +428,7 @@ TEST_F(MouseScenarioTest, ADoubleClickFirstCommitsAOnePointFigureAndALockedLayer
     click(px({1060, 4980}));
     doubleClick(px({1060, 5000}));
     EXPECT_FALSE(map().Drag().Drawing);
-    EXPECT_EQ(map().Store().Project().Layers[1].Objects.size(), 3u);
+    EXPECT_EQ(map().Store().Project().Layers[1].Objects.size(), 2u);
 }
 
 TEST_F(MouseScenarioTest, AClosedPopUpOrDialogHasTheMapUnderItPaintedAgainAndGivesBackTheKeys)
@@ -1009,6 +1015,7 @@ TEST_F(MouseScenarioTest, EditingVertices)
 
 TEST_F(MouseScenarioTest, AnOvalEndsOnTheReleaseOfItsSecondClick)
 {
+    makeCurrent(2);
     tool(w().pbDraw);
     w().FDrawKind = w().nDrawArc;
     const QPoint p1 = px({1010, 4985}), p2 = px({1040, 5000});
@@ -1019,11 +1026,13 @@ TEST_F(MouseScenarioTest, AnOvalEndsOnTheReleaseOfItsSecondClick)
     // commits, and the double click finds no figure.
     doubleClick(p2);
     EXPECT_FALSE(map().Drag().Drawing);
-    ASSERT_EQ(map().Store().Project().Layers[1].Objects.size(), 3u);
-    const std::vector<QPointF> ring = recordPoints(plots_, 3);
-    ASSERT_GE(ring.size(), 2u);
-    EXPECT_EQ(ring[0], at(p1));
-    EXPECT_EQ(ring[1], at(p2));
+    ASSERT_EQ(map().Store().Project().Layers[2].Objects.size(), 1u);
+    TShpObject oval;
+    map().ReadObject(2, 0, oval);
+    ASSERT_EQ(oval.Parts.size(), 1u);
+    ASSERT_GE(oval.Parts[0].Points.size(), 2u);
+    EXPECT_EQ(QPointF(oval.Parts[0].Points[0].X, oval.Parts[0].Points[0].Y), at(p1));
+    EXPECT_EQ(QPointF(oval.Parts[0].Points[1].X, oval.Parts[0].Points[1].Y), at(p2));
     EXPECT_EQ(w().FToolCursor, crNewPoint);
 }
 
@@ -1341,6 +1350,19 @@ protected:
         return objects;
     }
 
+    // The current layer saved, nothing said, and its polygons as GDAL and
+    // GEOS read them.
+    std::vector<testsupport::RingVerdict> savedVerdicts(const QString &base)
+    {
+        {
+            testsupport::ScriptedAnswers answers;
+            w().aSaveLayer->trigger();
+            EXPECT_TRUE(answers.messages().empty()) << answers.messages().front().text.toStdString();
+        }
+        return testsupport::ringVerdicts(
+            QDir(dir_.file(QStringLiteral("scene"))).filePath(base + QStringLiteral(".shp")));
+    }
+
     int rings_ = -1;
 };
 
@@ -1612,6 +1634,160 @@ TEST_F(RingEditingTest, EachClickInAPointLayerIsAPoint)
     EXPECT_TRUE(L.Objects[1].Deleted);
 }
 
+// A parcel digitized with snapping ends on its first corner however the
+// user ends it there (a double click on it, or a click on it and a double
+// click), and a corner clicked twice, or dragged onto its neighbour, is one
+// corner: no side of no length is stored. A figure of fewer than three
+// corners (a double click after the first) is no parcel: nothing is stored,
+// and the user is told.
+TEST_F(RingEditingTest, DigitizedAndDraggedCornersAreStoredOnce)
+{
+    const int l = openRings(QStringLiteral("corners"));
+    const TMapLayer &L = map().Store().Project().Layers[static_cast<size_t>(l)];
+    struct Figure {
+        const char *how;
+        std::vector<QPointF> clicks;   // the last one double clicked
+        std::vector<QPointF> stored;   // clockwise from the first click, closed
+    };
+    const QPointF a(1050, 4880), b(1050, 4900), c(1070, 4900), d(1070, 4880);
+    const QPointF e(1050, 4920), f(1050, 4940), g(1070, 4940), h(1070, 4920);
+    const std::vector<Figure> figures = {
+        {"a double click on the first corner", {a, b, c, d, a}, {a, b, c, d, a}},
+        {"a click on the first corner, then a double click on it", {e, f, g, h, e, e}, {e, f, g, h, e}},
+        {"the third corner clicked twice", {a + QPointF(30, 0), b + QPointF(30, 0), c + QPointF(30, 0),
+                                            c + QPointF(30, 0), c + QPointF(30, 0)},
+         {a + QPointF(30, 0), b + QPointF(30, 0), c + QPointF(30, 0), a + QPointF(30, 0)}},
+    };
+    tool(w().pbDraw);
+    for (const Figure &figure : figures) {
+        SCOPED_TRACE(figure.how);
+        const size_t before = L.Objects.size();
+        for (size_t k = 0; k + 1 < figure.clicks.size(); ++k)
+            click(px(figure.clicks[k]));
+        // A pixel off the corner: snapped onto it.
+        doubleClick(px(figure.clicks.back()) + QPoint(1, -1));
+        ASSERT_EQ(L.Objects.size(), before + 1);
+        TShpObject shape;
+        map().ReadObject(l, static_cast<int>(before), shape);
+        ASSERT_EQ(shape.Parts.size(), 1u);
+        std::vector<QPointF> stored;
+        for (const TShpPoint &p : shape.Parts[0].Points)
+            stored.emplace_back(p.X, p.Y);
+        EXPECT_EQ(stored, figure.stored);
+    }
+    // A double click after the first corner: refused with a word.
+    const size_t before = L.Objects.size();
+    {
+        testsupport::ScriptedAnswers answers;
+        apptest::replyOk(answers);
+        click(px({1090, 4880}));
+        doubleClick(px({1090, 4900}));
+        EXPECT_TRUE(answers.exhausted());
+    }
+    EXPECT_EQ(L.Objects.size(), before);
+    EXPECT_FALSE(map().Drag().Drawing);
+
+    // A corner of parcel 1 dragged onto the next: the parcel is the triangle
+    // of its other corners.
+    tool(w().PBPick);
+    click(px(Inside[0]));
+    tool(w().pbEdit);
+    drag(px({940, 4900}), px({960, 4900}));
+    TShpObject triangle;
+    map().ReadObject(l, 0, triangle);
+    ASSERT_EQ(triangle.Parts.size(), 1u);
+    std::vector<QPointF> corners;
+    for (const TShpPoint &p : triangle.Parts[0].Points)
+        corners.emplace_back(p.X, p.Y);
+    EXPECT_EQ(corners, (std::vector<QPointF>{{940, 4880}, {960, 4900}, {960, 4880}, {940, 4880}}));
+
+    if (!testsupport::haveShapely())
+        GTEST_SKIP() << "python3-gdal or python3-shapely is not installed";
+    const std::vector<testsupport::RingVerdict> v = savedVerdicts(QStringLiteral("corners"));
+    ASSERT_EQ(v.size(), 9u);
+    for (size_t i = 0; i < v.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(v[i].closed && v[i].oriented && v[i].valid) << v[i].reason.toStdString();
+    }
+    EXPECT_NEAR(v[0].area, 200, 1e-9);
+    EXPECT_NEAR(v[8].area, 200, 1e-9);
+}
+
+// A triangular parcel keeps its area whichever vertex tool reaches it: a
+// corner dragged onto its neighbour or onto the line of the other two, and
+// the delete of the corner it shares with a picked square, are refused with
+// a word for both parcels (the square kept its corner while the triangle
+// refused, and the drag was stored for every later save to refuse).
+TEST_F(RingEditingTest, ATriangleKeepsItsAreaAndItsNeighbourTheSharedCorner)
+{
+    const Figure triangle = {{{940, 4880}, {950, 4900}, {960, 4880}}};
+    const Figure square = {{{960, 4880}, {960, 4900}, {980, 4900}, {980, 4880}}};
+    const int l = openRings(QStringLiteral("triangle"), {triangle, square});
+    const QPointF insideT(950, 4886), insideS(970, 4890);
+    struct Case {
+        const char *what;
+        bool both;        // the square picked too
+        QPointF corner;   // pressed
+        std::optional<QPointF> to;   // dropped there; none: double clicked
+        const char *said;
+    };
+    const std::vector<Case> cases = {
+        {"the apex onto the next corner", false, {950, 4900}, QPointF(960, 4880),
+         "Вершина не перемещена: получился бы контур из менее чем трёх вершин."},
+        {"the apex onto the base", false, {950, 4900}, QPointF(950, 4880),
+         "Вершина не перемещена: получился бы контур без площади (его вершины на одной прямой)."},
+        {"the shared corner deleted in both", true, {960, 4880}, std::nullopt,
+         "Вершина не удалена: у контура полигона остаётся не менее трёх вершин."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        tool(w().PBPick);
+        map().ClearSelection();
+        click(px(insideT));
+        if (c.both)
+            click(px(insideS), Qt::LeftButton, Qt::ShiftModifier);
+        ASSERT_EQ(map().Selection().Entries.size(), c.both ? 2u : 1u);
+        tool(w().pbEdit);
+        const int journal = map().Store().JournalPos();
+        testsupport::ScriptedAnswers answers;
+        apptest::replyOk(answers);
+        if (c.to) {
+            drag(px(c.corner), px(*c.to));
+        } else {
+            move(px(c.corner));
+            doubleClick(px(c.corner));
+        }
+        ASSERT_EQ(answers.messages().size(), 1u);
+        EXPECT_EQ(answers.messages()[0].text, QString::fromUtf8(c.said));
+        EXPECT_EQ(map().Store().JournalPos(), journal);
+        const std::vector<Figure> kept = {triangle, square};
+        for (int i = 0; i < 2; ++i) {
+            TShpObject shape;
+            map().ReadObject(l, i, shape);
+            ASSERT_EQ(shape.Parts.size(), 1u);
+            Corners got;
+            for (const TShpPoint &p : shape.Parts[0].Points)
+                got.emplace_back(p.X, p.Y);
+            Corners want = kept[static_cast<size_t>(i)][0];
+            want.push_back(want.front());
+            EXPECT_EQ(got, want) << "object " << i;
+        }
+    }
+    // The shared corner moved with both picked: both take it.
+    tool(w().PBPick);
+    map().ClearSelection();
+    click(px(insideT));
+    click(px(insideS), Qt::LeftButton, Qt::ShiftModifier);
+    tool(w().pbEdit);
+    drag(px({960, 4880}), px({964, 4876}));
+    TShpObject t, q;
+    map().ReadObject(l, 0, t);
+    map().ReadObject(l, 1, q);
+    EXPECT_EQ(QPointF(t.Parts[0].Points[2].X, t.Parts[0].Points[2].Y), QPointF(964, 4876));
+    EXPECT_EQ(QPointF(q.Parts[0].Points[0].X, q.Parts[0].Points[0].Y), QPointF(964, 4876));
+    EXPECT_EQ(QPointF(q.Parts[0].Points[4].X, q.Parts[0].Points[4].Y), QPointF(964, 4876));
+}
+
 // Разъединение of a parcel of two parts that each have an enclave gives two
 // parcels each with its enclave, one Отменить the parcel whole; Изменить
 // направление of a parcel another program wrote with its outer ring
@@ -1675,17 +1851,11 @@ TEST_F(RingEditingTest, SplitAndTurnOfRingsAroundHoles)
     w().RedrawMap();
     holesShow("turned");
 
-    {
-        testsupport::ScriptedAnswers answers;
-        w().aSaveLayer->trigger();
-        EXPECT_TRUE(answers.messages().empty()) << answers.messages().front().text.toStdString();
-    }
     if (!testsupport::haveShapely())
         GTEST_SKIP() << "python3-gdal or python3-shapely is not installed";
     // The turned parcel, then the two parts of the split one: 20 x 20 each
     // less its 10 x 10 hole.
-    const std::vector<testsupport::RingVerdict> v =
-        testsupport::ringVerdicts(QDir(dir_.file(QStringLiteral("scene"))).filePath(QStringLiteral("holed.shp")));
+    const std::vector<testsupport::RingVerdict> v = savedVerdicts(QStringLiteral("holed"));
     ASSERT_EQ(v.size(), 3u);
     for (size_t i = 0; i < v.size(); ++i) {
         SCOPED_TRACE(i);

@@ -436,6 +436,55 @@ TEST(CoordinateList, ARingLeftOpenIsListedClosedAndTheRingsStayApart)
     }
 }
 
+// Rows corrected so that the ring keeps two corners, or three on one line,
+// are refused with a word: the parcel keeps its outline and nothing is
+// journalled (a save would refuse the layer over it).
+TEST(CoordinateList, ARingLeftWithoutAreaIsRefused)
+{
+    struct Case {
+        const char *name;
+        std::vector<std::pair<const char *, const char *>> rows;   // X (northing), Y
+        const char *said;
+    };
+    const std::vector<Case> cases = {
+        {"the third row made the first", {{"2000", "1000"}, {"2010", "1000"}, {"2000", "1000"}},
+         "Координаты не сохранены: контур из менее чем трёх вершин."},
+        {"three corners on one line", {{"2000", "1000"}, {"2005", "1000"}, {"2010", "1000"}},
+         "Координаты не сохранены: контур без площади (его вершины на одной прямой)."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ListProject p;
+        p.map.AppendSelectionEntry(p.parcels, 0, TMapExtent{1000, 2000, 1010, 2010});
+        const TShpObject before = p.read(0);
+        TNewMapPoint list;
+        list.setMapWindow(p.host);
+        list.Hint = QStringLiteral("Edit");
+        list.FormShow();
+        for (int r = 0; r < 5; ++r)
+            list.SetVertex(r, QString(), QString());
+        for (size_t r = 0; r < c.rows.size(); ++r)
+            list.SetVertex(static_cast<int>(r), QString::fromUtf8(c.rows[r].first), QString::fromUtf8(c.rows[r].second));
+        {
+            ScriptedAnswers answers;
+            answers.reply(platform::mrYes);
+            answers.reply(platform::mrOk);
+            list.WriteBack();
+            ASSERT_EQ(answers.messages().size(), 2u);
+            EXPECT_EQ(answers.messages()[1].text, QString::fromUtf8(c.said));
+        }
+        EXPECT_NE(list.Hint, QStringLiteral("Ok"));
+        EXPECT_EQ(p.object(p.parcels, 0).JrnOffset, 0);
+        const TShpObject after = p.read(0);
+        ASSERT_EQ(after.Parts.size(), before.Parts.size());
+        ASSERT_EQ(after.Parts[0].Points.size(), before.Parts[0].Points.size());
+        for (size_t k = 0; k < after.Parts[0].Points.size(); ++k) {
+            EXPECT_EQ(after.Parts[0].Points[k].X, before.Parts[0].Points[k].X) << k;
+            EXPECT_EQ(after.Parts[0].Points[k].Y, before.Parts[0].Points[k].Y) << k;
+        }
+    }
+}
+
 // Each row typed into the list of a point layer is a point of its own
 // (the box's lower-left corner was stored, a place nobody gave).
 TEST(CoordinateList, EachRowOfAPointLayerIsAPoint)
@@ -478,8 +527,9 @@ TEST(CoordinateList, EachRowOfAPointLayerIsAPoint)
         EXPECT_TRUE(p.object(points, r).Deleted) << r;
 }
 
-// A polygon cut down to two rows in the list is no ring: the save refuses
-// it and names the object; the layer's files stay as they were.
+// A polygon cut down to two rows in the list is refused by the list; one
+// that reaches the save by another road is refused by the save, which names
+// the object; the layer's files stay as they were.
 TEST(CoordinateList, ARingOfTwoCornersIsNeverSaved)
 {
     ListProject p;
@@ -493,8 +543,21 @@ TEST(CoordinateList, ARingOfTwoCornersIsNeverSaved)
     {
         ScriptedAnswers answers;
         answers.reply(platform::mrYes);
+        answers.reply(platform::mrOk);
         list.WriteBack();
+        ASSERT_EQ(answers.messages().size(), 2u);
+        EXPECT_EQ(answers.messages()[1].text,
+                  QStringLiteral("Координаты не сохранены: контур из менее чем трёх вершин."));
     }
+    ASSERT_EQ(p.read(0).Parts.at(0).Points.size(), 5u);
+    // The same ring journalled as an edit that does not judge it.
+    TMapObject &obj = p.object(p.parcels, 0);
+    p.map.ReadObjectInLayerUnits(p.parcels, 0, *obj.Shape);
+    obj.Shape->Parts[0].Points.resize(2);
+    p.layer(p.parcels).ObjectsModified = true;
+    obj.Modified = true;
+    ASSERT_TRUE(
+        p.map.Store().JournalObject(p.parcels, 0, obj.JrnOffset, obj.JrnLength, obj.JrnOffset, obj.JrnLength));
     ASSERT_EQ(p.read(0).Parts.at(0).Points.size(), 2u);
     const QByteArray before = p.dir.read(QStringLiteral("parcels.shp"));
     EXPECT_FALSE(p.map.Store().SaveLayer(p.parcels));

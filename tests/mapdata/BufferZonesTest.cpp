@@ -73,6 +73,17 @@ TEST(BufferZones, ZonesOfPolygonsLinesAndPointsBecomePolygons)
     // Only the last zone stays selected.
     ASSERT_EQ(m.ws.engine.selection.Entries.size(), 1u);
     EXPECT_EQ(m.ws.engine.selection.Entries[0].Index, 2);
+    // The zones of one command are undone and redone together.
+    auto gone = [&] {
+        std::vector<bool> out;
+        for (const TMapObject &obj : m.ws.core.Project().Layers[m.zones].Objects)
+            out.push_back(obj.Deleted);
+        return out;
+    };
+    m.ws.core.UndoCommand();
+    EXPECT_EQ(gone(), (std::vector<bool>{true, true, true}));
+    m.ws.core.RedoCommand();
+    EXPECT_EQ(gone(), (std::vector<bool>{false, false, false}));
 
     // Lines: a band with square ends; the other sign takes the other side.
     m.ws.engine.ClearSelection();

@@ -99,7 +99,7 @@ TEST(ReadOnlyLayer, EveryWriterRefusesIt)
          }},
         {"vertex insert", [](Project &p, int l, int) { p.map.InsertVertex(l, 0, 1, 15, 25); }},
         {"vertex delete", [](Project &p, int l, int) { p.map.DeleteVertex(l, 0, 1); }},
-        {"vertex move", [](Project &p, int l, int) { p.select(l, 0, 1); p.map.MoveVertex(TMapPoint{12, 22, 0}, Qt::NoModifier); }},
+        {"vertex move", [](Project &p, int l, int) { p.select(l, 0, 1); p.map.MoveVertex(TMapPoint{22, 8, 0}, Qt::NoModifier); }},
         {"track point", [](Project &p, int l, int) { p.map.AppendTrackPoint(l, 0, QString(), 25, 25, 0); }},
         {"save", [](Project &p, int l, int) { p.map.Store().SaveLayer(l); },
          [](Project &p, int l) { p.layer(l).ObjectsModified = true; }},
