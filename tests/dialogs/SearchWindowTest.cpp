@@ -66,6 +66,32 @@ protected:
         return v;
     }
 
+    struct Typed {
+        const char *typed;
+        int rows;
+    };
+
+    // The window's own list of the search field offers `offered` entries and
+    // each, chosen, finds only rows showing it; each typed form finds its rows.
+    void expectListOffersWhatItFinds(QStringView field, int offered, std::initializer_list<Typed> typed)
+    {
+        find_->PrepareToShow();
+        ASSERT_TRUE(find_->cbNameObject->isVisibleTo(find_));
+        ASSERT_EQ(find_->cbNameObject->count(), offered);
+        for (int i = 0; i < find_->cbNameObject->count(); ++i) {
+            const QString entry = find_->cbNameObject->itemText(i);
+            find_->cbNameObject->setEditText(entry);
+            ASSERT_GE(find_->MapQuery->recordCount(), 1) << entry.toStdString() << "\n"
+                                                         << find_->MapMemo->toPlainText().toStdString();
+            for (find_->MapQuery->first(); !find_->MapQuery->eof(); find_->MapQuery->next())
+                EXPECT_EQ(find_->MapQuery->fieldByName(field).asString(), entry);
+        }
+        for (const Typed &t : typed) {
+            find_->cbNameObject->setEditText(u8(t.typed));
+            EXPECT_EQ(find_->MapQuery->recordCount(), t.rows) << t.typed;
+        }
+    }
+
     testsupport::TempFolder dir_;
     QString work_;
     FakeMapWindow host_;
@@ -187,25 +213,8 @@ TEST_F(SearchWindowTest, ADateSearchFieldsListOffersWhatItFinds)
                                    row(5, "20221230")}));
     host_.active = host_.addLayer(QStringLiteral("own_parcels.shp"), u8("Свои участки"), QStringLiteral("DATEREG"),
                                   QString(), QString());
-    find_->PrepareToShow();
-    ASSERT_TRUE(find_->cbNameObject->isVisibleTo(find_));
-    ASSERT_EQ(find_->cbNameObject->count(), 3);
-    for (int i = 0; i < find_->cbNameObject->count(); ++i) {
-        const QString offered = find_->cbNameObject->itemText(i);
-        find_->cbNameObject->setEditText(offered);
-        ASSERT_GE(find_->MapQuery->recordCount(), 1) << offered.toStdString() << "\n"
-                                                     << find_->MapMemo->toPlainText().toStdString();
-        for (find_->MapQuery->first(); !find_->MapQuery->eof(); find_->MapQuery->next())
-            EXPECT_EQ(find_->MapQuery->fieldByName(u"DATEREG").asString(), offered);
-    }
-    const struct {
-        const char *typed;
-        int rows;
-    } typed[] = {{"30.12.2022", 2}, {"2022-12-30", 2}, {"1.1.2020", 1}, {"12.2022", 2}, {"2021", 1}, {"1999", 0}};
-    for (const auto &t : typed) {
-        find_->cbNameObject->setEditText(u8(t.typed));
-        EXPECT_EQ(find_->MapQuery->recordCount(), t.rows) << t.typed;
-    }
+    expectListOffersWhatItFinds(u"DATEREG", 3,
+                                {{"30.12.2022", 2}, {"2022-12-30", 2}, {"1.1.2020", 1}, {"12.2022", 2}, {"2021", 1}, {"1999", 0}});
 }
 
 // A number search field's list offers the numbers as the grid writes them,
@@ -221,25 +230,7 @@ TEST_F(SearchWindowTest, ANumberSearchFieldsListOffersWhatItFinds)
                                    row(5, "980.50")}));
     host_.active = host_.addLayer(QStringLiteral("own_parcels.shp"), u8("Свои участки"), QStringLiteral("PLOSH"),
                                   QString(), QString());
-    find_->PrepareToShow();
-    ASSERT_TRUE(find_->cbNameObject->isVisibleTo(find_));
-    ASSERT_EQ(find_->cbNameObject->count(), 3);
-    for (int i = 0; i < find_->cbNameObject->count(); ++i) {
-        const QString offered = find_->cbNameObject->itemText(i);
-        find_->cbNameObject->setEditText(offered);
-        ASSERT_GE(find_->MapQuery->recordCount(), 1) << offered.toStdString() << "\n"
-                                                     << find_->MapMemo->toPlainText().toStdString();
-        for (find_->MapQuery->first(); !find_->MapQuery->eof(); find_->MapQuery->next())
-            EXPECT_EQ(find_->MapQuery->fieldByName(u"PLOSH").asString(), offered);
-    }
-    const struct {
-        const char *typed;
-        int rows;
-    } typed[] = {{"980,5", 2}, {"980.5", 2}, {"1500,25", 1}, {"0,2", 1}, {"1250", 1}, {"7,5", 0}};
-    for (const auto &t : typed) {
-        find_->cbNameObject->setEditText(u8(t.typed));
-        EXPECT_EQ(find_->MapQuery->recordCount(), t.rows) << t.typed;
-    }
+    expectListOffersWhatItFinds(u"PLOSH", 3, {{"980,5", 2}, {"980.5", 2}, {"1500,25", 1}, {"0,2", 1}, {"1250", 1}, {"7,5", 0}});
 }
 
 // The search window is made once and kept; it works for the map window that
