@@ -1805,9 +1805,11 @@ TEST_F(RingEditingTest, EditsThatWouldLeaveAnInvalidOutlineAreRefused)
     const Figure enclave = {{{940, 4870}, {940, 4900}, {960, 4920}, {980, 4900}, {980, 4870}},
                             {{955, 4895}, {965, 4895}, {960, 4910}}};
     const Figure square = {{{1000, 4870}, {1000, 4900}, {1030, 4900}, {1030, 4870}}};
-    const std::vector<Figure> objects = {enclave, square};
+    // As another program left it: a ring crossing itself at (1018, 4911).
+    const Figure bowTie = {{{1000, 4905}, {1000, 4920}, {1030, 4905}, {1030, 4915}}};
+    const std::vector<Figure> objects = {enclave, square, bowTie};
     const int l = openRings(QStringLiteral("invalid"), objects);
-    const QPointF inside[] = {{945, 4875}, {1015, 4885}};
+    const QPointF inside[] = {{945, 4875}, {1015, 4885}, {1004, 4912}};
     struct Case {
         const char *what;
         int object;
@@ -1860,11 +1862,32 @@ TEST_F(RingEditingTest, EditsThatWouldLeaveAnInvalidOutlineAreRefused)
     map().ReadObject(l, 0, moved);
     ASSERT_EQ(moved.Parts.size(), 2u);
     EXPECT_EQ(QPointF(moved.Parts[1].Points[2].X, moved.Parts[1].Points[2].Y), QPointF(960, 4905));
+    // The outline that crossed itself before is edited on, nothing said, and
+    // the layer saves (its fault is none the edit made).
+    {
+        tool(w().PBPick);
+        map().ClearSelection();
+        click(px(inside[2]));
+        ASSERT_EQ(map().Selection().Entries.size(), 1u);
+        tool(w().pbEdit);
+        testsupport::ScriptedAnswers answers;
+        drag(px({1000, 4920}), px({995, 4925}));
+        EXPECT_TRUE(answers.messages().empty());
+        TShpObject edited;
+        map().ReadObject(l, 2, edited);
+        ASSERT_EQ(edited.Parts.size(), 1u);
+        Corners got;
+        for (const TShpPoint &p : edited.Parts[0].Points)
+            got.emplace_back(p.X, p.Y);
+        EXPECT_TRUE(std::find(got.begin(), got.end(), QPointF(995, 4925)) != got.end())
+            << QDebug::toString(got).toStdString();
+    }
     if (!testsupport::haveShapely())
         GTEST_SKIP() << "python3-gdal or python3-shapely is not installed";
     const std::vector<testsupport::RingVerdict> v = savedVerdicts(QStringLiteral("invalid"));
-    ASSERT_EQ(v.size(), 2u);
-    for (size_t i = 0; i < v.size(); ++i) {
+    ASSERT_EQ(v.size(), 3u);
+    EXPECT_FALSE(v[2].valid);
+    for (size_t i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(v[i].closed && v[i].oriented && v[i].valid) << v[i].reason.toStdString();
     }
