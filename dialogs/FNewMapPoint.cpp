@@ -340,22 +340,22 @@ void TNewMapPoint::WriteBack()
             }
             shape.Parts.push_back(std::move(part));
         }
-        // A ring left of fewer than three corners or without area is no
-        // parcel: the object keeps its outline, and the user is told (the
-        // save would refuse the layer over it).
+        // A ring left of fewer than three corners, without area, crossing
+        // itself or a hole out of its outer ring is no parcel: the object
+        // keeps its outline, and the user is told.
         if (const TMapLayer *edited = mapengine::edit::layerAt(*map, e.Layer);
             edited && rings::partsAreRings(edited->ShapeType, shape.ShapeType)) {
             std::vector<TShpParts> judged = shape.Parts;
             rings::normaliseRings(judged);
-            for (size_t k = 0; k < judged.size(); ++k)
-                if (const QString fault = rings::ringFault(judged[k].Points); !fault.isEmpty()) {
-                    obj->Shape.clearParts();
-                    platform::messageDlg(QStringLiteral("Координаты не сохранены: контур ") +
-                                             (judged.size() > 1 ? QString::number(k + 1) + u' ' : QString()) + fault +
-                                             u'.',
-                                         platform::MsgType::Warning, platform::mbOK);
-                    return;
-                }
+            TShpObject before;
+            map->ReadObjectInLayerUnits(e.Layer, e.Index, before);
+            if (const rings::RingsFault fault = rings::editFault(&before.Parts, judged); !fault.empty()) {
+                obj->Shape.clearParts();
+                platform::messageDlg(QStringLiteral("Координаты не сохранены: ") +
+                                         rings::faultText(fault, judged.size()) + u'.',
+                                     platform::MsgType::Warning, platform::mbOK);
+                return;
+            }
         }
         const georef::VertexBox box = georef::vertexBox(stored);
         shape.XMin = box.XMin;

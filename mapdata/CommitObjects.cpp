@@ -160,12 +160,10 @@ bool MapDataCore::ringsFitForCommit(std::vector<TShpParts> &parts)
     // A ring of fewer than three corners, or without area (a double click
     // after the first corner), is no parcel: the layer files, where the new
     // object goes at once, would hold a ring another program refuses.
-    for (size_t k = 0; k < parts.size(); ++k)
-        if (const QString fault = rings::ringFault(parts[k].Points); !fault.isEmpty()) {
-            FNotices.error(QStringLiteral("Полигон не создан: контур ") +
-                           (parts.size() > 1 ? QString::number(k + 1) + u' ' : QString()) + fault + u'.');
-            return false;
-        }
+    if (const rings::RingsFault fault = rings::editFault(nullptr, parts); !fault.empty()) {
+        FNotices.error(QStringLiteral("Полигон не создан: ") + rings::faultText(fault, parts.size()) + u'.');
+        return false;
+    }
     return true;
 }
 

@@ -96,7 +96,73 @@ void appendPolygon(GEOSContextHandle_t c, const GEOSGeometry *polygon, std::vect
         result.push_back(TShpParts{pointsOf(c, GEOSGetInteriorRingN_r(c, polygon, k))});
 }
 
+// Whether the rings at `places` of `rings`, the first an outer ring and the
+// others its holes, make a valid polygon; a ring that is none makes none.
+bool validPolygon(GEOSContextHandle_t c, const std::vector<TShpParts> &rings, const std::vector<size_t> &places)
+{
+    std::vector<TShpParts> group;
+    for (size_t k : places)
+        group.push_back(rings[k]);
+    for (const TShpParts &ring : group)
+        if (ring.Points.size() < rings::MinRingCorners)
+            return false;
+    const Geometry polygon(polygonOf(c, group), GeometryFree{c});
+    return polygon && GEOSisValid_r(c, polygon.get()) == 1;
+}
+
+// Whether the polygons of two groups neither overlap nor share a side.
+bool apart(GEOSContextHandle_t c, const std::vector<TShpParts> &rings, const std::vector<size_t> &one,
+           const std::vector<size_t> &other)
+{
+    std::vector<TShpParts> a, b;
+    for (size_t k : one)
+        a.push_back(rings[k]);
+    for (size_t k : other)
+        b.push_back(rings[k]);
+    GEOSGeometry *parts[2] = {polygonOf(c, a), polygonOf(c, b)};
+    if (!parts[0] || !parts[1]) {
+        for (GEOSGeometry *g : parts)
+            if (g)
+                GEOSGeom_destroy_r(c, g);
+        return false;
+    }
+    const Geometry both(GEOSGeom_createCollection_r(c, GEOS_MULTIPOLYGON, parts, 2), GeometryFree{c});
+    return both && GEOSisValid_r(c, both.get()) == 1;
+}
+
 } // namespace
+
+rings::RingsFault validityFault(const std::vector<TShpParts> &rings, const std::vector<std::vector<size_t>> &groups)
+{
+    Context context;
+    GEOSContextHandle_t c = context.get();
+    const auto number = [](size_t place) { return static_cast<int>(place) + 1; };
+    // Each ring alone first, so that the message names the ring at fault.
+    for (size_t k = 0; k < rings.size(); ++k)
+        if (!validPolygon(c, rings, {k}))
+            return {QStringLiteral("с самопересечением"), number(k)};
+    for (const std::vector<size_t> &group : groups) {
+        if (validPolygon(c, rings, group))
+            continue;
+        for (size_t h = 1; h < group.size(); ++h)
+            if (!validPolygon(c, rings, {group[0], group[h]}))
+                return {QStringLiteral("— дырка, выходящая за свой внешний контур ") +
+                            QString::number(number(group[0])),
+                        number(group[h])};
+        for (size_t h = 1; h < group.size(); ++h)
+            for (size_t g = h + 1; g < group.size(); ++g)
+                if (!validPolygon(c, rings, {group[0], group[h], group[g]}))
+                    return {QStringLiteral(", пересекающий контур ") + QString::number(number(group[h])),
+                            number(group[g])};
+        return {QStringLiteral("с дырками, пересекающими его"), number(group[0])};
+    }
+    for (size_t g = 0; g < groups.size(); ++g)
+        for (size_t h = g + 1; h < groups.size(); ++h)
+            if (!apart(c, rings, groups[g], groups[h]))
+                return {QStringLiteral(", пересекающий контур ") + QString::number(number(groups[g][0])),
+                        number(groups[h][0])};
+    return {};
+}
 
 bool unionOf(const std::vector<std::vector<TShpParts>> &objects, std::vector<TShpParts> &result, QString &error)
 {

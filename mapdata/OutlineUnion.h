@@ -4,6 +4,7 @@
 // they share kept as they are; parts that do not touch stay parts.
 
 #include "mapdata/MapTypes.h"
+#include "mapdata/Rings.h"
 
 #include <QString>
 
@@ -17,5 +18,11 @@ namespace outline {
 // counter-clockwise. False, with the reason in `error`, when the library
 // finds no union (input it cannot read).
 bool unionOf(const std::vector<std::vector<TShpParts>> &objects, std::vector<TShpParts> &result, QString &error);
+
+// What another GIS finds wrong in the rings of one polygon object grouped
+// as `groups` (each the places of an outer ring and its holes): a ring that
+// crosses or touches itself, a hole outside its outer ring or crossing it or
+// another hole, outer rings that overlap. Empty when the polygon is valid.
+rings::RingsFault validityFault(const std::vector<TShpParts> &rings, const std::vector<std::vector<size_t>> &groups);
 
 } // namespace outline

@@ -1,6 +1,7 @@
 #include "mapdata/Rings.h"
 
 #include "mapdata/Measurements.h"
+#include "mapdata/OutlineUnion.h"
 #include "mapdata/ShpRecords.h"
 
 #include <algorithm>
@@ -164,7 +165,7 @@ bool normaliseRings(std::vector<TShpParts> &parts)
     return changed;
 }
 
-std::vector<std::vector<TShpParts>> polygonsOf(const std::vector<TShpParts> &rings)
+std::vector<std::vector<size_t>> ringGroupsOf(const std::vector<TShpParts> &rings)
 {
     const size_t n = rings.size();
     // How many rings each ring lies in: an even number makes it an outer ring.
@@ -176,12 +177,12 @@ std::vector<std::vector<TShpParts>> polygonsOf(const std::vector<TShpParts> &rin
                 inside[i][k] = true;
                 ++depth[i];
             }
-    std::vector<std::vector<TShpParts>> polygons;
-    std::vector<int> polygonOf(n, -1);
+    std::vector<std::vector<size_t>> groups;
+    std::vector<int> groupOf(n, -1);
     for (size_t i = 0; i < n; ++i)
         if (depth[i] % 2 == 0) {
-            polygonOf[i] = static_cast<int>(polygons.size());
-            polygons.push_back({rings[i]});
+            groupOf[i] = static_cast<int>(groups.size());
+            groups.push_back({i});
         }
     for (size_t i = 0; i < n; ++i) {
         if (depth[i] % 2 == 0)
@@ -190,14 +191,48 @@ std::vector<std::vector<TShpParts>> polygonsOf(const std::vector<TShpParts> &rin
         int owner = -1;
         for (size_t k = 0; k < n && owner < 0; ++k)
             if (inside[i][k] && depth[k] == depth[i] - 1)
-                owner = polygonOf[k];
+                owner = groupOf[k];
         if (owner < 0) {
-            polygons.push_back({rings[i]});
+            groups.push_back({i});
             continue;
         }
-        polygons[static_cast<size_t>(owner)].push_back(rings[i]);
+        groups[static_cast<size_t>(owner)].push_back(i);
+    }
+    return groups;
+}
+
+std::vector<std::vector<TShpParts>> polygonsOf(const std::vector<TShpParts> &rings)
+{
+    std::vector<std::vector<TShpParts>> polygons;
+    for (const std::vector<size_t> &group : ringGroupsOf(rings)) {
+        polygons.emplace_back();
+        for (size_t k : group)
+            polygons.back().push_back(rings[k]);
     }
     return polygons;
+}
+
+QString faultText(const RingsFault &fault, size_t ringCount)
+{
+    QString text = QStringLiteral("контур");
+    if (ringCount > 1 && fault.ring > 0)
+        text += u' ' + QString::number(fault.ring);
+    // A clause of its own ("контур 2, пересекающий контур 1") takes no blank.
+    if (!fault.fault.startsWith(u','))
+        text += u' ';
+    return text + fault.fault;
+}
+
+RingsFault editFault(const std::vector<TShpParts> *before, const std::vector<TShpParts> &after)
+{
+    for (size_t k = 0; k < after.size(); ++k)
+        if (const QString fault = ringFault(after[k].Points); !fault.isEmpty())
+            return {fault, static_cast<int>(k) + 1};
+    if (!before || !outline::validityFault(*before, ringGroupsOf(*before)).empty())
+        return {}; // new, or faulty already: the edit makes it no worse a file
+    // The rings keep their roles: a hole dragged out of its outer ring is
+    // no new parcel.
+    return outline::validityFault(after, ringGroupsOf(before->size() == after.size() ? *before : after));
 }
 
 ContentCheck closeContentRings(std::int32_t fileType, QByteArray &content, bool judge)

@@ -37,6 +37,28 @@ size_t cornerCount(const std::vector<TShpPoint> &ring);
 // one line (no area), are.
 QString ringFault(const std::vector<TShpPoint> &ring);
 
+// A fault of the rings of one polygon object: its text, the words that
+// follow "контур" and its number, and the ring (from 1) it is found in.
+struct RingsFault {
+    QString fault;
+    int ring = 0;
+    bool empty() const { return fault.isEmpty(); }
+};
+// "контур 2 с самопересечением": the ring named by its number where the
+// object has several.
+QString faultText(const RingsFault &fault, size_t ringCount);
+
+// Why the rings `after` of a polygon object, edited from `before`, may not
+// be stored: a ring of fewer than three corners or without area; a ring
+// that crosses itself, a hole that leaves its outer ring or crosses it or
+// another hole, outer rings that overlap, as another GIS judges a polygon
+// (the holes keep the outer rings they had before). A new object (null
+// `before`: a figure or a zone, drawn as the user drew it) and an outline
+// that was already faulty so (a file another program wrote) are judged by
+// the corners and the area only: the edit is stored, and the file is never
+// refused over it.
+RingsFault editFault(const std::vector<TShpParts> *before, const std::vector<TShpParts> &after);
+
 // Whether the parts of an object of that file type (and, for a text/symbol
 // record, that kind) are rings.
 bool partsAreRings(std::int32_t fileType, std::int32_t textKind);
@@ -81,6 +103,8 @@ bool normaliseRings(std::vector<TShpParts> &parts);
 // each hole after its outer ring. A ring that lies in no outer ring is a
 // polygon of its own.
 std::vector<std::vector<TShpParts>> polygonsOf(const std::vector<TShpParts> &rings);
+// The same, as the places of the rings.
+std::vector<std::vector<size_t>> ringGroupsOf(const std::vector<TShpParts> &rings);
 
 // ---- a polygon record on its way to a file ----
 

@@ -410,10 +410,12 @@ public:
     // Why the edit of the picked vertices (VertexIndex) of the selected
     // objects may not be made, empty when it may: their delete (null) where
     // a ring would keep fewer than three corners or a line one point, their
-    // move to a point where a ring would be left without area. Judged for
-    // every object before any changes, so that a corner neighbours share
-    // goes or moves in all of them or in none.
-    QString PickedVertexEditFault(const TMapPoint *movedTo);
+    // move (or, with `insertAfter`, a new vertex after them) to a point where
+    // a ring would be left without area, crossing itself, or a hole out of
+    // its outer ring (an outline faulty before is judged by its corners and
+    // area only). Judged for every object before any changes, so that a
+    // corner neighbours share goes or moves in all of them or in none.
+    QString PickedVertexEditFault(const TMapPoint *movedTo, bool insertAfter = false);
     // Appends a point to the object's last part (a track of a GPS tracker).
     void AppendTrackPoint(int layer, int object, const QString &tracker, double x, double y, double extra);
     // ---- transformation of coordinates (LayerTransform.cpp) ----

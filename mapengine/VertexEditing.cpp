@@ -75,7 +75,7 @@ bool linesOf(const TMapLayer &L, const TShpObject &shape)
 
 } // namespace
 
-QString MapControlCore::PickedVertexEditFault(const TMapPoint *movedTo)
+QString MapControlCore::PickedVertexEditFault(const TMapPoint *movedTo, bool insertAfter)
 {
     for (const TSelObject &entry : FSelection.Entries) {
         TMapLayer *L = editableLayerAt(*this, entry.Layer);
@@ -87,19 +87,30 @@ QString MapControlCore::PickedVertexEditFault(const TMapPoint *movedTo)
         size_t part = 0, place = 0;
         if (!findVertex(shape, entry.VertexIndex, part, place))
             continue;
+        const std::vector<TShpParts> before = shape.Parts;
         std::vector<TShpPoint> &points = shape.Parts[part].Points;
         if (!movedTo) {
             if ((ring || linesOf(*L, shape)) && !rings::deleteVertex(points, place, ring))
                 return rings::deleteRefusedText(ring);
-            continue;
+        } else if (ring) {
+            double x = movedTo->X, y = movedTo->Y;
+            store_.MapPointToLayer(entry.Layer, x, y);
+            if (insertAfter)
+                rings::insertVertexAfter(points, place, newPoint(*L, &points[place], x, y), true);
+            else
+                rings::moveVertex(points, place, x, y, true);
         }
         if (!ring)
             continue;
-        double x = movedTo->X, y = movedTo->Y;
-        store_.MapPointToLayer(entry.Layer, x, y);
-        rings::moveVertex(points, place, x, y, true);
-        if (const QString fault = rings::ringFault(points); !fault.isEmpty())
-            return QStringLiteral("Вершина не перемещена: получился бы контур ") + fault + u'.';
+        // The outline as the edit would leave it, its roles of outer rings
+        // and holes kept: judged against the one it has.
+        std::vector<TShpParts> after = shape.Parts;
+        rings::normaliseRings(after);
+        if (const rings::RingsFault fault = rings::editFault(&before, after); !fault.empty())
+            return (movedTo ? QStringLiteral("Вершина не перемещена: у объекта ")
+                            : QStringLiteral("Вершина не удалена: у объекта ")) +
+                   QString::number(entry.Index + 1) + QStringLiteral(" слоя ") + L->Name +
+                   QStringLiteral(" получился бы ") + rings::faultText(fault, after.size()) + u'.';
     }
     return {};
 }
@@ -154,11 +165,12 @@ void MapControlCore::DeleteVertex(int layer, int object, int position)
 
 bool MapControlCore::MoveVertex(const TMapPoint &point, Qt::KeyboardModifiers shift)
 {
-    // A corner dragged onto its neighbour or onto the line of the others
-    // leaves a ring without area: the move is refused for every picked
-    // object, so that neighbours keep sharing the corner.
-    if (!(shift & (Qt::AltModifier | Qt::ControlModifier)))
-        if (const QString fault = PickedVertexEditFault(&point); !fault.isEmpty()) {
+    // A corner dragged (or a new one dragged out) where a ring would be
+    // left without area, crossing itself or a hole out of its outer ring:
+    // the move is refused for every picked object, so that neighbours keep
+    // sharing the corner.
+    if (!(shift & Qt::ControlModifier))
+        if (const QString fault = PickedVertexEditFault(&point, (shift & Qt::AltModifier) != 0); !fault.isEmpty()) {
             store_.Notices().information(fault);
             return false;
         }

@@ -1363,6 +1363,25 @@ protected:
             QDir(dir_.file(QStringLiteral("scene"))).filePath(base + QStringLiteral(".shp")));
     }
 
+    // The objects of a layer hold the rings given, each closed at its first
+    // corner, as they were before a refused edit.
+    void expectKept(int layer, const std::vector<Figure> &objects)
+    {
+        for (size_t i = 0; i < objects.size(); ++i) {
+            TShpObject shape;
+            map().ReadObject(layer, static_cast<int>(i), shape);
+            ASSERT_EQ(shape.Parts.size(), objects[i].size()) << "object " << i;
+            for (size_t r = 0; r < objects[i].size(); ++r) {
+                Corners got;
+                for (const TShpPoint &p : shape.Parts[r].Points)
+                    got.emplace_back(p.X, p.Y);
+                Corners closed = objects[i][r];
+                closed.push_back(closed.front());
+                EXPECT_EQ(got, closed) << "object " << i << " ring " << r;
+            }
+        }
+    }
+
     int rings_ = -1;
 };
 
@@ -1733,9 +1752,9 @@ TEST_F(RingEditingTest, ATriangleKeepsItsAreaAndItsNeighbourTheSharedCorner)
     };
     const std::vector<Case> cases = {
         {"the apex onto the next corner", false, {950, 4900}, QPointF(960, 4880),
-         "Вершина не перемещена: получился бы контур из менее чем трёх вершин."},
+         "Вершина не перемещена: у объекта 1 слоя triangle.shp получился бы контур из менее чем трёх вершин."},
         {"the apex onto the base", false, {950, 4900}, QPointF(950, 4880),
-         "Вершина не перемещена: получился бы контур без площади (его вершины на одной прямой)."},
+         "Вершина не перемещена: у объекта 1 слоя triangle.shp получился бы контур без площади (его вершины на одной прямой)."},
         {"the shared corner deleted in both", true, {960, 4880}, std::nullopt,
          "Вершина не удалена: у контура полигона остаётся не менее трёх вершин."},
     };
@@ -1760,18 +1779,7 @@ TEST_F(RingEditingTest, ATriangleKeepsItsAreaAndItsNeighbourTheSharedCorner)
         ASSERT_EQ(answers.messages().size(), 1u);
         EXPECT_EQ(answers.messages()[0].text, QString::fromUtf8(c.said));
         EXPECT_EQ(map().Store().JournalPos(), journal);
-        const std::vector<Figure> kept = {triangle, square};
-        for (int i = 0; i < 2; ++i) {
-            TShpObject shape;
-            map().ReadObject(l, i, shape);
-            ASSERT_EQ(shape.Parts.size(), 1u);
-            Corners got;
-            for (const TShpPoint &p : shape.Parts[0].Points)
-                got.emplace_back(p.X, p.Y);
-            Corners want = kept[static_cast<size_t>(i)][0];
-            want.push_back(want.front());
-            EXPECT_EQ(got, want) << "object " << i;
-        }
+        expectKept(l, {triangle, square});
     }
     // The shared corner moved with both picked: both take it.
     tool(w().PBPick);
@@ -1786,6 +1794,106 @@ TEST_F(RingEditingTest, ATriangleKeepsItsAreaAndItsNeighbourTheSharedCorner)
     EXPECT_EQ(QPointF(t.Parts[0].Points[2].X, t.Parts[0].Points[2].Y), QPointF(964, 4876));
     EXPECT_EQ(QPointF(q.Parts[0].Points[0].X, q.Parts[0].Points[0].Y), QPointF(964, 4876));
     EXPECT_EQ(QPointF(q.Parts[0].Points[4].X, q.Parts[0].Points[4].Y), QPointF(964, 4876));
+}
+
+// An edit that would leave a parcel as another GIS refuses it (a ring
+// crossing itself, a hole out of its outer ring) is refused with a word
+// naming the object, which keeps its outline; the same corner moved where
+// the outline stays valid is stored and saved valid.
+TEST_F(RingEditingTest, EditsThatWouldLeaveAnInvalidOutlineAreRefused)
+{
+    const Figure enclave = {{{940, 4870}, {940, 4900}, {960, 4920}, {980, 4900}, {980, 4870}},
+                            {{955, 4895}, {965, 4895}, {960, 4910}}};
+    const Figure square = {{{1000, 4870}, {1000, 4900}, {1030, 4900}, {1030, 4870}}};
+    // As another program left it: a ring crossing itself at (1018, 4911).
+    const Figure bowTie = {{{1000, 4905}, {1000, 4920}, {1030, 4905}, {1030, 4915}}};
+    const std::vector<Figure> objects = {enclave, square, bowTie};
+    const int l = openRings(QStringLiteral("invalid"), objects);
+    const QPointF inside[] = {{945, 4875}, {1015, 4885}, {1004, 4912}};
+    struct Case {
+        const char *what;
+        int object;
+        Tool tool;
+        QPointF corner, to;
+        const char *said;
+    };
+    const char *holeOut = " получился бы контур 2 — дырка, выходящая за свой внешний контур 1.";
+    const std::vector<Case> cases = {
+        {"a corner dragged across the far side", 1, Tool::Move, {1000, 4900}, {1035, 4885},
+         "Вершина не перемещена: у объекта 2 слоя invalid.shp получился бы контур с самопересечением."},
+        {"a new vertex dragged out across the parcel", 1, Tool::NewAfter, {1000, 4870}, {1035, 4895},
+         "Вершина не перемещена: у объекта 2 слоя invalid.shp получился бы контур с самопересечением."},
+        {"the enclave's corner dragged out of the parcel", 0, Tool::Move, {960, 4910}, {960, 4924}, ""},
+        {"the outer corner beside the enclave deleted", 0, Tool::Delete, {960, 4920}, {}, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        tool(w().PBPick);
+        map().ClearSelection();
+        click(px(inside[c.object]));
+        ASSERT_EQ(map().Selection().Entries.size(), 1u);
+        tool(w().pbEdit);
+        const int journal = map().Store().JournalPos();
+        testsupport::ScriptedAnswers answers;
+        apptest::replyOk(answers);
+        if (c.tool == Tool::Delete) {
+            move(px(c.corner));
+            doubleClick(px(c.corner));
+        } else {
+            drag(px(c.corner), px(c.to), Qt::LeftButton,
+                 c.tool == Tool::NewAfter ? Qt::AltModifier : Qt::KeyboardModifiers{});
+        }
+        ASSERT_EQ(answers.messages().size(), 1u);
+        const QString said = *c.said ? QString::fromUtf8(c.said)
+                                     : (c.tool == Tool::Delete ? QStringLiteral("Вершина не удалена: у объекта 1 слоя invalid.shp")
+                                                               : QStringLiteral("Вершина не перемещена: у объекта 1 слоя invalid.shp")) +
+                                           QString::fromUtf8(holeOut);
+        EXPECT_EQ(answers.messages()[0].text, said);
+        EXPECT_EQ(map().Store().JournalPos(), journal);
+        expectKept(l, objects);
+    }
+    // The enclave's corner moved within the parcel is stored.
+    tool(w().PBPick);
+    map().ClearSelection();
+    click(px(inside[0]));
+    tool(w().pbEdit);
+    drag(px({960, 4910}), px({960, 4905}));
+    TShpObject moved;
+    map().ReadObject(l, 0, moved);
+    ASSERT_EQ(moved.Parts.size(), 2u);
+    EXPECT_EQ(QPointF(moved.Parts[1].Points[2].X, moved.Parts[1].Points[2].Y), QPointF(960, 4905));
+    // The outline that crossed itself before is edited on, nothing said, and
+    // the layer saves (its fault is none the edit made).
+    {
+        tool(w().PBPick);
+        map().ClearSelection();
+        click(px(inside[2]));
+        ASSERT_EQ(map().Selection().Entries.size(), 1u);
+        tool(w().pbEdit);
+        testsupport::ScriptedAnswers answers;
+        drag(px({1000, 4920}), px({995, 4925}));
+        EXPECT_TRUE(answers.messages().empty());
+        TShpObject edited;
+        map().ReadObject(l, 2, edited);
+        ASSERT_EQ(edited.Parts.size(), 1u);
+        Corners got;
+        for (const TShpPoint &p : edited.Parts[0].Points)
+            got.emplace_back(p.X, p.Y);
+        EXPECT_TRUE(std::find(got.begin(), got.end(), QPointF(995, 4925)) != got.end())
+            << QDebug::toString(got).toStdString();
+    }
+    if (!testsupport::haveShapely())
+        GTEST_SKIP() << "python3-gdal or python3-shapely is not installed";
+    const std::vector<testsupport::RingVerdict> v = savedVerdicts(QStringLiteral("invalid"));
+    ASSERT_EQ(v.size(), 3u);
+    EXPECT_FALSE(v[2].valid);
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(v[i].closed && v[i].oriented && v[i].valid) << v[i].reason.toStdString();
+    }
+    // 40 x 30 with the 40 x 20 / 2 gable, less the 10 x 10 / 2 enclave.
+    EXPECT_NEAR(v[0].area, 1200 + 400 - 50, 1e-9);
+    EXPECT_NEAR(v[1].area, 900, 1e-9);
 }
 
 // Разъединение of a parcel of two parts that each have an enclave gives two

@@ -85,9 +85,10 @@ TEST(CoordinateList, EditChangesAVertexThroughTheJournal)
     EXPECT_EQ(cell(list, 998, 0), QStringLiteral("999"));
 
     // The third vertex moves 5 east; the easting 0 of a vertex is a place
-    // like any other, also for the object's box.
+    // like any other, also for the object's box (the fourth goes north too,
+    // so that the ring does not cross itself).
     list.SetVertex(2, QStringLiteral("2010"), QStringLiteral("1015"));
-    list.SetVertex(3, QStringLiteral("2000"), QStringLiteral("0"));
+    list.SetVertex(3, QStringLiteral("2030"), QStringLiteral("0"));
     {
         ScriptedAnswers answers;
         answers.reply(platform::mrYes);
@@ -120,7 +121,7 @@ TEST(CoordinateList, EditChangesAVertexThroughTheJournal)
     if (ogrinfo.isEmpty())
         GTEST_SKIP() << "ogrinfo is not installed (gdal-bin)";
     const QString out = ogrinfoListing(ogrinfo, p.dir.file(QStringLiteral("parcels.shp")));
-    EXPECT_TRUE(out.contains(QStringLiteral("POLYGON ((1000 2000,0 2000,1015 2010,1000 2010,1000 2000))")))
+    EXPECT_TRUE(out.contains(QStringLiteral("POLYGON ((1000 2000,0 2030,1015 2010,1000 2010,1000 2000))")))
         << out.toStdString();
 }
 
@@ -260,7 +261,8 @@ TEST(CoordinateList, NewObjectsOfRingsAndTooFewVertices)
     // Two rings: 1, 2, 3, 1 and 4, 5, 6, 4; the (0, 0) row ends the list.
     list.Hint = QStringLiteral("New");
     list.FormShow();
-    const char *rows[][2] = {{"3000", "1000"}, {"3010", "1000"}, {"3010", "1010"}, {"3000", "1000"},
+    // (The second ring lies wholly in the first: a hole.)
+    const char *rows[][2] = {{"3000", "1000"}, {"3010", "1000"}, {"3010", "1020"}, {"3000", "1000"},
                              {"3002", "1002"}, {"3004", "1002"}, {"3004", "1004"}, {"3002", "1002"},
                              {"0", "0"},       {"5000", "5000"}};
     for (int r = 0; r < 10; ++r)
@@ -437,7 +439,7 @@ TEST(CoordinateList, ARingLeftOpenIsListedClosedAndTheRingsStayApart)
 }
 
 // Rows corrected so that the ring keeps two corners, or three on one line,
-// are refused with a word: the parcel keeps its outline and nothing is
+// or crosses itself, are refused with a word: the parcel keeps its outline and nothing is
 // journalled (a save would refuse the layer over it).
 TEST(CoordinateList, ARingLeftWithoutAreaIsRefused)
 {
@@ -451,6 +453,8 @@ TEST(CoordinateList, ARingLeftWithoutAreaIsRefused)
          "Координаты не сохранены: контур из менее чем трёх вершин."},
         {"three corners on one line", {{"2000", "1000"}, {"2005", "1000"}, {"2010", "1000"}},
          "Координаты не сохранены: контур без площади (его вершины на одной прямой)."},
+        {"rows in the wrong order cross the ring", {{"2000", "1000"}, {"2010", "1010"}, {"2010", "1000"}, {"2000", "1008"}},
+         "Координаты не сохранены: контур с самопересечением."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

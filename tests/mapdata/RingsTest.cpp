@@ -15,7 +15,7 @@
 
 namespace {
 
-std::vector<TShpPoint> pts(std::initializer_list<std::pair<double, double>> xy)
+std::vector<TShpPoint> pts(const std::vector<std::pair<double, double>> &xy)
 {
     std::vector<TShpPoint> out;
     for (const auto &[x, y] : xy) {
@@ -25,6 +25,10 @@ std::vector<TShpPoint> pts(std::initializer_list<std::pair<double, double>> xy)
         out.push_back(p);
     }
     return out;
+}
+std::vector<TShpPoint> pts(std::initializer_list<std::pair<double, double>> xy)
+{
+    return pts(std::vector<std::pair<double, double>>(xy));
 }
 
 std::vector<std::pair<double, double>> xyOf(const std::vector<TShpPoint> &points)
@@ -227,4 +231,59 @@ TEST(RingsTest, AContentOnItsWayToAFileHasItsOpenRingsClosedOrIsJudged)
     // Lines pass as they are.
     QByteArray line = content({{{0, 0}, {0, 10}}});
     EXPECT_FALSE(rings::closeContentRings(3, line, true).changed);
+}
+
+// An edit that leaves a polygon as another GIS would refuse it is judged
+// with the ring at fault; one of an outline that was faulty before is
+// judged by its corners and area only, so that a file another program wrote
+// stays editable.
+TEST(RingsTest, AnEditThatLeavesAnInvalidOutlineIsJudgedWithTheRingAtFault)
+{
+    using Rings = std::vector<std::vector<std::pair<double, double>>>;
+    const auto of = [](const Rings &rings) {
+        std::vector<TShpParts> out;
+        for (const auto &ring : rings)
+            out.push_back(TShpParts{pts(ring)});
+        return out;
+    };
+    const Rings square = {{{0, 0}, {0, 40}, {40, 40}, {40, 0}, {0, 0}}};
+    const Rings enclave = {square[0], {{10, 10}, {30, 10}, {30, 30}, {10, 30}, {10, 10}}};
+    const Rings twoParts = {square[0], {{50, 0}, {50, 10}, {60, 10}, {60, 0}, {50, 0}}};
+    struct Case {
+        const char *what;
+        Rings before, after;
+        const char *said; // after "контур", empty: stored
+    };
+    const std::vector<Case> cases = {
+        {"a corner moved inward", square, {{{0, 0}, {5, 35}, {40, 40}, {40, 0}, {0, 0}}}, ""},
+        {"a corner dragged across the opposite side", square,
+         {{{0, 0}, {0, 40}, {40, 40}, {-10, 20}, {0, 0}}}, "контур с самопересечением"},
+        {"the first corner dragged across", square, {{{50, 20}, {0, 40}, {40, 40}, {40, 0}, {50, 20}}},
+         "контур с самопересечением"},
+        {"a hole dragged out of its outer ring", enclave,
+         {square[0], {{10, 10}, {30, 10}, {50, 30}, {10, 30}, {10, 10}}},
+         "контур 2 — дырка, выходящая за свой внешний контур 1"},
+        {"a hole moved wholly outside", enclave,
+         {square[0], {{110, 10}, {130, 10}, {130, 30}, {110, 30}, {110, 10}}},
+         "контур 2 — дырка, выходящая за свой внешний контур 1"},
+        {"the outer ring dragged across the hole", enclave,
+         {{{0, 0}, {0, 40}, {20, 20}, {40, 0}, {0, 0}}, enclave[1]},
+         "контур 2 — дырка, выходящая за свой внешний контур 1"},
+        {"a hole's corner moved inside it", enclave, {square[0], {{10, 10}, {30, 10}, {25, 25}, {10, 30}, {10, 10}}}, ""},
+        {"a part dragged over the other", twoParts,
+         {square[0], {{30, 0}, {50, 10}, {60, 10}, {60, 0}, {30, 0}}}, "контур 2, пересекающий контур 1"},
+        {"a corner onto its neighbour", square, {{{0, 0}, {0, 0}, {40, 40}, {0, 0}}},
+         "контур из менее чем трёх вершин"},
+        {"a ring crossing itself before is edited on", {{{0, 0}, {40, 40}, {40, 0}, {0, 30}, {0, 0}}},
+         {{{0, 0}, {40, 40}, {45, 0}, {0, 30}, {0, 0}}}, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<TShpParts> before = of(c.before), after = of(c.after);
+        const rings::RingsFault fault = rings::editFault(&before, after);
+        EXPECT_EQ(fault.empty() ? QString() : rings::faultText(fault, after.size()), QString::fromUtf8(c.said));
+    }
+    // A new figure is stored as it was drawn, where it has an area.
+    const std::vector<TShpParts> bowTie = of({{{0, 0}, {40, 40}, {40, 0}, {0, 30}, {0, 0}}});
+    EXPECT_TRUE(rings::editFault(nullptr, bowTie).empty());
 }
