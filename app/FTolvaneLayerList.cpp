@@ -437,7 +437,7 @@ void TTolvane::ListLayersDragDrop(QObject *source, const QPoint &pos)
 // ---------------------------------------------------------------------------
 // Saving
 
-bool TTolvane::SaveEditedLayers(bool keepSnapshots)
+bool TTolvane::SaveEditedLayers(bool keepSnapshots, bool snapshotsFollow)
 {
     const app::WaitCursor wait;
     TMapVyk &map = *MapImage;
@@ -448,7 +448,9 @@ bool TTolvane::SaveEditedLayers(bool keepSnapshots)
         map.Store().NoteTableRows(layer);
         if (!ValidLayer(layer) || !hasChanges(map.Store().Project().Layers[static_cast<size_t>(layer)]))
             continue;
-        if (!map.Store().SaveLayer(layer, !keepSnapshots))
+        if (map.Store().SaveLayer(layer, !keepSnapshots, snapshotsFollow))
+            ++FLayersSaved;
+        else
             all = false;
     }
     if (!keepSnapshots)

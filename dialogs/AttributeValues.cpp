@@ -69,10 +69,16 @@ FieldWrite fieldWrite(FieldType type, const QString &text, bool assignAll)
             }
             w.value = v;
         }
-    } else if (type == FieldType::Boolean) {
+    } else if (type == FieldType::Boolean || type == FieldType::Date || type == FieldType::DateTime
+               || type == FieldType::Time) {
+        // Logical values and dates are read by the database engine, as on
+        // every road into a table (the grid, SQL, the structure editor): a
+        // text that is none of its forms is refused with a word, never
+        // stored as false or left unwritten. An empty text clears the field.
         w.written = true;
-        w.shownText = text.trimmed().toLower();
-        w.value = w.shownText == u"true" || w.shownText == u"1";
+        if (type == FieldType::Boolean)
+            w.shownText = text.trimmed().toLower();
+        w.value = blank ? QVariant() : QVariant(text);
     } else if (type == FieldType::Float || type == FieldType::Currency || type == FieldType::BCD) {
         w.written = true;
         if (blank && !assignAll) {

@@ -120,16 +120,22 @@ void Table::emptyTable()
     notifyDataSetChanged();
 }
 
-void Table::packTable()
+void Table::packTable(const QString &rowNumberField)
 {
     if (!active()) {
-        runExclusive(&Table::packTable);
+        Table temp;
+        temp.setDatabaseName(databaseName_);
+        temp.setTableName(tableName_);
+        temp.setTableType(tableType_);
+        temp.setExclusive(true);
+        temp.open();
+        temp.packTable(rowNumberField);
         return;
     }
     if (state() != DataSetState::Browse)
         post();
     checkSoleUser(QStringLiteral("упаковка"));
-    storage()->pack();
+    storage()->pack(rowNumberField);
     first();
     notifyDataSetChanged();
 }

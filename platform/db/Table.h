@@ -50,7 +50,9 @@ public:
     void emptyTable();
     // Removes the records marked deleted from a dBase table, keeping the order
     // of the others; same conditions as emptyTable.
-    void packTable();
+    // rowNumberField: a field that numbers the rows and goes on numbering
+    // them (TableStorage::pack).
+    void packTable(const QString &rowNumberField = {});
 
 protected:
     TableStorage *openStorage() override;

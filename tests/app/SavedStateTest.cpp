@@ -963,7 +963,7 @@ TEST_F(SavedStateTest, AttributesAfterASearchADigitizedParcelAndASaveAreWritten)
         GTEST_SKIP() << "ogrinfo is not installed";
     struct Case {
         const char *name;
-        bool moved; // parcel 2 moved too: the save rewrites the layer's files
+        bool moved; // parcel 2 deleted too: the save rewrites the layer's files
     } const cases[] = {{"the save appends", false}, {"the save rewrites the files", true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -983,7 +983,7 @@ TEST_F(SavedStateTest, AttributesAfterASearchADigitizedParcelAndASaveAreWritten)
         ASSERT_TRUE(addParcel(1299700, 5399700));
         if (c.moved) {
             select(parcels_, 1);
-            EXPECT_TRUE(map().TransformObjects(2, 2, 1, 5.0, 5.0, 1, 0, {}, {}));
+            map().DeleteSelection();
             map().ClearSelection();
         }
         save();
@@ -1522,7 +1522,8 @@ TEST_F(SavedStateTest, RandomSequencesKeepEveryShapeWithItsRow)
 // its snapshots, the last save, beside them. The next run says so and keeps
 // both: "Нет" at closing puts the last save back, "Да" saves the changes.
 // Killed while "Нет" was putting the files back, the layer is found half put
-// back and is put back whole.
+// back and is put back whole at once (its shapes, index and table of two
+// states could be neither kept nor saved), and said so.
 TEST_F(SavedStateTest, ChangesOfAKilledRunAreFoundAndCanBeDropped)
 {
     if (!testsupport::haveGdal())
@@ -1559,19 +1560,20 @@ TEST_F(SavedStateTest, ChangesOfAKilledRunAreFoundAndCanBeDropped)
             testsupport::ScriptedAnswers answers;
             openFile(answers, project_);
             reply(answers, platform::mrOk);
-            if (c.halfPutBack)
-                reply(answers, platform::mrOk); // the table does not fit the shapes
             w().nFileOpen->trigger();
             EXPECT_TRUE(answers.exhausted());
             ASSERT_EQ(map().Store().ProjectFile(), project_);
             QStringList texts;
             for (const auto &m : answers.messages())
                 texts << m.text;
-            EXPECT_TRUE(texts.join(u'\n').contains(QStringLiteral("не сохранённые при прошлом запуске")))
+            EXPECT_TRUE(texts.join(u'\n').contains(c.halfPutBack
+                                                       ? QStringLiteral("возврат к последнему сохранению был прерван")
+                                                       : QStringLiteral("не сохранённые при прошлом запуске")))
                 << texts.join(u'\n').toStdString();
         }
         parcels_ = layerNamed(QStringLiteral("parcels.shp"));
-        EXPECT_TRUE(map().Store().LayerChangedSinceSave(parcels_));
+        EXPECT_EQ(map().Store().LayerChangedSinceSave(parcels_), !c.halfPutBack);
+        EXPECT_FALSE(layer(parcels_).ReadOnly);
         {
             testsupport::ScriptedAnswers answers;
             reply(answers, c.answer);
@@ -1587,6 +1589,111 @@ TEST_F(SavedStateTest, ChangesOfAKilledRunAreFoundAndCanBeDropped)
         }
         // No snapshot is left behind.
         EXPECT_TRUE(QDir(data_).entryList({QStringLiteral("parcels.*.0*")}, QDir::Files).isEmpty());
+        w().ClearProject();
+    }
+}
+
+// The states a kill left under an older version, which took and put back
+// its snapshots a file at a time and marked no set: its snapshots of the
+// parcels from two saves (the shapes of the last, the index and table of the
+// one before, a part file beside them), or the parcels' files half put back
+// by "Нет" (shapes and index put back, the table still edited). The next
+// run opens the layer whole and writable, says what it found, and its "Нет"
+// and "Да" each leave the parcels whole: every shape with its row.
+TEST_F(SavedStateTest, SetsOfTwoStatesAnOlderVersionLeftAreNeverAdopted)
+{
+    if (!testsupport::haveGdal())
+        GTEST_SKIP() << "ogrinfo is not installed";
+    const auto parcelsFile = [this](const char *ext) {
+        return QDir(data_).filePath(QStringLiteral("parcels") + QLatin1String(ext));
+    };
+    const auto dropMarker = [&] {
+        for (const QString &name : QDir(data_).entryList({QStringLiteral("parcels.Set.*")}, QDir::Files))
+            ASSERT_TRUE(QFile::remove(QDir(data_).filePath(name)));
+    };
+    struct Case {
+        const char *name;
+        bool duringSave; // else during "Нет"
+        int answer;
+        const char *said;
+        int parcels; // what the layer holds at the end
+    } const cases[] = {
+        {"snapshots of two saves, then Нет", true, platform::mrNo, "копия последнего сохранения", 40},
+        {"snapshots of two saves, then Да", true, platform::mrYes, "копия последнего сохранения", 40},
+        {"put back half by Нет, then Да", false, platform::mrYes, "был прерван", 41},
+        {"put back half by Нет, then Нет", false, platform::mrNo, "был прерван", 41},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        freshProject();
+        open();
+        const QByteArray shx41 = readFile(parcelsFile(".shx")), dbf41 = readFile(parcelsFile(".dbf"));
+        const QString shpSnapshot = platform::resolvePath(layer(parcels_).BackupShp);
+        const QString shxSnapshot = platform::resolvePath(layer(parcels_).BackupShx);
+        const QString dbfSnapshot = platform::resolvePath(layer(parcels_).BackupDbf);
+        if (c.duringSave) {
+            // A parcel deleted and saved; the older version then took a new
+            // copy of the shapes and stopped within the index's copy.
+            platform::db::Query q;
+            q.setDatabaseName(map().Store().WorkDir());
+            q.setSqlText(QStringLiteral("Delete From \"parcels.dbf\" Where ID = 3"));
+            q.execSql();
+            w().MapHost().TablesWritten();
+            save();
+            ASSERT_EQ(layer(parcels_).Objects.size(), 40u);
+            ASSERT_TRUE(mapdata::copyFileOverwrite(parcelsFile(".shp"), shpSnapshot));
+            writeFile(shxSnapshot, shx41);
+            writeFile(dbfSnapshot, dbf41);
+            writeFile(shxSnapshot + QStringLiteral(".part"), readFile(parcelsFile(".shx")));
+        } else {
+            // A parcel digitized, not saved; "Нет" put the shapes and index
+            // back and stopped before the table.
+            ASSERT_TRUE(addParcel(1299700, 5399700));
+            ASSERT_TRUE(mapdata::copyFileOverwrite(shpSnapshot, parcelsFile(".shp")));
+            ASSERT_TRUE(mapdata::copyFileOverwrite(shxSnapshot, parcelsFile(".shx")));
+            writeFile(parcelsFile(".dbf~.part"), readFile(parcelsFile(".dbf")));
+        }
+        dropMarker();
+        // The kill.
+        map().Store().ReleaseLayerFiles(parcels_);
+        w().ClearProject();
+        {
+            testsupport::ScriptedAnswers answers;
+            openFile(answers, project_);
+            reply(answers, platform::mrOk);
+            w().nFileOpen->trigger();
+            EXPECT_TRUE(answers.exhausted());
+            QStringList texts;
+            for (const auto &m : answers.messages())
+                texts << m.text;
+            EXPECT_TRUE(texts.join(u'\n').contains(QString::fromUtf8(c.said))) << texts.join(u'\n').toStdString();
+        }
+        parcels_ = layerNamed(QStringLiteral("parcels.shp"));
+        EXPECT_FALSE(layer(parcels_).ReadOnly);
+        EXPECT_EQ(layer(parcels_).Objects.size(), static_cast<size_t>(c.parcels));
+        {
+            testsupport::ScriptedAnswers answers;
+            reply(answers, c.answer);
+            w().QuerySaveProject(false, false, false);
+            EXPECT_TRUE(answers.exhausted());
+        }
+        // Whole: as many shapes as index entries and rows, each with its own.
+        const QString info = ogrinfoCp1251(parcelsFile(".shp"));
+        EXPECT_TRUE(info.contains(QStringLiteral("Feature Count: %1").arg(c.parcels))) << info.left(600).toStdString();
+        EXPECT_EQ(QFileInfo(parcelsFile(".shx")).size(), 100 + 8 * c.parcels);
+        EXPECT_EQ(parcelsIn(info).size(), static_cast<size_t>(c.parcels));
+        EXPECT_FALSE(info.contains(QStringLiteral("ERROR"))) << info.toStdString();
+        platform::db::Table t;
+        t.setDatabaseName(data_);
+        t.setTableName(QStringLiteral("parcels.dbf"));
+        t.open();
+        EXPECT_EQ(t.recordCount(), c.parcels);
+        t.close();
+        // Nothing of the kill stays beside the layer.
+        EXPECT_TRUE(QDir(data_).entryList({QStringLiteral("parcels.*.0*"), QStringLiteral("parcels.*.part"),
+                                           QStringLiteral("parcels.*~*")},
+                                          QDir::Files)
+                        .isEmpty());
         w().ClearProject();
     }
 }
