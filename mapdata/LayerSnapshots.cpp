@@ -299,11 +299,19 @@ bool putBackFiles(mapdata::FileOps &ops, const QString &base, const std::array<Q
 
 // Deletes the files of a set and then its marker: the marker says first
 // that the set goes, so that a run stopped in between finds no set to put
-// back.
-void dropSet(mapdata::FileOps &ops, const std::array<QString, SnapshotKinds> &files, const QString &marker,
-             const std::array<QString, SnapshotKinds> &names)
+// back; a set whose every file is a second name of the layer's own has
+// nothing to put back, and goes without a word.
+void dropSet(mapdata::FileOps &ops, const QString &base, const std::array<QString, SnapshotKinds> &files,
+             const QString &marker, const std::array<QString, SnapshotKinds> &names)
 {
-    if (!marker.isEmpty() && QFileInfo::exists(marker) && !writeSetMarker(ops, marker, SetState::Dropping, names))
+    bool secondNames = true;
+    for (std::size_t k = 0; k < SnapshotKinds && secondNames; ++k)
+        if (!files[k].isEmpty()) {
+            const QString file = existingFileOf(base, k);
+            secondNames = !file.isEmpty() && mapdata::sameFileOnDisk(file, files[k]);
+        }
+    if (!secondNames && !marker.isEmpty() && QFileInfo::exists(marker) &&
+        !writeSetMarker(ops, marker, SetState::Dropping, names))
         return;
     for (const QString &f : files)
         if (!f.isEmpty())
@@ -693,7 +701,7 @@ void MapDataCore::RestoreLayerBackup(int layer, bool keep)
     // holds the last saved state of the file, and the next start finishes
     // putting the set back.
     if (settled)
-        dropSet(ops, snapshots, marker, names);
+        dropSet(ops, base, snapshots, marker, names);
     for (std::size_t k = 0; k < SnapshotKinds; ++k)
         (L.*snapshotFiles[k].name).clear();
     L.BackupSet.clear();

@@ -8,6 +8,7 @@
 #include "MapWindowFixture.h"
 #include "TestPaths.h"
 
+#include "EditFixtures.h"
 #include "dialogs/FEditTable.h"
 #include "dialogs/FFind.h"
 #include "dialogs/TableStructure.h"
@@ -1590,6 +1591,142 @@ TEST_F(SavedStateTest, ChangesOfAKilledRunAreFoundAndCanBeDropped)
         // No snapshot is left behind.
         EXPECT_TRUE(QDir(data_).entryList({QStringLiteral("parcels.*.0*")}, QDir::Files).isEmpty());
         w().ClearProject();
+    }
+}
+
+// A run killed at any file step of Проект → Сохранить, or of "Нет" putting
+// the last save back, leaves the layers whole: the next run opens the
+// parcels with every shape beside its own row, as saved before the edits or
+// after them (killed in "Нет": or as edited), and its "Да" and its "Нет"
+// each leave them so, "Нет" at a saved state. Every file step (each
+// layer's file, snapshot and marker) is a step of the file operations,
+// stopped in turn as a kill stops it.
+TEST_F(SavedStateTest, AKillAtEveryFileStepOfASaveOrOfNetLeavesTheLayersWhole)
+{
+    if (!testsupport::haveGdal())
+        GTEST_SKIP() << "ogrinfo is not installed";
+    // Every parcel with an owner of its own, saved: the project each run
+    // starts from.
+    freshProject();
+    open();
+    const std::vector<ModelParcel> lastSaved = ownParcels();
+    EXPECT_TRUE(closeWithoutSaving());
+    w().ClearProject();
+    const QString start = dir_.file(QStringLiteral("start"));
+    ASSERT_TRUE(platform::copyFolder(top_, start));
+    const auto restart = [&] {
+        QDir(top_).removeRecursively();
+        ASSERT_TRUE(platform::copyFolder(start, top_));
+        open();
+    };
+    // The edits of the run: an owner written, a parcel digitized with its
+    // owner, one moved, one whose row SQL deleted.
+    const auto edit = [&] {
+        std::vector<ModelParcel> model = lastSaved;
+        setOwner(QStringLiteral("parcels.dbf"), 1, QStringLiteral("изменённый"));
+        model[0].owner = QStringLiteral("изменённый");
+        EXPECT_TRUE(addParcel(1299000, 5399000));
+        map().ClearSelection();
+        model.push_back({QStringLiteral("новый"), 1299000, 5399000});
+        setOwner(QStringLiteral("parcels.dbf"), static_cast<int>(model.size()), QStringLiteral("новый"));
+        select(parcels_, 2);
+        EXPECT_TRUE(map().TransformObjects(2, 2, 1, 3.0, 3.0, 1, 0, {}, {}));
+        map().ClearSelection();
+        model[2].x += 3, model[2].y += 3;
+        platform::db::Query q;
+        q.setDatabaseName(map().Store().WorkDir());
+        q.setSqlText(QStringLiteral("Delete From \"parcels.dbf\" Where OWNER = '%1'").arg(model[4].owner));
+        q.execSql();
+        w().MapHost().TablesWritten();
+        model[4].deleted = true;
+        return model;
+    };
+    const QString shp = QDir(data_).filePath(QStringLiteral("parcels.shp"));
+    // The parcels as text, sorted: each owner with its shape's corner.
+    const auto onDisk = [&] {
+        std::vector<ModelParcel> disk = parcelsOnDisk(shp);
+        std::sort(disk.begin(), disk.end());
+        return parcelsText(disk);
+    };
+    for (const bool net : {false, true}) {
+        SCOPED_TRACE(net ? "killed in Нет" : "killed in Проект → Сохранить");
+        // The command, through the file operations given.
+        const auto command = [&](mapdata::FileOps &ops) {
+            editfix::MessageLog log;
+            map().Store().setFileOps(&ops);
+            if (net) {
+                // The log answers the save question with OK: not "Да".
+                w().QuerySaveProject(false, false, false);
+            } else {
+                try {
+                    w().SaveProject();
+                } catch (const std::exception &) {
+                    // a write the stopped run left undone
+                }
+            }
+            map().Store().setFileOps(nullptr);
+        };
+        int total = 0;
+        // edited: the parcels of the edits; inFiles: what the files hold of
+        // them before the save (the move is in the journal, which a killed
+        // run leaves unsaved, and a row SQL deleted hides its shape from
+        // other programs).
+        QString edited, inFiles, saved;
+        {
+            restart();
+            edited = parcelsText(liveParcels(edit()));
+            inFiles = onDisk();
+            editfix::FaultyOps ops;
+            command(ops);
+            total = ops.steps;
+            saved = net ? parcelsText(liveParcels(lastSaved)) : onDisk();
+            w().ClearProject();
+        }
+        ASSERT_EQ(saved, net ? parcelsText(liveParcels(lastSaved)) : edited);
+        ASSERT_GT(total, 5);
+        const QString before = parcelsText(liveParcels(lastSaved));
+        for (int n = 1; n <= total; ++n)
+            for (const int answer : {platform::mrYes, platform::mrNo}) {
+                SCOPED_TRACE(testing::Message() << "stopped at step " << n << ", then "
+                                                << (answer == platform::mrYes ? "Да" : "Нет"));
+                restart();
+                edit();
+                editfix::FaultyOps ops;
+                ops.stopAt = n;
+                command(ops);
+                const QString step = ops.log.value(n - 1);
+                // The kill: the program goes, its files as they are.
+                map().Store().ReleaseLayerFiles();
+                w().ClearProject();
+                {
+                    editfix::MessageLog log;
+                    openFile(log, project_);
+                    w().nFileOpen->trigger();
+                    ASSERT_EQ(map().Store().ProjectFile(), project_) << step.toStdString();
+                }
+                parcels_ = layerNamed(QStringLiteral("parcels.shp"));
+                EXPECT_FALSE(layer(parcels_).ReadOnly) << step.toStdString();
+                const QString opened = onDisk();
+                EXPECT_TRUE(opened == before || opened == saved || opened == inFiles) << step.toStdString() << '\n'
+                                                                                      << opened.toStdString();
+                {
+                    testsupport::ScriptedAnswers answers;
+                    reply(answers, answer);
+                    w().QuerySaveProject(false, false, false);
+                    EXPECT_TRUE(answers.exhausted());
+                    EXPECT_EQ(answers.messages().size(), 1u) << step.toStdString() << ": "
+                                                             << answers.messages().back().text.toStdString();
+                }
+                const QString closed = onDisk();
+                if (answer == platform::mrNo)
+                    EXPECT_TRUE(closed == before || closed == saved) << step.toStdString() << '\n'
+                                                                     << closed.toStdString();
+                else
+                    EXPECT_TRUE(closed == before || closed == saved || closed == inFiles) << step.toStdString();
+                w().ClearProject();
+                if (HasFatalFailure())
+                    return;
+            }
     }
 }
 
