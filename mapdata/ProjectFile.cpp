@@ -763,6 +763,11 @@ QString existingDataFolder(const QString &projectPath)
     const QString own = dataFolder(projectPath);
     if (const QString dir = folderThere(own); !dir.isEmpty())
         return dir;
+    // Only a project already saved can have an older version's folder: a
+    // new one ("Участок 7.1" made beside the project "Участок 7") gets its
+    // own, never another project's.
+    if (platform::findExistingPath(projectPath).isEmpty())
+        return own;
     const QString name = platform::extractFileName(projectPath);
     const qsizetype dot = name.indexOf(u'.');
     const QString older = platform::extractFilePath(projectPath) + (dot < 0 ? name : name.left(dot));

@@ -84,9 +84,10 @@ qsizetype readLayerBlock(const QStringList &lines, qsizetype pos, TMapLayer &lay
 // its extension ("Участок 7.1.tvp": "Участок 7.1", its own, not the folder
 // "Участок 7" of every project whose name begins so).
 QString dataFolder(const QString &projectPath);
-// The data folder a project's layers are in: dataFolder, or, when there is
-// no such folder but there is the one older versions gave it (the file
-// name up to its first "."), that one; dataFolder when there is neither.
+// The data folder a project's layers are in: dataFolder, or, for a project
+// file already there without such a folder but with the one older versions
+// gave it (the file name up to its first "."), that one; dataFolder
+// otherwise (a project not yet saved has its own).
 QString existingDataFolder(const QString &projectPath);
 // The backup of a project: its name with the extension of the file name
 // replaced by ".bak" (a dot in a folder name is no extension).

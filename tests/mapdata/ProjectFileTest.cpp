@@ -497,7 +497,9 @@ TEST(ProjectFileNames, BackupTempAndDataFolder)
 
 // Projects "Участок 7.1" and "Участок 7.2" each have their own data folder;
 // a project an older version saved keeps the folder it named at the first
-// dot while that is the only one there.
+// dot while that is the only one there. A project not saved yet never takes
+// another's folder: "Участок 7.1" made beside the project "Участок 7" gets
+// its own.
 TEST(ProjectFileNames, EachProjectHasItsOwnDataFolder)
 {
     testsupport::TempFolder dir;
@@ -505,6 +507,11 @@ TEST(ProjectFileNames, EachProjectHasItsOwnDataFolder)
     EXPECT_EQ(existingDataFolder(p71), dir.file(QStringLiteral("Участок 7.1")));
     EXPECT_NE(existingDataFolder(p71), existingDataFolder(p72));
     ASSERT_TRUE(QDir().mkpath(dir.file(QStringLiteral("Участок 7"))));
+    EXPECT_EQ(existingDataFolder(p71), dir.file(QStringLiteral("Участок 7.1")));
+    for (const QString &p : {p71, p72}) {
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
     EXPECT_EQ(existingDataFolder(p71), dir.file(QStringLiteral("Участок 7")));
     ASSERT_TRUE(QDir().mkpath(dir.file(QStringLiteral("Участок 7.1"))));
     EXPECT_EQ(existingDataFolder(p71), dir.file(QStringLiteral("Участок 7.1")));
