@@ -2037,3 +2037,25 @@ TEST_F(SavedStateTest, ARowDeletedByTheSearchWindowsStatementMarksItsLayerChange
         w().ClearProject();
     }
 }
+
+// The map after Проект → Сохранить shows what the files hold: a parcel
+// whose row the search window's statement deleted, saved away, is drawn no
+// more (it stayed drawn, and a click there picked the sheet beneath). A
+// save that wrote no layer leaves the picture as it is.
+TEST_F(SavedStateTest, TheMapIsRedrawnAfterASaveThatChangedALayer)
+{
+    freshProject();
+    open();
+    TFindTolvane *find = FindTolvane(w().MapHost());
+    find->MapQuery->setDatabaseName(map().Store().WorkDir());
+    find->MapMemo->setPlainText(QStringLiteral("Delete From \"parcels.dbf\" Where ID = 3"));
+    find->sbTableQueryClick();
+    forgetViews();
+    save();
+    EXPECT_EQ(layer(parcels_).Objects.size(), 40u);
+    EXPECT_TRUE(redrawn());
+    forgetViews();
+    save();
+    EXPECT_FALSE(redrawn());
+    w().ClearProject();
+}
