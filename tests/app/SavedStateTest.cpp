@@ -795,6 +795,9 @@ TEST_F(SavedStateTest, SaveAsOntoTheProjectsOwnFolderKeepsTheEdits)
         bool written;          // the project is saved under that name
     } const cases[] = {
         {"the project's own name", "demo.tvp", -1, true},
+        // A project an older version saved as "demo.v2" beside "demo" (it
+        // named the data folder at the first dot): written over, it keeps
+        // that folder. (One not saved yet gets a folder of its own.)
         {"another name of the same data folder, Да", "demo.v2.tvp", platform::mrYes, true},
         {"another name of the same data folder, Нет", "demo.v2.tvp", platform::mrNo, false},
     };
@@ -802,6 +805,8 @@ TEST_F(SavedStateTest, SaveAsOntoTheProjectsOwnFolderKeepsTheEdits)
         SCOPED_TRACE(c.name);
         freshProject();
         const QString target = QDir(top_).filePath(QLatin1String(c.fileName));
+        if (target != project_)
+            ASSERT_TRUE(QFile::copy(project_, target));
         open();
         setOwner(QStringLiteral("parcels.dbf"), 1, owner1);
         save();
@@ -823,7 +828,6 @@ TEST_F(SavedStateTest, SaveAsOntoTheProjectsOwnFolderKeepsTheEdits)
             }
         }
         const QString info = ogrinfoCp1251(QDir(data_).filePath(QStringLiteral("parcels.shp")));
-        EXPECT_EQ(QFile::exists(target), c.written);
         if (c.written) {
             EXPECT_EQ(map().Store().ProjectFile(), target);
             EXPECT_TRUE(info.contains(QStringLiteral("OWNER (String) = ") + owner2)) << info.toStdString();
