@@ -9,6 +9,7 @@
 #include "TestPaths.h"
 
 #include "EditFixtures.h"
+#include "dialogs/EdInfo.h"
 #include "dialogs/FEditTable.h"
 #include "dialogs/FFind.h"
 #include "dialogs/TableStructure.h"
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QRegularExpression>
 
@@ -2061,5 +2063,107 @@ TEST_F(SavedStateTest, TheMapIsRedrawnAfterASaveThatChangedALayer)
     forgetViews();
     save();
     EXPECT_FALSE(redrawn());
+    w().ClearProject();
+}
+
+// A layer another program wrote (ogr2ogr: an "id" numbered as that program
+// numbered it, a field named in Cyrillic, a Date field and a boolean, which
+// it writes as a number, the table in UTF-8) added to the project: dates
+// typed into the information panel, in the forms users type them, are in the
+// file after Проект → Сохранить as GDAL reads it, and the identifiers, names
+// and values nobody touched are as the other program wrote them.
+TEST_F(SavedStateTest, ALayerOfAnotherProgramTakesTypedDatesAndKeepsItsIdentifiers)
+{
+    if (!testsupport::haveGdal())
+        GTEST_SKIP() << "ogrinfo is not installed";
+    freshProject();
+    open();
+    const auto square = [](double x, double y) {
+        return QStringLiteral("[[[%1,%2],[%3,%2],[%3,%4],[%1,%4],[%1,%2]]]").arg(x).arg(y).arg(x + 20).arg(y + 20);
+    };
+    QStringList features;
+    const struct {
+        int id;
+        const char *name, *date, *paid;
+    } rows[] = {{101, "Ділянка А", "2021-03-15", "false"}, {205, "Ділянка Б", "1999-12-31", "true"},
+                {307, "Ділянка В", "2020-01-02", "false"}};
+    double x = 1299700;
+    for (const auto &r : rows) {
+        features << QStringLiteral("{\"type\":\"Feature\",\"properties\":{\"id\":%1,\"Назва\":\"%2\",\"DATA\":\"%3\","
+                                   "\"PAID\":%4},\"geometry\":{\"type\":\"Polygon\",\"coordinates\":%5}}")
+                        .arg(r.id)
+                        .arg(QString::fromUtf8(r.name), QLatin1String(r.date), QLatin1String(r.paid), square(x, 5399700));
+        x += 40;
+    }
+    const QString json = dir_.file(QStringLiteral("other.geojson"));
+    {
+        QFile f(json);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write((QStringLiteral("{\"type\":\"FeatureCollection\",\"features\":[") + features.join(u',') +
+                 QStringLiteral("]}"))
+                    .toUtf8());
+    }
+    const QString shp = QDir(data_).filePath(QStringLiteral("other.shp"));
+    const testsupport::ToolRun made = testsupport::runTool(
+        QStringLiteral("ogr2ogr"),
+        {QStringLiteral("-f"), QStringLiteral("ESRI Shapefile"), QStringLiteral("-lco"), QStringLiteral("ENCODING=UTF-8"), shp, json},
+        data_);
+    ASSERT_EQ(made.code, 0) << made.err.toStdString();
+    {
+        testsupport::ScriptedAnswers answers;
+        openFile(answers, shp);
+        w().nOpenLayer->trigger();
+        EXPECT_TRUE(answers.exhausted());
+    }
+    const int other = layerNamed(QStringLiteral("other.shp"));
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(layer(other).Objects.size(), 3u);
+
+    TEditInfo *panel = EditInfo(w().MapHost());
+    const auto fieldRow = [&](const QString &name) {
+        for (int r = 0; r < panel->InfoListEdit->rowCount(); ++r)
+            if (panel->InfoListEdit->item(r, 0)->text().compare(name, Qt::CaseInsensitive) == 0)
+                return r;
+        return -1;
+    };
+    const auto type = [&](const QString &field, const QString &text) {
+        const int r = fieldRow(field);
+        ASSERT_GE(r, 0) << field.toStdString();
+        panel->InfoListEdit->item(r, 1)->setText(text);
+    };
+    map().ClearSelection();
+    for (int i : {0, 1}) {
+        TSelObject e;
+        e.Layer = other;
+        e.Index = i;
+        map().Selection().Entries.push_back(e);
+    }
+    {
+        testsupport::ScriptedAnswers answers;
+        panel->ShowLayerInfo();
+        panel->InfoListClick(0);
+        type(QStringLiteral("DATA"), QStringLiteral("01.06.2022"));
+        panel->InfoListClick(1); // object 0 written
+        type(QStringLiteral("DATA"), QStringLiteral("1.1.2023"));
+        panel->InfoListClick(0); // object 1 written
+        EXPECT_TRUE(answers.messages().empty()) << answers.messages().front().text.toStdString();
+    }
+    save();
+    const QString info = testsupport::runTool(QStringLiteral("ogrinfo"), {QStringLiteral("-ro"), QStringLiteral("-al"), shp},
+                                              data_)
+                             .out;
+    QStringList got;
+    for (const QString &line : info.split(u'\n'))
+        if (line.startsWith(QStringLiteral("  ")) && line.contains(QStringLiteral(" = ")) &&
+            !line.contains(QStringLiteral("POLYGON")))
+            got << line.trimmed();
+    EXPECT_EQ(got, (QStringList{
+                       QStringLiteral("id (Integer) = 101"), QStringLiteral("Назва (String) = Ділянка А"),
+                       QStringLiteral("DATA (Date) = 2022/06/01"), QStringLiteral("PAID (Integer) = 0"),
+                       QStringLiteral("id (Integer) = 205"), QStringLiteral("Назва (String) = Ділянка Б"),
+                       QStringLiteral("DATA (Date) = 2023/01/01"), QStringLiteral("PAID (Integer) = 1"),
+                       QStringLiteral("id (Integer) = 307"), QStringLiteral("Назва (String) = Ділянка В"),
+                       QStringLiteral("DATA (Date) = 2020/01/02"), QStringLiteral("PAID (Integer) = 0")}))
+        << info.toStdString();
     w().ClearProject();
 }
