@@ -95,7 +95,7 @@ void Table::checkSoleUser(const QString &what)
         throw DbError(readOnlyMessage());
 }
 
-void Table::runExclusive(void (Table::*operation)()) const
+void Table::runExclusive(const std::function<void(Table &)> &operation) const
 {
     Table temp;
     temp.setDatabaseName(databaseName_);
@@ -103,13 +103,13 @@ void Table::runExclusive(void (Table::*operation)()) const
     temp.setTableType(tableType_);
     temp.setExclusive(true);
     temp.open();
-    (temp.*operation)();
+    operation(temp);
 }
 
 void Table::emptyTable()
 {
     if (!active()) {
-        runExclusive(&Table::emptyTable);
+        runExclusive([](Table &t) { t.emptyTable(); });
         return;
     }
     if (state() != DataSetState::Browse)
@@ -123,13 +123,7 @@ void Table::emptyTable()
 void Table::packTable(const QString &rowNumberField)
 {
     if (!active()) {
-        Table temp;
-        temp.setDatabaseName(databaseName_);
-        temp.setTableName(tableName_);
-        temp.setTableType(tableType_);
-        temp.setExclusive(true);
-        temp.open();
-        temp.packTable(rowNumberField);
+        runExclusive([&](Table &t) { t.packTable(rowNumberField); });
         return;
     }
     if (state() != DataSetState::Browse)

@@ -12,6 +12,8 @@
 #include "platform/db/Database.h"
 #include "platform/db/DbfCodec.h"
 
+#include <functional>
+
 namespace platform::db {
 
 class Table : public DataSet {
@@ -64,7 +66,7 @@ private:
     void checkSoleUser(const QString &what);
     // Runs an operation of a closed table through an exclusive handle of
     // its own, open for the time of it.
-    void runExclusive(void (Table::*operation)()) const;
+    void runExclusive(const std::function<void(Table &)> &operation) const;
 
     QString databaseName_;
     QString tableName_;
