@@ -15,6 +15,7 @@
 #include "geodesy/TypedNumbers.h"
 #include "mapdata/BinaryFile.h"
 #include "mapdata/LayerFiles.h"
+#include "mapdata/LayerUnits.h"
 #include "mapdata/MapFunctions.h"
 #include "platform/Environment.h"
 #include "platform/NumberFormat.h"
@@ -503,9 +504,12 @@ void TTolvane::nSatisticClick()
     w->lbArea->setText(fixedText(s.Area / 10000, 4));
     w->lbLenght->setText(fixedText(s.Length, 4));
     // "X" is the northing and "Y" the easting, as everywhere in the window.
-    w->lbMinX->setText(fixedText(s.MinY, 3));
-    w->lbMinY->setText(fixedText(s.MinX, 3));
-    w->lbMaxX->setText(fixedText(s.MaxY, 3));
-    w->lbMaxY->setText(fixedText(s.MaxX, 3));
+    // Degrees want eight decimals (a millimetre), as the coordinate list has
+    // them: a thousandth of a degree is a hundred metres.
+    const int decimals = mapdata::fitsDegrees({s.MinX, s.MinY, s.MaxX, s.MaxY}) ? 8 : 3;
+    w->lbMinX->setText(fixedText(s.MinY, decimals));
+    w->lbMinY->setText(fixedText(s.MinX, decimals));
+    w->lbMaxX->setText(fixedText(s.MaxY, decimals));
+    w->lbMaxY->setText(fixedText(s.MaxX, decimals));
     platform::execModal(*w);
 }

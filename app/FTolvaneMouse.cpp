@@ -190,6 +190,8 @@ void commitFigure(TTolvane &w)
     const int layer = currentLayer(w);
     if (w.ValidLayer(layer))
         w.MapImage->CommitNewObject(layer, true, true);
+    // A figure that is no object of the layer is said.
+    w.ShowMapMessages();
 }
 
 // ---------------------------------------------------------------------------
@@ -279,10 +281,20 @@ void editDown(TTolvane &w, TShiftState shift)
     forgetInformationSelection(w);
     std::vector<TSelObject> &entries = m.Selection().Entries;
     if (w.FSnapHit.Hit) {
+        // An object picked already stays where it is in the selection (the
+        // first entry taken over by it, it would stand there twice).
+        const bool picked = std::any_of(entries.begin(), entries.end(), [&](const TSelObject &e) {
+            return e.Layer == w.FSnapHit.Layer && e.Index == w.FSnapHit.Index;
+        });
         if (entries.empty())
             entries.push_back(w.FSnapHit);
-        else
+        else if (!picked)
             entries.front() = w.FSnapHit;
+        // The corner under the cursor is the one every picked object edits
+        // (none where an object has no corner there: a crossing of lines
+        // snapped to is no vertex of either).
+        if (w.FSnapHit.OnVertex)
+            m.PickVerticesAt(w.FSnapHit.SnapX, w.FSnapHit.SnapY);
     } else {
         entries.clear();
     }
@@ -495,6 +507,8 @@ void editUp(TTolvane &w, Qt::MouseButton button, TShiftState shift)
             } else if (m.MoveVertex(TMapPoint{m.Drag().CursorX, m.Drag().CursorY, 0}, shift.keys())) {
                 w.RedrawMap();
             }
+            // A move refused is said.
+            w.ShowMapMessages();
         }
         m.FitToParent();
         m.DrawVertexMarks();
@@ -623,13 +637,34 @@ void editDblClick(TTolvane &w)
                                          currentMapType(w));
     switch (e) {
     case VertexEdit::Insert:
-        m.InsertVertex(hit.Layer, hit.Index, hit.VertexIndex, m.Drag().CursorX, m.Drag().CursorY);
+    case VertexEdit::Delete: {
+        // Every picked object with the segment (or the corner) under the
+        // cursor takes the edit, as one command: neighbours that share a
+        // boundary keep sharing it.
+        const bool insert = e == VertexEdit::Insert;
+        if (insert)
+            m.PickSegmentsAt(m.Drag().CursorX, m.Drag().CursorY);
+        else
+            m.PickVerticesAt(hit.SnapX, hit.SnapY);
+        if (!insert)
+            if (const QString fault = m.PickedVertexEditFault(nullptr); !fault.isEmpty()) {
+                m.Store().Notices().information(fault);
+                w.ShowMapMessages();
+                break;
+            }
+        mapdata::JournalCommand command(m.Store());
+        for (const TSelObject &entry : std::vector<TSelObject>(m.Selection().Entries)) {
+            if (entry.VertexIndex < 0 || !layerEditable(w, entry.Layer))
+                continue;
+            if (insert)
+                m.InsertVertex(entry.Layer, entry.Index, entry.VertexIndex, m.Drag().CursorX, m.Drag().CursorY);
+            else
+                m.DeleteVertex(entry.Layer, entry.Index, entry.VertexIndex);
+        }
         w.RedrawMap();
+        w.ShowMapMessages();
         break;
-    case VertexEdit::Delete:
-        m.DeleteVertex(hit.Layer, hit.Index, hit.VertexIndex);
-        w.RedrawMap();
-        break;
+    }
     case VertexEdit::Hook: {
         const bool redraw = hit.OnVertex ? DeleteCadastralVertex()
                                          : InsertCadastralVertex(hit.Layer, hit.Index, hit.VertexIndex, hit.OnSegment,

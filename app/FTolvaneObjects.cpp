@@ -114,6 +114,7 @@ void TTolvane::aRevaseExecute()
         return;
     map.ReverseSelection();
     RedrawMap();
+    ShowMapMessages();
 }
 
 void TTolvane::aSplitExecute()
@@ -124,10 +125,29 @@ void TTolvane::aSplitExecute()
     const int layer = ShownLayerIndex();
     if (!PBPick->isChecked() || map.Selection().Entries.size() < 2 || !CurrentLayerEditable() || !ValidLayer(layer))
         return;
+    // The object whose row the merged one takes: the first picked.
+    const TSelObject first = map.Selection().Entries.front();
     map.CopyObjectsToClipboard();
-    map.DeleteSelection();
-    map.MergeObjects(layer);
+    // Objects that cannot merge into the layer stay as they are.
+    if (const QString refusal = map.Store().MergeRefusal(layer); !refusal.isEmpty()) {
+        platform::showMessage(refusal);
+        return;
+    }
+    {
+        // Deleted and merged as one command: one undo brings the objects back.
+        const mapdata::JournalCommand command(map.Store());
+        map.DeleteSelection();
+        map.MergeObjects(layer);
+    }
     RedrawMap();
+    ShowMapMessages();
+    // Whose row the merged object keeps, said where the measures are read.
+    const QList<QLabel *> panels = platform::statusPanels(MapStatusBar);
+    if (!map.Selection().Entries.empty() && ValidLayer(first.Layer) && panels.size() > 4)
+        panels[4]->setText(QStringLiteral("Объединение: объект взял строку таблицы объекта ") +
+                           QString::number(first.Index + 1) + QStringLiteral(" слоя ") +
+                           map.Store().Project().Layers[static_cast<size_t>(first.Layer)].Name +
+                           QStringLiteral(" (первого выбранного); строки остальных удаляются с ними."));
 }
 
 void TTolvane::aUnSplitExecute()
@@ -138,9 +158,17 @@ void TTolvane::aUnSplitExecute()
     if (!PBPick->isChecked() || map.Selection().Entries.empty() || !CurrentLayerEditable() || !ValidLayer(layer))
         return;
     map.CopyObjectsToClipboard();
-    map.DeleteSelection();
-    map.SplitObjects(layer);
+    if (const QString refusal = map.Store().SplitRefusal(layer); !refusal.isEmpty()) {
+        platform::showMessage(refusal);
+        return;
+    }
+    {
+        const mapdata::JournalCommand command(map.Store());
+        map.DeleteSelection();
+        map.SplitObjects(layer);
+    }
     RedrawMap();
+    ShowMapMessages();
 }
 
 void TTolvane::aCopyObjectsExecute()
@@ -156,11 +184,13 @@ void TTolvane::aPasteObjectsExecute()
         return;
     MapImage->PasteObjects(layer);
     RedrawMap();
+    ShowMapMessages();
 }
 
 void TTolvane::tbUndoClick()
 {
-    MapImage->Store().UndoEdit();
+    // The last command whole: a merge brings back the objects it merged.
+    MapImage->Store().UndoCommand();
     // An object the undo took away (a new one) is no longer selected: its
     // highlight would stay on the map.
     mapdata::dropGoneEntries(MapImage->Selection(), MapImage->Store().Project());
@@ -169,7 +199,7 @@ void TTolvane::tbUndoClick()
 
 void TTolvane::tbRedoClick()
 {
-    MapImage->Store().RedoEdit();
+    MapImage->Store().RedoCommand();
     mapdata::dropGoneEntries(MapImage->Selection(), MapImage->Store().Project());
     RedrawMap();
 }

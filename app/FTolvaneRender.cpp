@@ -363,6 +363,23 @@ mapengine::RenderedMap drawReportPicture(TTolvane &w, const mapdata::MapView &vi
     return picture;
 }
 
+std::optional<mapengine::RenderedMap> drawFinePicture(TTolvane &w, int times)
+{
+    TMapVyk &map = *w.MapImage;
+    WindowHooks hooks(w);
+    mapengine::RenderInputs inputs = renderInputsOf(w, hooks);
+    // Only the sheets finer: symbols, labels, pens and hatches are measured
+    // in the screen's pixels, and keep the size they have in the window.
+    inputs.options.sheetDetail = times;
+    mapengine::RenderedMap picture = mapengine::renderMap(map.View(), map.Store(), inputs);
+    if (ProgressBars *bars = progressBars(w.MapStatusBar, false))
+        bars->hide();
+    w.MapStatusBar->update();
+    if (picture.error)
+        return std::nullopt;
+    return picture;
+}
+
 void TTolvane::DrawMapPicture(double width, double height, double denominator)
 {
     drawReportPicture(*this, mapengine::mapPictureView(MapImage->View(), width, height, denominator));

@@ -148,6 +148,14 @@ void TTolvane::N54Click()
         platform::messageDlg(QStringLiteral("Файл ") + name + QStringLiteral(" уже существует, перезаписать ?"),
                              platform::MsgType::Warning, platform::mbYesNo) != platform::mrYes)
         return;
-    map.ExportPicture(name);
+    // The bitmap types, three times the window's size, with their sheets at
+    // their own resolution: the view drawn anew, its sheets decoded at three
+    // times the window's.
+    const QString lower = name.toLower();
+    std::optional<mapengine::RenderedMap> fine;
+    if (!map.View().PictureMode && (lower.contains(QLatin1String(".bmp")) || lower.contains(QLatin1String(".jpg")) ||
+                                    lower.contains(QLatin1String(".png"))))
+        fine = drawFinePicture(*this, 3);
+    map.ExportPicture(name, fine ? &fine->picture : nullptr);
     ShowMapMessages();
 }

@@ -1,6 +1,6 @@
 #include "app/StatusTexts.h"
 
-#include "mapdata/MapFunctions.h"
+#include "platform/NumberFormat.h"
 #include "platform/Rounding.h"
 
 namespace app::status {
@@ -24,7 +24,8 @@ QString areaText(double width, double height)
 
 QString coordinateText(QChar axis, double value)
 {
-    return QString(axis) + QStringLiteral(" = ") + MapFunctions::RoundValue(value, 0, 3, true).toString();
+    // A shown figure: a half of the third decimal goes up.
+    return QString(axis) + QStringLiteral(" = ") + platform::floatToStrF(value, platform::FloatForm::Fixed, 18, 3);
 }
 
 QStringList widestTexts()

@@ -95,6 +95,25 @@ void TCalcProj::bTransformClick()
                 return;
             }
     if (Map) {
+        // Objects in degrees, or whose coordinates read both ways: the user
+        // says what they are; a question cancelled stops the command.
+        const geodesy::TGeoSystemRecord &record = Catalogue.Systems[static_cast<size_t>(system)];
+        const int from = geodesy::FindProjectionById(Catalogue, record.Source);
+        const QString sourceName = from >= 0 ? Catalogue.Projects[static_cast<size_t>(from)].Name.trimmed() : QString();
+        if (!AskRunUnits(geodesy::tkProjections, source, destination,
+                         {QStringLiteral("проекции \"") + sourceName + u'"', record.Name.trimmed(), sourceName}))
+            return;
+        // Metres of a source that goes forward only (Airy's): named.
+        bool fromMetres = false;
+        for (int layer : Map->TransformedLayers())
+            fromMetres = fromMetres || Map->RunUnits(layer, geodesy::tkProjections, source) == TStoredUnits::Metres;
+        if (const QString why = from >= 0 && fromMetres
+                                    ? geodesy::inverseRefusal(Catalogue.Projects[static_cast<size_t>(from)])
+                                    : QString();
+            !why.isEmpty()) {
+            platform::messageDlg(why, platform::MsgType::Error, platform::mbOK);
+            return;
+        }
         Map->TransformObjects(geodesy::tkProjections, digits, 1, 0, 0, 1, 0, source, destination);
         mapdata::ui::showNotices(Map->Store().Notices());
     }

@@ -39,7 +39,7 @@ bool TCalcProjection::GivesDegrees(const QString &definition) const
     if (!Map)
         return false;
     for (int layer : Map->TransformedLayers())
-        if (Map->RunUnits(layer, definition) == TStoredUnits::Metres)
+        if (Map->RunUnits(layer, geodesy::tkOneProjection, definition) == TStoredUnits::Metres)
             return true;
     return false;
 }
@@ -53,31 +53,6 @@ void TCalcProjection::FormShow()
     holder->LoadProjects();
     RefillList();
     SetDefaultRounding(GivesDegrees({}));
-}
-
-bool TCalcProjection::AskUnits(const MapControlCore::UnitsQuestion &q, const QString &projection)
-{
-    const TMapLayer &L = Map->Store().Project().Layers[static_cast<size_t>(q.Layer)];
-    TStoredUnits said = TStoredUnits::Unknown;
-    if (q.Why == MapControlCore::UnitsQuestion::Disagrees) {
-        // Degrees selected in a layer of metres: taken as degrees when the
-        // user says so, else nothing is done.
-        const QString question = QStringLiteral("Выделенные объекты слоя \"") + L.Name + u'"' +
-                                 mapdata::ui::extentText(q.Extent) +
-                                 QStringLiteral(" в градусах (долгота и широта), а другие объекты слоя - в метрах.\n"
-                                                "Преобразовать выделенные объекты из градусов в проекцию ") +
-                                 projection.trimmed() + QStringLiteral("?");
-        if (platform::messageDlg(question, platform::MsgType::Confirmation, platform::mbYesNo) == platform::mrYes)
-            said = TStoredUnits::Degrees;
-    } else {
-        const QString subject = (q.Selection ? QStringLiteral("выделенных объектов слоя \"") : QStringLiteral("слоя \"")) +
-                                L.Name + u'"';
-        said = mapdata::ui::askUnits(subject, q.Extent, projection);
-    }
-    if (said == TStoredUnits::Unknown)
-        return false;
-    Map->AnswerRunUnits(q.Layer, said);
-    return true;
 }
 
 void TCalcProjection::bTransformClick()
@@ -96,13 +71,22 @@ void TCalcProjection::bTransformClick()
         }
     if (Map) {
         // Layers whose coordinates read as degrees and as metres of the
-        // projection alike: the user says which; a question cancelled stops
-        // the command.
-        for (const MapControlCore::UnitsQuestion &q : Map->RunUnitsQuestions(definition))
-            if (!AskUnits(q, cbProjections->currentText()))
-                return;
+        // projection alike, and degrees among metres: the user says which; a
+        // question cancelled stops the command.
+        const QString name = cbProjections->currentText();
+        if (!AskRunUnits(geodesy::tkOneProjection, definition, {},
+                         {QStringLiteral("проекции ") + name.trimmed(), {}, name.trimmed()}))
+            return;
+        // Metres through a projection that goes forward only (Airy's): named.
+        const bool fromMetres = GivesDegrees(definition);
+        if (const QString why = p >= 0 && fromMetres ? geodesy::inverseRefusal(catalogue.Projects[static_cast<size_t>(p)])
+                                                     : QString();
+            !why.isEmpty()) {
+            platform::messageDlg(why, platform::MsgType::Error, platform::mbOK);
+            return;
+        }
         if (!RoundingChosen())
-            digits = GivesDegrees(definition) ? 8 : 4;
+            digits = fromMetres ? 8 : 4;
         Map->TransformObjects(geodesy::tkOneProjection, digits, 1, 0, 0, 1, 0, definition, {});
         mapdata::ui::showNotices(Map->Store().Notices());
     }

@@ -28,8 +28,6 @@ public:
 
 private:
     bool GivesDegrees(const QString &definition) const;
-    // Asks the question of a run; false when the user stopped the command.
-    bool AskUnits(const MapControlCore::UnitsQuestion &question, const QString &projection);
 };
 
 TCalcProjection *CalcProjection();

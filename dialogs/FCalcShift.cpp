@@ -94,7 +94,7 @@ void TCalcShift::FormShow()
     bool degrees = false;
     if (Map)
         for (int layer : Map->TransformedLayers())
-            degrees = degrees || Map->RunUnits(layer) == TStoredUnits::Degrees;
+            degrees = degrees || Map->RunUnits(layer, geodesy::tkKey) == TStoredUnits::Degrees;
     SetDefaultRounding(degrees);
 }
 
@@ -125,6 +125,10 @@ void TCalcShift::bTransformClick()
     const geodesy::TGeoKeyRecord &use = stored ? *stored : typed;
     const double k = cbKof->isChecked() ? use.K : 1;
     if (Map) {
+        // Coordinates of a layer without a projection that read as degrees
+        // and as a local plan's metres alike: the user says which.
+        if (!AskRunUnits(geodesy::tkKey, {}, {}, {QStringLiteral("местной системы координат"), {}, {}}))
+            return;
         Map->TransformObjects(geodesy::tkKey, digits, k, use.Cx, use.Cy, use.CosA, use.SinA, {}, {});
         mapdata::ui::showNotices(Map->Store().Notices());
     }

@@ -1,6 +1,8 @@
 #include "dialogs/FNewMapPoint.h"
 
 #include "dialogs/MapWindowHost.h"
+#include "mapdata/Rings.h"
+#include "mapdata/ShpRecords.h"
 #include "mapdata/ui/FormTranslation.h"
 #include "mapdata/ui/ShowNotices.h"
 #include "mapengine/EditSupport.h"
@@ -29,6 +31,28 @@ QString cell(const QTableWidget *grid, int row, int column)
 {
     const QTableWidgetItem *item = grid->item(row, column);
     return item ? item->text() : QString();
+}
+
+// Whether the typed figure goes into the layer, by what it is
+// (MapDataCore::FitFigure): of other units than the layer holds (degrees
+// typed into a layer of metres) the user is asked, naming the layer and the
+// figure's extent. `asStored` says whether it is written as typed: degrees
+// typed into a layer that stores degrees while the map shows it in metres.
+bool figureWritable(MapControlCore &map, int layer, const std::vector<georef::ListVertex> &list, bool &asStored)
+{
+    const georef::VertexBox b = georef::vertexBox(list);
+    const mapdata::Box box{b.XMin, b.YMin, b.XMax, b.YMax};
+    const MapDataCore::FigureFit fit = map.Store().FitFigure(layer, box);
+    asStored = fit.Fit == MapDataCore::FigureFit::Stored;
+    if (fit.Fit != MapDataCore::FigureFit::Other)
+        return true;
+    const QString degrees = QStringLiteral("в градусах (долгота и широта)"), metres = QStringLiteral("в метрах");
+    const bool inDegrees = fit.Units == TStoredUnits::Degrees;
+    const QString question = QStringLiteral("Координаты объекта") + mapdata::ui::extentText(box) + u' ' +
+                             (inDegrees ? degrees : metres) + QStringLiteral(", а координаты слоя \"") +
+                             map.Store().Project().Layers[static_cast<size_t>(layer)].Name + QStringLiteral("\" - ") +
+                             (inDegrees ? metres : degrees) + QStringLiteral(".\nЗаписать объект в слой?");
+    return platform::messageDlg(question, platform::MsgType::Confirmation, platform::mbYesNo) == platform::mrYes;
 }
 
 } // namespace
@@ -135,6 +159,8 @@ void TNewMapPoint::FormShow()
 {
     StringGrid->setRowCount(kInitialRows);
     Clear();
+    FShown.clear();
+    FShownRings.clear();
     if (Hint != QLatin1String("Edit"))
         return;
     MapControlCore *map = mapWindow().mapControl();
@@ -145,10 +171,21 @@ void TNewMapPoint::FormShow()
         return;
     TShpObject shape;
     map->ReadObject(e.Layer, e.Index, shape);
+    const TMapLayer *layer = mapengine::edit::layerAt(*map, e.Layer);
+    const bool ringsListed = layer && rings::partsAreRings(layer->ShapeType, shape.ShapeType);
     int row = 0;
-    for (const TShpParts &part : shape.Parts)
+    for (TShpParts &part : shape.Parts) {
+        // A ring another program left open is listed closed: the list tells
+        // a ring's end by the row that repeats its first, and the rows of
+        // the next ring would join it.
+        if (ringsListed && part.Points.size() >= rings::MinRingCorners)
+            rings::closeRing(part.Points);
+        if (rings::isClosed(part.Points) && part.Points.size() > 3)
+            FShownRings.emplace_back(static_cast<size_t>(row), static_cast<size_t>(row) + part.Points.size() - 1);
         for (const TShpPoint &p : part.Points)
             SetVertex(row++, platform::floatToStr(p.Y), platform::floatToStr(p.X));
+    }
+    FShown = Vertices();
 }
 
 QString TNewMapPoint::CopyText() const
@@ -227,9 +264,23 @@ void TNewMapPoint::WriteBack()
         return;
     const int active = mapWindow().activeLayer();
     TMapLayer *current = mapengine::edit::layerAt(*map, active);
-    const std::vector<georef::ListVertex> list = Vertices();
-    // The current layer's edit switch is on, and there is a line at least.
-    if (!current || !current->Edited || list.size() < 2)
+    std::vector<georef::ListVertex> list = Vertices();
+    // A ring's first corner corrected in its first row (or in its closing
+    // row) is corrected in both, so that the ring stays closed at the new
+    // corner; rows added or taken away leave the rows as typed.
+    if (Hint == QLatin1String("Edit") && list.size() == FShown.size())
+        for (const auto &[first, last] : FShownRings) {
+            if (last >= list.size())
+                continue;
+            if (list[first] != FShown[first] && list[last] == FShown[last])
+                list[last] = list[first];
+            else if (list[last] != FShown[last] && list[first] == FShown[first])
+                list[first] = list[last];
+        }
+    // The current layer's edit switch is on, and there is a line at least
+    // (a point of a point layer, where each row is a point of its own).
+    const bool points = current && shp::isPointType(current->ShapeType);
+    if (!current || !current->Edited || list.size() < (points ? 1u : 2u))
         return;
     const std::vector<int> starts = georef::partStarts(list);
     const QString question = QStringLiteral("Сохранить координаты ?");
@@ -247,7 +298,10 @@ void TNewMapPoint::WriteBack()
             }
             for (int s : starts)
                 figure.Parts.push_back(s);
-            if (list.size() > 2) {
+            bool asStored = false;
+            if ((list.size() > 2 || points) && figureWritable(*map, active, list, asStored)) {
+                if (asStored)
+                    map->Store().FigureFromStored(active);
                 map->CommitNewObject(active, true, true);
                 mapdata::ui::showNotices(map->Store().Notices());
             }
@@ -265,7 +319,8 @@ void TNewMapPoint::WriteBack()
         return;
     const bool yes =
         platform::messageDlg(question, platform::MsgType::Confirmation, platform::mbYesNo) == platform::mrYes;
-    if (yes && mapengine::edit::editableLayerAt(*map, e.Layer)) {
+    bool asStored = false;
+    if (yes && mapengine::edit::editableLayerAt(*map, e.Layer) && figureWritable(*map, e.Layer, list, asStored)) {
         TShpObject &shape = *obj->Shape;
         map->ReadObjectInLayerUnits(e.Layer, e.Index, shape);
         shape.Parts.clear();
@@ -275,7 +330,8 @@ void TNewMapPoint::WriteBack()
             TShpParts part;
             for (size_t i = static_cast<size_t>(starts[k]); i < end; ++i) {
                 double x = list[i].Y, y = list[i].X;
-                map->Store().MapPointToLayer(e.Layer, x, y);
+                if (!asStored)
+                    map->Store().MapPointToLayer(e.Layer, x, y);
                 TShpPoint p;
                 p.X = x;
                 p.Y = y;
@@ -283,6 +339,23 @@ void TNewMapPoint::WriteBack()
                 stored.push_back({y, x});
             }
             shape.Parts.push_back(std::move(part));
+        }
+        // A ring left of fewer than three corners or without area is no
+        // parcel: the object keeps its outline, and the user is told (the
+        // save would refuse the layer over it).
+        if (const TMapLayer *edited = mapengine::edit::layerAt(*map, e.Layer);
+            edited && rings::partsAreRings(edited->ShapeType, shape.ShapeType)) {
+            std::vector<TShpParts> judged = shape.Parts;
+            rings::normaliseRings(judged);
+            for (size_t k = 0; k < judged.size(); ++k)
+                if (const QString fault = rings::ringFault(judged[k].Points); !fault.isEmpty()) {
+                    obj->Shape.clearParts();
+                    platform::messageDlg(QStringLiteral("Координаты не сохранены: контур ") +
+                                             (judged.size() > 1 ? QString::number(k + 1) + u' ' : QString()) + fault +
+                                             u'.',
+                                         platform::MsgType::Warning, platform::mbOK);
+                    return;
+                }
         }
         const georef::VertexBox box = georef::vertexBox(stored);
         shape.XMin = box.XMin;

@@ -53,6 +53,11 @@ public:
 private:
     void Renumber();
     void EnsureRows(int vertexRows);
+    // The rows shown for "Edit", and the first and last row of each closed
+    // ring among them: a ring's first corner stands in both, and a
+    // correction typed into one of the two rows is the corner's.
+    std::vector<georef::ListVertex> FShown;
+    std::vector<std::pair<size_t, size_t>> FShownRings;
 };
 
 // The list of the run: made on first use, kept; it works for the map window

@@ -1,8 +1,11 @@
 #include "dialogs/FTransformForm.h"
 
+#include "geodesy/PointTransform.h"
 #include "geodesy/TypedNumbers.h"
 #include "mapdata/VykFunctions.h"
 #include "mapdata/ui/FormTranslation.h"
+#include "mapdata/ui/ShowNotices.h"
+#include "mapengine/MapControlCore.h"
 #include "platform/NumberFormat.h"
 #include "platform/UserAnswers.h"
 #include "platform/ui/FormClass.h"
@@ -231,6 +234,49 @@ void TTransformForm::SetDefaultRounding(bool degrees)
 bool TTransformForm::ConfirmTransform()
 {
     return confirm(QStringLiteral("Вы уверены, что хотите преобразовать координаты ?"));
+}
+
+bool TTransformForm::AskRunUnits(int kind, const QString &source, const QString &destination, const RunNames &names)
+{
+    if (!Map)
+        return true;
+    for (const MapControlCore::UnitsQuestion &q : Map->RunUnitsQuestions(kind, source, destination)) {
+        const TMapLayer &L = Map->Store().Project().Layers[static_cast<size_t>(q.Layer)];
+        const QString layer = u'"' + L.Name + u'"';
+        TStoredUnits said = TStoredUnits::Unknown;
+        if (q.Why == MapControlCore::UnitsQuestion::Ambiguous) {
+            said = mapdata::ui::askUnits((q.Selection ? QStringLiteral("выделенных объектов слоя ")
+                                                      : QStringLiteral("слоя ")) +
+                                             layer,
+                                         q.Extent, names.metresOf);
+        } else {
+            // Degrees where the run would take them as degrees: the user says
+            // whether they are what they look like, else nothing is done.
+            const QString what =
+                q.Why == MapControlCore::UnitsQuestion::Disagrees
+                    ? QStringLiteral("Выделенные объекты слоя ") + layer + mapdata::ui::extentText(q.Extent) +
+                          QStringLiteral(" в градусах (долгота и широта), а другие объекты слоя - в метрах.\n")
+                    : QStringLiteral("Координаты ") +
+                          (q.Selection ? QStringLiteral("выделенных объектов слоя ") : QStringLiteral("слоя ")) +
+                          layer + mapdata::ui::extentText(q.Extent) +
+                          QStringLiteral(" в градусах (долгота и широта), а преобразование \"") +
+                          names.transformation + QStringLiteral("\" переводит метры ") + names.metresOf +
+                          QStringLiteral(".\n");
+            const QString action =
+                kind == geodesy::tkProjections
+                    ? QStringLiteral("Преобразовать их как широту и долготу системы \"") + names.system +
+                          QStringLiteral("\" по преобразованию \"") + names.transformation + QStringLiteral("\"?")
+                    : QStringLiteral("Преобразовать выделенные объекты из градусов в проекцию ") + names.system +
+                          QStringLiteral("?");
+            if (platform::messageDlg(what + action, platform::MsgType::Confirmation, platform::mbYesNo) ==
+                platform::mrYes)
+                said = TStoredUnits::Degrees;
+        }
+        if (said == TStoredUnits::Unknown)
+            return false;
+        Map->AnswerRunUnits(q.Layer, said);
+    }
+    return true;
 }
 
 void TTransformForm::answerOk()

@@ -63,6 +63,20 @@ public:
     bool RoundingChosen() const { return roundingChosen_; }
     // "Вы уверены, что хотите преобразовать координаты ?" answered OK.
     static bool ConfirmTransform();
+    // Before a run of that kind (MapControlCore::TransformObjects): asks
+    // what the map control must know of the units of the objects it would
+    // change (RunUnitsQuestions), each question naming the layer and the
+    // objects' extent, and hands the answers over; false when the user
+    // cancelled one (the command then does nothing). The names say in the
+    // questions whose metres the objects may be (`metresOf`: "проекции ГК
+    // зона 7"), the projection (kind 4) or the source system whose degrees
+    // kind 3 takes the objects for, and the transformation (kind 3).
+    struct RunNames {
+        QString metresOf;
+        QString transformation;
+        QString system;
+    };
+    bool AskRunUnits(int kind, const QString &source, const QString &destination, const RunNames &names);
 
 protected:
     TTransformForm(const char *name, const char *className, const QString &caption);

@@ -84,6 +84,10 @@ void TTransformXY::bTransformClick()
     if (!confirm(QStringLiteral("Вы уверены, что хотите преобразовать координаты X и, или Y по заданной величине ?")))
         return;
     if (Map) {
+        // Coordinates of a layer without a projection that read as degrees
+        // and as a local plan's metres alike: the user says which.
+        if (!AskRunUnits(geodesy::tkShift, {}, {}, {QStringLiteral("местной системы координат"), {}, {}}))
+            return;
         Map->TransformObjects(geodesy::tkShift, 0, 1, dx, dy, 1, 0, {}, {});
         mapdata::ui::showNotices(Map->Store().Notices());
     }

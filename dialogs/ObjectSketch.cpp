@@ -3,6 +3,7 @@
 #include "mapdata/Measurements.h"
 #include "mapdata/VykFunctions.h"
 #include "mapengine/StyleRenderers.h"
+#include "platform/NumberFormat.h"
 #include "platform/Rounding.h"
 
 #include <algorithm>
@@ -12,20 +13,22 @@ namespace sketch {
 
 namespace {
 
+// Lengths and areas as the statistics and the labels take them: on the
+// ellipsoid for degrees, else on the figures the coordinates stand for.
 double distance(const Vertex &a, const Vertex &b, const measure::Ellipsoid *degrees)
 {
     if (degrees)
         return measure::geodesicLeg(*degrees, {a.X, a.Y}, {b.X, b.Y}).Length;
-    return std::hypot(b.X - a.X, b.Y - a.Y);
+    return measure::planeLength({a.X, a.Y}, {b.X, b.Y});
 }
 
-// The area on the ellipsoid of the ring of the points from `first` to `last`.
-double ringArea(const std::vector<Vertex> &P, size_t first, size_t last, const measure::Ellipsoid &degrees)
+// The signed area of the ring of the points from `first` to `last`.
+double ringArea(const std::vector<Vertex> &P, size_t first, size_t last, const measure::Ellipsoid *degrees)
 {
     std::vector<TShpPoint> ring;
     for (size_t i = first; i <= last; ++i)
         ring.push_back({P[i].X, P[i].Y});
-    return measure::geodesicRingArea(degrees, ring);
+    return degrees ? measure::geodesicRingArea(*degrees, ring) : measure::planeRingArea(ring);
 }
 
 void widen(bool &has, double &minX, double &minY, double &maxX, double &maxY, double x0, double y0, double x1,
@@ -42,9 +45,11 @@ void widen(bool &has, double &minX, double &minY, double &maxX, double &maxY, do
     maxY = std::max(maxY, y1);
 }
 
+// A shown figure with the decimals of its kind: a half of the last decimal
+// goes up, on the figure (0.01925 ha is 0.0193).
 QString rounded(double value, int kind)
 {
-    return mapengine::roundByKindText(value, kind);
+    return platform::floatToStrF(value, platform::FloatForm::Fixed, 18, mapengine::decimalsOfKind(kind, 0));
 }
 
 QString integerText(double value)
@@ -62,7 +67,7 @@ void MeasureObjects(Part &part, const measure::Ellipsoid *degrees)
     bool firstSet = false;
     double fx = 0, fy = 0;
     size_t s = 0;
-    double areaSum = 0, geodesicSum = 0;
+    double area = 0;
     part.Perimeter = 0;
     part.HasExtent = false;
     for (size_t i = 0; i < n; ++i) {
@@ -76,7 +81,6 @@ void MeasureObjects(Part &part, const measure::Ellipsoid *degrees)
         if (k > 1) {
             P[i - 1].Angle = measure::turnBetweenDirections(P[i - 2].X, P[i - 2].Y, P[i - 1].X, P[i - 1].Y,
                                                             P[i - 1].X, P[i - 1].Y, P[i].X, P[i].Y);
-            areaSum += P[i - 1].X * (P[i].Y - P[i - 2].Y);
         }
         ++k;
         if (k > 2 && firstSet && P[i].X == fx && P[i].Y == fy) {
@@ -84,9 +88,7 @@ void MeasureObjects(Part &part, const measure::Ellipsoid *degrees)
             P[i].Angle = measure::turnBetweenDirections(P[i - 1].X, P[i - 1].Y, P[i].X, P[i].Y, P[s].X, P[s].Y,
                                                         P[s + 1].X, P[s + 1].Y);
             P[s].Angle = P[i].Angle;
-            areaSum += P[i].X * (P[s + 1].Y - P[i - 1].Y);
-            if (degrees)
-                geodesicSum += ringArea(P, s, i, *degrees);
+            area += ringArea(P, s, i, degrees);
             k = 0;
             firstSet = false;
             s = i + 1;
@@ -96,8 +98,10 @@ void MeasureObjects(Part &part, const measure::Ellipsoid *degrees)
             firstSet = true;
         }
     }
-    if (n > 1)
-        part.Area = degrees ? std::fabs(geodesicSum) : std::fabs(areaSum / 2);
+    // A ring left open is measured as closed, as the statistics measure it.
+    if (firstSet && n - s >= 3)
+        area += ringArea(P, s, n - 1, degrees);
+    part.Area = std::fabs(area);
     part.LabelX = part.MinX + (part.MaxX - part.MinX) / 2;
     part.LabelY = part.MinY + (part.MaxY - part.MinY) / 2;
 }

@@ -260,8 +260,8 @@ struct OpenRun {
         }
         const auto corners = georef::worldFileCorners(world, record.ImageWidth, record.ImageHeight);
         if (!corners) {
-            platform::messageDlg(georef::placementBeyondMapMessage(worldFile), platform::MsgType::Warning,
-                                 platform::mbOK);
+            platform::messageDlg(georef::worldPlacementRefusal(worldFile, world, record.ImageWidth, record.ImageHeight),
+                                 platform::MsgType::Warning, platform::mbOK);
             return false;
         }
         takePoints(record, *corners);

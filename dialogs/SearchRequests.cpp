@@ -54,11 +54,7 @@ QString gridNumberText(double value, int decimals)
 {
     if (decimals <= 0 || !std::isfinite(value))
         return platform::floatToStr(value);
-    QString text = QString::number(value, 'f', std::min(decimals, 15));
-    const QChar separator = platform::decimalSeparator();
-    if (separator != u'.')
-        text.replace(u'.', separator);
-    return text;
+    return platform::floatToStrF(value, platform::FloatForm::Fixed, 18, std::min(decimals, 15));
 }
 
 QStringList buildSearchSql(const QString &tableName, const SearchFields &fields, const SearchFields &texts)

@@ -1,6 +1,5 @@
 #include "geodesy/DirectionAngles.h"
 
-#include "mapdata/MapFunctions.h"
 #include "geodesy/TypedNumbers.h"
 #include "mapdata/VykFunctions.h"
 #include "platform/NumberFormat.h"
@@ -25,9 +24,10 @@ double read(const QString &text, const char *caption, QString &refusal)
     return 0;
 }
 
+// The angles are only shown: a half of the last decimal goes up.
 double rounded(double value, int decimals)
 {
-    return MapFunctions::RoundValue(value, 0, decimals, false).toDouble();
+    return platform::roundFigure(value, decimals);
 }
 
 } // namespace

@@ -45,6 +45,12 @@ QString projectionSetUpMessage()
     return QStringLiteral("Ошибка при формировании проекции ") + pj_strerrno(*pj_get_errno_ref());
 }
 
+QString inverseMissing(const QString &definition)
+{
+    return QStringLiteral("Ошибка при формировании проекции: ") + inverseShortfall(definition) +
+           QStringLiteral(". Координаты не преобразованы.");
+}
+
 PointTransform::PointTransform(TransformParams params) : p_(std::move(params)) {}
 
 PointTransform::~PointTransform() = default;
@@ -73,32 +79,68 @@ bool PointTransform::setUpOne(const QString &definition, Projection &out)
     return false;
 }
 
+bool PointTransform::setUpBetween(const QString &source, Projection &out)
+{
+    out.reset(pj_init_transformation(source, p_.Destination, platform::resolveIn(p_.GridFolder, SearchPath),
+                                      unshifted_));
+    if (out)
+        return true;
+    error_ = projectionSetUpMessage();
+    // Which grid, and where it was looked for: the library's text says only
+    // that a file is missing.
+    if (const QStringList grids = pj_missing_grids(); !grids.isEmpty())
+        error_ += QStringLiteral(": не найден файл сетки \"") + grids.join(QStringLiteral("\", \"")) +
+                  QStringLiteral("\" (файлы сеток ищутся в папке ") +
+                  QDir::toNativeSeparators(platform::resolveIn(p_.GridFolder, QStringLiteral("nad"))) +
+                  QStringLiteral(")");
+    return false;
+}
+
 bool PointTransform::setUp()
 {
     error_.clear();
     projected_ = false;
+    degrees_ = false;
     unshifted_ = false;
     if (p_.Kind == tkProjections) {
         for (const QString *definition : {&p_.Source, &p_.Destination})
             if (refusedBeforeLibrary(*definition))
                 return false;
-        between_.reset(pj_init_transformation(p_.Source, p_.Destination,
-                                              platform::resolveIn(p_.GridFolder, SearchPath), unshifted_));
-        if (between_)
-            return true;
-        error_ = projectionSetUpMessage();
-        // Which grid, and where it was looked for: the library's text says
-        // only that a file is missing.
-        if (const QStringList grids = pj_missing_grids(); !grids.isEmpty())
-            error_ += QStringLiteral(": не найден файл сетки \"") + grids.join(QStringLiteral("\", \"")) +
-                      QStringLiteral("\" (файлы сеток ищутся в папке ") +
-                      QDir::toNativeSeparators(platform::resolveIn(p_.GridFolder, QStringLiteral("nad"))) +
-                      QStringLiteral(")");
-        return false;
+        if (!setUpBetween(p_.Source, between_))
+            return false;
+        // The source as a projection tells its metres from degrees; one the
+        // library takes only as a coordinate system judges nothing.
+        source_.reset(pj_init_plus_path(p_.Source, platform::resolveIn(p_.GridFolder, SearchPath)));
+        return !p_.SourceDegrees || setUpDegrees();
     }
     if (p_.Kind == tkOneProjection)
         return setUpOne(p_.Source, source_);
     return true;
+}
+
+bool PointTransform::setUpDegrees()
+{
+    if (p_.Kind != tkProjections)
+        return true;
+    p_.SourceDegrees = true;
+    if (fromDegrees_)
+        return true;
+    // The datum's word is the way between the systems': said by setUp.
+    const bool unshifted = unshifted_;
+    const bool made = setUpBetween(geographicDefinition(p_.Source), fromDegrees_);
+    unshifted_ = unshifted;
+    return made;
+}
+
+bool PointTransform::inverts() const
+{
+    return !source_ || pj_has_inverse(source_.get());
+}
+
+void PointTransform::setUnits(TStoredUnits units)
+{
+    projected_ = units == TStoredUnits::Metres;
+    degrees_ = units == TStoredUnits::Degrees;
 }
 
 namespace {
@@ -127,12 +169,13 @@ private:
 
 } // namespace
 
-mapdata::UnitsDecision PointTransform::decideUnits(const std::optional<mapdata::Box> &extent)
+mapdata::UnitsDecision PointTransform::decideUnits(const std::optional<mapdata::Box> &extent,
+                                                   const std::optional<mapdata::Box> &layer)
 {
     if (!source_)
-        return mapdata::decideStoredUnits(extent, nullptr);
+        return mapdata::objectsUnits(extent, nullptr, layer);
     Borrowed projection(source_.get());
-    return mapdata::decideStoredUnits(extent, &projection);
+    return mapdata::objectsUnits(extent, &projection, layer);
 }
 
 bool PointTransform::apply(double &x, double &y)
@@ -148,7 +191,7 @@ bool PointTransform::apply(double &x, double &y)
         ny = y + p_.DX;
         break;
     case tkProjections: {
-        const projUV xy = pj_transform_point({x, y}, between_.get());
+        const projUV xy = pj_transform_point({x, y}, degrees_ && fromDegrees_ ? fromDegrees_.get() : between_.get());
         nx = xy.u;
         ny = xy.v;
         break;

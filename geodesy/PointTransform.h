@@ -2,9 +2,10 @@
 // The transformation of single points that TransformObjects applies to every
 // point of the objects it rewrites: a plane key (scale, rotation, shift), a
 // plain shift, from one projection to another (with the datum shift the
-// definitions name), or through one projection in the direction the layer's
-// stored units give (degrees forward, metres inverse). The projections of a
-// run are set up once and released with the run.
+// definitions name; from the degrees of the source's system where the
+// objects are degrees), or through one projection in the direction the
+// objects' stored units give (degrees forward, metres inverse). The
+// projections of a run are set up once and released with the run.
 //
 // Coordinates: x is the easting and y the northing, as the layers keep them;
 // the key's shifts DX and DY are in surveying names (DX to the northing, DY to
@@ -37,6 +38,9 @@ struct TransformParams {
     QString Source;      // projection definitions (kinds 3 and 4)
     QString Destination; // (kind 3)
     QString GridFolder;  // whose "nad" holds the grids the definitions name (the work folder)
+    // Kind 3: the run also takes degrees (longitude and latitude) of the
+    // source's system to the destination (setUpDegrees).
+    bool SourceDegrees = false;
 };
 
 class PointTransform {
@@ -63,13 +67,24 @@ public:
     // The value as it is stored: rounded to the run's decimals.
     double stored(double value) const;
 
-    // Kind 4: whether the points given are metres of the projection (taken
-    // back to degrees) rather than degrees (projected). Each layer of a run
-    // says it for its own points (decideUnits).
-    void setProjected(bool projected) { projected_ = projected; }
-    // Kind 4: what coordinates of that extent are for the source projection
-    // (mapdata::decideStoredUnits).
-    mapdata::UnitsDecision decideUnits(const std::optional<mapdata::Box> &extent);
+    // What the points given are, as each layer of a run says it for its own
+    // points (decideUnits): kind 4 takes degrees forward through its
+    // projection and metres back to degrees; kind 3 takes metres of its
+    // source's projection, and degrees of the source's system once
+    // setUpDegrees made that way. Kinds 0 and 2 take points as they are.
+    void setUnits(TStoredUnits units);
+    // Kind 3: sets up the way from the degrees of the source's system (its
+    // ellipsoid and datum, geographicDefinition) to the destination; false,
+    // error() saying why, as setUp. setUp makes it when the parameters ask.
+    bool setUpDegrees();
+    // Kinds 3 and 4: what coordinates of that extent are for the source
+    // projection; for the other kinds, by the extent and their layer's
+    // (`layer`) alone (mapdata::objectsUnits).
+    mapdata::UnitsDecision decideUnits(const std::optional<mapdata::Box> &extent,
+                                       const std::optional<mapdata::Box> &layer = std::nullopt);
+    // Kinds 3 and 4: whether the source projection converts its metres back
+    // to degrees (Airy's does not); true where it cannot be told.
+    bool inverts() const;
     // Kind 3: the two definitions' datums differ and neither names a shift
     // between them: only the ellipsoid changes.
     bool unshifted() const { return unshifted_; }
@@ -82,18 +97,25 @@ private:
     };
     using Projection = std::unique_ptr<ProjHandle, Handle>;
     bool setUpOne(const QString &definition, Projection &out);
+    // Kind 3: the transformation from that source to the destination.
+    bool setUpBetween(const QString &source, Projection &out);
     // A definition refused before the library sees it (error() says why).
     bool refusedBeforeLibrary(const QString &definition);
 
     TransformParams p_;
-    Projection source_;           // kind 4
+    Projection source_;           // kind 4; kind 3: judges the units of the points
     Projection between_;          // kind 3
+    Projection fromDegrees_;      // kind 3: from the degrees of the source's system
     bool projected_ = false;      // kind 4: the input is metres
+    bool degrees_ = false;        // kind 3: the input is degrees
     bool unshifted_ = false;
     QString error_;
 };
 
 // The message of a refused set-up, after the library's last error.
 QString projectionSetUpMessage();
+// The message of a run refused because its source projection does not take
+// metres back to degrees (inverseShortfall).
+QString inverseMissing(const QString &definition);
 
 } // namespace geodesy

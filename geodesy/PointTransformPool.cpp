@@ -122,6 +122,19 @@ bool PointTransformPool::setUp(int threads)
     return true;
 }
 
+bool PointTransformPool::setUpDegrees()
+{
+    // Further threads' transforms make the way as they are set up.
+    s_->params.SourceDegrees = true;
+    for (const std::unique_ptr<PointTransform> &t : s_->transforms)
+        if (!t->setUpDegrees()) {
+            if (t != s_->transforms.front())
+                s_->failedSetUp = t->error();
+            return false;
+        }
+    return true;
+}
+
 const QString &PointTransformPool::error() const
 {
     return s_->failedSetUp.isEmpty() ? s_->transforms.front()->error() : s_->failedSetUp;

@@ -28,6 +28,9 @@ public:
     // PointTransform::setUp, error() saying why.
     bool setUp(int threads = 1);
     const QString &error() const;
+    // Kind 3: every thread's transform also takes degrees of the source's
+    // system (PointTransform::setUpDegrees); false as setUp.
+    bool setUpDegrees();
     // The calling thread's transform.
     PointTransform &own();
     int threads() const;

@@ -193,6 +193,16 @@ QString recordRefusal(const TGeoProjectRecord &record, const QString &outcome)
            shortfall + QStringLiteral(". ") + outcome;
 }
 
+QString inverseRefusal(const TGeoProjectRecord &record, const QString &outcome)
+{
+    const QString shortfall = inverseShortfall(BuildProjString(record));
+    if (shortfall.isEmpty())
+        return {};
+    return QStringLiteral("Проекция \"") + record.Name.trimmed() +
+           QStringLiteral("\" не может быть использована для перевода из её координат: ") + shortfall +
+           QStringLiteral(". ") + outcome;
+}
+
 int FindProjectionByName(const TProjectCatalogue &catalogue, const QString &name)
 {
     for (size_t i = 0; i < catalogue.Projects.size(); ++i)

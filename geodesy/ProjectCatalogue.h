@@ -90,6 +90,10 @@ int FindProjectionByName(const TProjectCatalogue &catalogue, const QString &name
 // when nothing is known to be missing.
 QString recordRefusal(const TGeoProjectRecord &record,
                       const QString &outcome = QStringLiteral("Координаты не преобразованы."));
+// Why a projection record cannot take coordinates of its own back to
+// degrees (inverseShortfall), naming it; empty when it can.
+QString inverseRefusal(const TGeoProjectRecord &record,
+                       const QString &outcome = QStringLiteral("Координаты не преобразованы."));
 int FindSystemByName(const TProjectCatalogue &catalogue, const QString &name);
 // The definition of the source (1) or destination (2) projection of the
 // transformation at `system`; empty when there is none or its projection is

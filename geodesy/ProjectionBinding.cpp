@@ -312,6 +312,25 @@ QString definitionShortfall(const QString &definition)
     }
     if (projection.isEmpty())
         return QStringLiteral("не задана проекция (+proj)");
+    // A number typed with a decimal comma: the library stops reading a
+    // number at the comma, and reads a list of numbers (+towgs84) by its
+    // commas. Grid names are listed by commas.
+    for (const QString &t : tokens) {
+        const QString key = keyOf(t), value = valueOf(t);
+        if (!value.contains(u',') || key == u"nadgrids" || key == u"geoidgrids")
+            continue;
+        if (key == u"towgs84") {
+            const qsizetype numbers = value.count(u',') + 1;
+            if (numbers == 3 || numbers == 7)
+                continue;
+            return QStringLiteral("в ключе \"") + t +
+                   QStringLiteral("\" не 3 и не 7 чисел через запятую: десятичная часть чисел пишется через точку "
+                                  "(+towgs84=23.57,-140.95,-79.8,0,-0.35,-0.79,-0.22)");
+        }
+        return QStringLiteral("в ключе \"") + t +
+               QStringLiteral("\" десятичная запятая: в ключах проекции десятичная часть пишется через точку (") +
+               QString(t).replace(u',', u'.') + u')';
+    }
     if (!figure)
         return QStringLiteral("не задан эллипсоид (+ellps)");
     // The library's own text for these is "Invalid value for an argument".
@@ -371,6 +390,19 @@ bool isGeographic(const QString &definition)
     return false;
 }
 
+QString geographicDefinition(const QString &definition)
+{
+    // What places the figure of the earth and its datum; the projection's
+    // own parameters go.
+    static const QStringList kept = QStringLiteral("ellps datum towgs84 nadgrids a b rf f r es e pm").split(u' ');
+    QStringList out{QStringLiteral("+proj=longlat")};
+    // The text up to a zero character, as the library takes it.
+    for (const QString &t : tokensOf(definition.left(definition.indexOf(QChar(0)))))
+        if (kept.contains(keyOf(t)))
+            out << t;
+    return out.join(u' ');
+}
+
 QString pureProjectionDefinition(const QString &definition)
 {
     const QStringList tokens = utmAsLibraryTakes(tokensOf(definition));
@@ -394,6 +426,48 @@ QString pureProjectionDefinition(const QString &definition)
         out << t;
     }
     return out.join(u' ');
+}
+
+bool sameProjection(const QString &a, const QString &b)
+{
+    // The library says whether the two place metres alike whatever their
+    // words ("49d02E" or "49.0333333333", a default written or left out);
+    // without it, the same pieces in any order.
+    {
+        PJ_CONTEXT *context = proj_context_create();
+        proj_log_level(context, PJ_LOG_NONE);
+        auto crs = [&](const QString &definition) {
+            QStringList tokens = tokensOf(pureProjectionDefinition(definition));
+            // A zone of UTM has its latitude of origin, which the library
+            // leaves aside: named, it makes the system one of no known kind.
+            const bool utm = std::any_of(tokens.begin(), tokens.end(), [](const QString &t) {
+                return keyOf(t) == u"proj" && valueOf(t).compare(u"utm", Qt::CaseInsensitive) == 0;
+            });
+            if (utm)
+                tokens.removeIf([](const QString &t) { return keyOf(t) == u"lat_0"; });
+            tokens << QStringLiteral("+type=crs");
+            return proj_create(context, tokens.join(u' ').toUtf8().constData());
+        };
+        PJ *x = crs(a);
+        PJ *y = x ? crs(b) : nullptr;
+        const bool judged = x && y;
+        const bool same = judged && proj_is_equivalent_to_with_ctx(context, x, y, PJ_COMP_EQUIVALENT) != 0;
+        proj_destroy(y);
+        proj_destroy(x);
+        proj_context_destroy(context);
+        if (judged)
+            return same;
+    }
+    auto pieces = [](const QString &definition) {
+        QStringList t = tokensOf(pureProjectionDefinition(definition));
+        for (QString &piece : t)
+            if (piece.startsWith(u'+'))
+                piece.remove(0, 1);
+        t.sort();
+        return t;
+    };
+    const QStringList x = pieces(a);
+    return !x.isEmpty() && x == pieces(b);
 }
 
 namespace {
@@ -470,6 +544,39 @@ ProjHandle *newHandle(const QString &searchPath)
 
 // The text up to a zero character, as the library takes a C string.
 QString cText(const QString &definition) { return definition.left(definition.indexOf(QChar(0))); }
+
+// The grids a definition cannot do without (+nadgrids, +geoidgrids; one
+// named with "@" is optional, "null" is none).
+QStringList namedGrids(const QString &definition)
+{
+    QStringList out;
+    for (const QString &t : tokensOf(definition)) {
+        const QString key = keyOf(t);
+        if (key != u"nadgrids" && key != u"geoidgrids")
+            continue;
+        for (const QString &grid : valueOf(t).split(u',', Qt::SkipEmptyParts))
+            if (!grid.startsWith(u'@') && grid != u"null")
+                out << grid;
+    }
+    return out;
+}
+
+// Whether a grid is where the library looks: a path as given, else the
+// search path's folder and the library's own.
+bool gridFound(const QString &grid, const QString &searchPath)
+{
+    if (QDir::isAbsolutePath(grid))
+        return QFile::exists(grid);
+    QString folder = searchPath;
+    folder.replace(u'\\', u'/');
+    if (!folder.isEmpty() && QFile::exists(QDir(QDir::current().absoluteFilePath(folder)).filePath(grid)))
+        return true;
+    static const std::vector<QString> defaults = defaultSearchPaths();
+    for (const QString &p : defaults)
+        if (QFile::exists(QDir(p).filePath(grid)))
+            return true;
+    return false;
+}
 
 } // namespace
 
@@ -580,6 +687,16 @@ projPJ pj_init_transformation(const QString &source, const QString &destination,
         lastErrno = 0;
         return kept;
     }
+    // A grid the definitions name must be there: with some systems (the
+    // catalogue's UTM records, which name their latitude of origin) the
+    // library makes the operation all the same and fails at the first point.
+    for (const QString &grid : namedGrids(from) + namedGrids(to))
+        if (!gridFound(grid, searchPath))
+            missingGrids << grid;
+    if (!missingGrids.isEmpty()) {
+        lastErrno = PROJ_ERR_INVALID_OP_FILE_NOT_FOUND_OR_INVALID;
+        return nullptr;
+    }
     ProjHandle *h = newHandle(searchPath);
     if (!h)
         return nullptr;
@@ -650,6 +767,27 @@ bool pj_factors(projUV lp, projPJ P, double &h, double &k)
     h = f.meridional_scale;
     k = f.parallel_scale;
     return true;
+}
+
+bool pj_has_inverse(projPJ P)
+{
+    return P && P->pj && proj_pj_info(P->pj).has_inverse != 0;
+}
+
+QString inverseShortfall(const QString &definition)
+{
+    projPJ P = pj_init_plus_path(definition, {});
+    const bool back = !P || pj_has_inverse(P);
+    pj_free(P);
+    if (back)
+        return {};
+    QString projection;
+    for (const QString &t : tokensOf(definition))
+        if (keyOf(t) == u"proj")
+            projection = valueOf(t);
+    return QStringLiteral("у проекции \"") + projection +
+           QStringLiteral("\" нет обратного преобразования: из её координат не получить широту и долготу, ею "
+                          "переводятся только градусы");
 }
 
 projUV pj_fwd(projUV lp, projPJ P) { return convert(lp, P, PJ_FWD); }

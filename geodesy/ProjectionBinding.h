@@ -48,6 +48,8 @@ projUV pj_inv(projUV xy, projPJ P);
 // The ellipsoid of a projection: semi-major axis (metres) and flattening (0
 // for a sphere); false when the library cannot tell.
 bool pj_ellipsoid(projPJ P, double &a, double &f);
+// Whether a projection converts back (pj_inv): some (Airy's) go forward only.
+bool pj_has_inverse(projPJ P);
 // Releases a handle; null is ignored.
 void pj_free(projPJ P);
 // The error number of the last failed set-up or conversion of the calling
@@ -90,7 +92,24 @@ bool isGeographic(const QString &definition);
 // for an argument".
 QString definitionShortfall(const QString &definition);
 
+// Why a definition cannot take its metres back to degrees, in words ("у
+// проекции \"airy\" нет обратного преобразования ..."): its projection goes
+// forward only. Empty when it goes back, or when the library does not take
+// the text at all (its set-up says why).
+QString inverseShortfall(const QString &definition);
+
+// The geographic coordinate system of a definition: longitude and latitude
+// on its ellipsoid and datum (+proj=longlat with the definition's figure of
+// the earth and datum keys), as a layer shown through that definition takes
+// degrees.
+QString geographicDefinition(const QString &definition);
+
 // The parameter text as it is handed to the library (see the decisions above).
 QString pureProjectionDefinition(const QString &definition);
+
+// Whether two definitions place metres alike: the same projection with the
+// same parameters as the library takes them, in any order (datum keys, which
+// the map's on-the-fly projection leaves aside, apart).
+bool sameProjection(const QString &a, const QString &b);
 
 } // namespace geodesy

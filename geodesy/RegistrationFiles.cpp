@@ -207,7 +207,7 @@ RegImport importWorld(const QString &fileName, int existing, const std::function
     }
     const std::optional<std::vector<OpenedPoint>> corners = worldFileCorners(world, w, h);
     if (!corners) {
-        out.error = placementBeyondMapMessage(fileName);
+        out.error = worldPlacementRefusal(fileName, world, w, h);
         return out;
     }
     for (const OpenedPoint &p : *corners)
@@ -495,22 +495,50 @@ QString worldRotationMessage(const QString &fileName, const WorldPlacement &worl
            QStringLiteral("; повернуть изображение можно в окне \"Координирование изображения\".");
 }
 
-std::optional<std::vector<OpenedPoint>> worldFileCorners(const WorldPlacement &world, std::int32_t w,
-                                                         std::int32_t h)
+namespace {
+
+// The map points of the picture's first and far corners (pixel corners (0, 0)
+// and (w, h), half a pixel before the middles the numbers count from),
+// whether both lie within any map and whether they make a sheet of some
+// size.
+struct WorldCorners {
+    double x0, y0, x1, y1;
+    bool inside, sized;
+};
+
+WorldCorners worldCornersOf(const WorldPlacement &world, std::int32_t w, std::int32_t h)
 {
-    // Pixel corners (c, r) lie half a pixel before the middles the numbers
-    // count from.
     auto at = [&](double c, double r) {
         return std::pair{world.C + world.A * (c - 0.5) + world.B * (r - 0.5),
                          world.F + world.D * (c - 0.5) + world.E * (r - 0.5)};
     };
     const auto [x0, y0] = at(0, 0);
     const auto [x1, y1] = at(w, h);
-    std::vector<OpenedPoint> corners = {OpenedPoint{x0, y0, 0, 0}, OpenedPoint{x1, y1, w, h}};
-    for (const OpenedPoint &p : corners)
-        if (!(std::fabs(p.X) <= kMaxMapCoordinate && std::fabs(p.Y) <= kMaxMapCoordinate))
-            return std::nullopt;
-    return corners;
+    auto within = [](double v) { return std::fabs(v) <= kMaxMapCoordinate; };
+    // Pixels so small that the far corner falls on the first place a sheet
+    // of no size, which no scale shows.
+    return {x0, y0, x1, y1, within(x0) && within(y0) && within(x1) && within(y1),
+            w <= 0 || h <= 0 || (x1 != x0 && y1 != y0)};
+}
+
+} // namespace
+
+std::optional<std::vector<OpenedPoint>> worldFileCorners(const WorldPlacement &world, std::int32_t w,
+                                                         std::int32_t h)
+{
+    const WorldCorners c = worldCornersOf(world, w, h);
+    if (!c.inside || !c.sized)
+        return std::nullopt;
+    return std::vector<OpenedPoint>{OpenedPoint{c.x0, c.y0, 0, 0}, OpenedPoint{c.x1, c.y1, w, h}};
+}
+
+QString worldPlacementRefusal(const QString &fileName, const WorldPlacement &world, std::int32_t w, std::int32_t h)
+{
+    const WorldCorners c = worldCornersOf(world, w, h);
+    if (c.inside && !c.sized)
+        return QStringLiteral("Размер пиксела в файле ") + fileName +
+               QStringLiteral(" слишком мал: изображение не имело бы размера на карте");
+    return placementBeyondMapMessage(fileName);
 }
 
 QString worldFileBeside(const QString &picture)

@@ -156,9 +156,14 @@ struct OpenedPoint {
 // places: its corners, pixel (0, 0) half a pixel up and left of the middle
 // the file names, pixel (w, h) w and h pixels on, each where the file's six
 // numbers (rotation terms included) put it. Nothing when a corner lies
-// farther than kMaxMapCoordinate from the origin (or at infinity).
+// farther than kMaxMapCoordinate from the origin (or at infinity), or when
+// the pixels are so small that both corners fall on one place on an axis
+// (a sheet of no size).
 std::optional<std::vector<OpenedPoint>> worldFileCorners(const WorldPlacement &world, std::int32_t w,
                                                          std::int32_t h);
+// Why worldFileCorners places no picture: its corners beyond the map
+// ("Координаты за пределами карты в файле ..."), or its pixels too small.
+QString worldPlacementRefusal(const QString &fileName, const WorldPlacement &world, std::int32_t w, std::int32_t h);
 // The world file that lies beside a picture and that the open command
 // reads ("x.tfw" or "x.tifw" beside "x.tif", "x.jgw" or "x.jpgw" beside
 // "x.jpg" ...), found without regard to case; empty when there is none.

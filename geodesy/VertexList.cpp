@@ -30,17 +30,9 @@ bool malformed(const QString &text)
 
 QString formatPointValue(const QString &number, const QString &code, double x, double y, double height)
 {
-    const QChar sep = platform::decimalSeparator();
-    QString h = platform::floatToStr(std::round(height * 1000.0) / 1000.0);
-    // The height always shows three decimals, in the separator the other
-    // numbers use.
-    const qsizetype dot = h.indexOf(sep);
-    if (dot < 0)
-        h += sep + QStringLiteral("000");
-    else
-        h += QString(std::max<qsizetype>(0, 3 - (h.size() - dot - 1)), u'0');
-    return number.rightJustified(5, u'0') + platform::formatNumber(QStringLiteral("0.000"), x).rightJustified(15) +
-           platform::formatNumber(QStringLiteral("0.000"), y).rightJustified(15) + h.rightJustified(11) +
+    const auto figure = [](double v) { return platform::formatNumber(QStringLiteral("0.000"), v); };
+    return number.rightJustified(5, u'0') + figure(x).rightJustified(15) + figure(y).rightJustified(15) +
+           figure(height).rightJustified(11) +
            QStringLiteral("   ") + code.trimmed();
 }
 

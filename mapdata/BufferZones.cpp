@@ -5,6 +5,7 @@
 
 #include "mapdata/MapDataCore.h"
 #include "mapdata/MapFunctions.h"
+#include "mapdata/Rings.h"
 
 #include <QString>
 
@@ -73,6 +74,26 @@ std::vector<TShpPoint> polygonRing(const std::vector<TShpPoint> &ring, double x)
         out.push_back(offsetVertex(p, ring[j], nx, x));
     }
     return out;
+}
+
+bool keepsItsSides(const std::vector<TShpPoint> &ring, const std::vector<TShpPoint> &offset)
+{
+    const size_t n = ring.size();
+    if (n < 2 || offset.size() != n)
+        return false;
+    // The sides in order, the closing one too when the ring is left open.
+    const size_t sides = samePlace(ring.front(), ring.back()) ? n - 1 : n;
+    bool any = false;
+    for (size_t k = 0; k < sides; ++k) {
+        const TShpPoint &a = ring[k], &b = ring[(k + 1) % n], &c = offset[k], &d = offset[(k + 1) % n];
+        const double dx = b.X - a.X, dy = b.Y - a.Y;
+        if (dx == 0 && dy == 0)
+            continue;
+        if (dx * (d.X - c.X) + dy * (d.Y - c.Y) <= 0)
+            return false;
+        any = true;
+    }
+    return any;
 }
 
 std::vector<TShpPoint> lineBand(const std::vector<TShpPoint> &line, double x)
@@ -189,7 +210,8 @@ std::vector<std::vector<TShpPoint>> zonesInMetres(ILayerProjection &library, con
 } // namespace
 
 void MapDataCore::commitZones(const mapdata::MapView &view, TSelObjects &selection, int layer,
-                              const std::function<std::vector<std::vector<TShpPoint>>(const TShpParts &)> &zonesOf)
+                              const std::function<std::vector<std::vector<TShpPoint>>(const TShpParts &)> &zonesOf,
+                              bool holes)
 {
     mapdata::LayerEllipsoids degrees(*this);
     // A copy: commits change the selection.
@@ -202,35 +224,63 @@ void MapDataCore::commitZones(const mapdata::MapView &view, TSelObjects &selecti
         ~Figure() { o.clearFigure(); o.Drawing = false; }
     } figure(FNewObject);
     // Every zone is built before the first is committed: one that cannot be
-    // built in degrees leaves the layer as it was.
-    std::vector<std::vector<TShpPoint>> built;
+    // built in degrees leaves the layer as it was. A zone is its rings.
+    std::vector<std::vector<TShpParts>> built;
     for (const TSelObject &entry : entries) {
         TShpObject shape;
         if (!readSelected(view, entry, shape))
             continue;
         const measure::Ellipsoid *ellipsoid = degrees.of(entry.Layer);
-        for (const TShpParts &part : shape.Parts)
-            for (std::vector<TShpPoint> &zone :
-                 ellipsoid && FProjectionLibrary
-                     ? zonesInMetres(*FProjectionLibrary, FWorkDir, *ellipsoid, part, zonesOf)
-                     : zonesOf(part))
-                if (!zone.empty())
-                    built.push_back(std::move(zone));
+        auto zonesOfPart = [&](const TShpParts &part) {
+            return ellipsoid && FProjectionLibrary
+                       ? zonesInMetres(*FProjectionLibrary, FWorkDir, *ellipsoid, part, zonesOf)
+                       : zonesOf(part);
+        };
+        if (!holes) {
+            for (const TShpParts &part : shape.Parts)
+                for (std::vector<TShpPoint> &zone : zonesOfPart(part))
+                    if (!zone.empty())
+                        built.push_back({TShpParts{std::move(zone)}});
+            continue;
+        }
+        for (const std::vector<TShpParts> &polygon : rings::polygonsOf(shape.Parts)) {
+            std::vector<TShpParts> zone;
+            for (size_t k = 0; k < polygon.size(); ++k) {
+                std::vector<std::vector<TShpPoint>> ring = zonesOfPart(polygon[k]);
+                if (ring.empty() || ring.front().empty())
+                    continue;
+                // A hole narrower than twice the width is gone: its offset
+                // ring has crossed over itself.
+                if (k > 0 && !buffer::keepsItsSides(polygon[k].Points, ring.front()))
+                    continue;
+                zone.push_back(TShpParts{std::move(ring.front())});
+            }
+            if (!zone.empty())
+                built.push_back(std::move(zone));
+        }
     }
-    for (const std::vector<TShpPoint> &zone : built) {
+    // The zones of one command are one step of Отменить.
+    const mapdata::JournalCommand command(*this);
+    for (const std::vector<TShpParts> &zone : built) {
         FNewObject.clearFigure();
         // A zone is a polygon whatever the source and the layer.
         FNewObject.Kind = okPolygon;
-        setNewFigure({TShpParts{zone}});
+        setNewFigure(zone);
         CommitNewObject(view, selection, layer, true, true);
     }
 }
 
 void MapDataCore::BufferPolygons(const mapdata::MapView &view, TSelObjects &selection, int layer, double distance)
 {
-    commitZones(view, selection, layer, [distance](const TShpParts &part) {
-        return std::vector<std::vector<TShpPoint>>{buffer::polygonRing(part.Points, distance)};
-    });
+    // Every ring moves the same way from the polygon's area: an outer ring
+    // and a hole run opposite ways round, so one signed distance grows the
+    // one and shrinks the other.
+    commitZones(
+        view, selection, layer,
+        [distance](const TShpParts &part) {
+            return std::vector<std::vector<TShpPoint>>{buffer::polygonRing(part.Points, distance)};
+        },
+        true);
 }
 
 void MapDataCore::BufferLines(const mapdata::MapView &view, TSelObjects &selection, int layer, double distance)

@@ -1,6 +1,7 @@
 #pragma once
-// Zones around objects: an offset ring per polygon ring, a band with square
-// ends per line, a regular polygon per point. Every source vertex gives one
+// Zones around objects: an offset ring per polygon ring (a polygon's holes
+// holes of its zone), a band with square ends per line, a regular polygon
+// per point. Every source vertex gives one
 // vertex of the zone (two for a line), placed on the bisector of its angle;
 // zones are not merged.
 
@@ -20,6 +21,11 @@ TShpPoint offsetVertex(const TShpPoint &p, const TShpPoint &c, const TShpPoint &
 // The offset ring of a polygon ring; a ring whose last point is not its first
 // is taken as closed all the same. As many points as the ring.
 std::vector<TShpPoint> polygonRing(const std::vector<TShpPoint> &ring, double x);
+
+// Whether every side of an offset ring runs the way its side of the ring
+// does: not where the offset went past the middle of a narrow ring, whose
+// sides then cross over or turn back.
+bool keepsItsSides(const std::vector<TShpPoint> &ring, const std::vector<TShpPoint> &offset);
 
 // The band around a line: one side forward, the other back, and the first
 // point again (2n + 1 points). Empty for a line of fewer than 2 points.

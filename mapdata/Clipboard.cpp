@@ -2,6 +2,8 @@
 
 #include "mapdata/MapDataCore.h"
 #include "mapdata/ObjectTextBlock.h"
+#include "mapdata/OutlineUnion.h"
+#include "mapdata/Rings.h"
 #include "platform/gdi/Clipboard.h"
 #include "platform/TextCodec.h"
 #include "platform/db/Table.h"
@@ -37,7 +39,10 @@ std::vector<TTxtValues> MapDataCore::attributeRow(int layer, int index) const
         if (table.setRecNo(index + 1))
             for (int k = 0; k < table.fieldCount(); ++k) {
                 const platform::db::Field &f = table.field(k);
-                row.push_back(TTxtValues{f.fieldName(), f.asString()});
+                // Numbers in the block's one form (no exponent), which every
+                // reader reads back as the same number.
+                const bool number = platform::db::isFloatType(f.dataType()) && !f.isNull();
+                row.push_back(TTxtValues{f.fieldName(), number ? objectblock::numberText(f.asFloat()) : f.asString()});
             }
         table.close();
     } catch (const platform::db::DbError &) {
@@ -110,9 +115,14 @@ void MapDataCore::PasteObjects(const mapdata::MapView &view, TSelObjects &select
     std::vector<objectblock::Object> objects;
     if (!readClipboardBlock(objects))
         return;
+    mapdata::JournalCommand command(*this);
     mapdata::clearSelection(selection);
     QStringList refused;
+    // Objects of other units than the layer holds are left out, and said.
+    FiguresLeftOut other;
+    int number = 0;
     for (const objectblock::Object &object : objects) {
+        ++number;
         FNewObject.clearFigure();
         if (object.HasType)
             FNewObject.Kind = static_cast<Byte>(object.Type);
@@ -125,11 +135,90 @@ void MapDataCore::PasteObjects(const mapdata::MapView &view, TSelObjects &select
         const std::vector<TShpParts> parts = objectblock::pastedParts(object);
         if (!parts.empty()) {
             setNewFigure(parts);
+            if (!figureFits(layer, other, number))
+                continue;
             commitPasted([&] { CommitNewObject(view, selection, layer, false, true); }, refused);
         }
     }
     FNewObject.clearFigure();
     sayRefused(FNotices, refused);
+    sayFiguresLeftOut(other, layer, QStringLiteral("Объекты буфера обмена"), QStringLiteral("не вставлены."));
+}
+
+namespace {
+
+bool isPolygonObject(const objectblock::Object &object)
+{
+    return object.HasType && shp::isPolygonType(object.Type);
+}
+
+} // namespace
+
+bool MapDataCore::mergedFigure(const std::vector<objectblock::Object> &objects, int layer,
+                               std::vector<TShpParts> &parts, QString &refusal) const
+{
+    parts.clear();
+    const std::int32_t T = validLayer(layer) ? FProject.Layers[static_cast<size_t>(layer)].ShapeType : 0;
+    if (shp::isPointType(T)) {
+        refusal = QStringLiteral("Объединение не выполнено: объект слоя точек - одна точка.");
+        return false;
+    }
+    if (!shp::isPolygonType(T)) {
+        parts = objectblock::mergedParts(objects);
+        return true;
+    }
+    // Polygons merge into one outline where they touch or overlap; parts
+    // that do not touch stay parts. A line or a point has no area to give.
+    std::vector<std::vector<TShpParts>> outlines;
+    for (const objectblock::Object &object : objects) {
+        if (!isPolygonObject(object)) {
+            refusal = QStringLiteral("Объединение не выполнено: в слой полигонов объединяются только полигоны, "
+                                     "а среди выбранных объектов есть линии или точки.");
+            return false;
+        }
+        outlines.push_back(objectblock::pastedParts(object));
+    }
+    QString error;
+    if (!outline::unionOf(outlines, parts, error)) {
+        refusal = QStringLiteral("Объединение не выполнено: ") + error + u'.';
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::vector<TShpParts>> MapDataCore::splitPieces(const objectblock::Object &object, int layer) const
+{
+    const std::int32_t T = validLayer(layer) ? FProject.Layers[static_cast<size_t>(layer)].ShapeType : 0;
+    std::vector<std::vector<TShpParts>> pieces;
+    // A polygon splits by its outer rings, each with the holes in it.
+    if (shp::isPolygonType(T) && isPolygonObject(object))
+        return rings::polygonsOf(objectblock::pastedParts(object));
+    for (const TShpParts &part : objectblock::splitParts(object))
+        pieces.push_back({part});
+    return pieces;
+}
+
+QString MapDataCore::MergeRefusal(int layer) const
+{
+    std::vector<objectblock::Object> objects;
+    if (!readClipboardBlock(objects))
+        return {};
+    std::vector<TShpParts> parts;
+    QString refusal;
+    mergedFigure(objects, layer, parts, refusal);
+    return refusal;
+}
+
+QString MapDataCore::SplitRefusal(int layer) const
+{
+    std::vector<objectblock::Object> objects;
+    if (!readClipboardBlock(objects))
+        return {};
+    for (const objectblock::Object &object : objects)
+        if (splitPieces(object, layer).size() > 1)
+            return {};
+    return QStringLiteral("Разъединение не выполнено: у выбранных объектов по одной части (дыра остаётся "
+                          "в своём контуре), разъединять нечего.");
 }
 
 void MapDataCore::MergeObjects(const mapdata::MapView &view, TSelObjects &selection, int layer)
@@ -137,6 +226,13 @@ void MapDataCore::MergeObjects(const mapdata::MapView &view, TSelObjects &select
     std::vector<objectblock::Object> objects;
     if (!readClipboardBlock(objects))
         return;
+    std::vector<TShpParts> parts;
+    QString refusal;
+    if (!mergedFigure(objects, layer, parts, refusal)) {
+        FNotices.error(refusal);
+        return;
+    }
+    mapdata::JournalCommand command(*this);
     mapdata::clearSelection(selection);
     FNewObject.clearFigure();
     for (const objectblock::Object &object : objects)
@@ -148,7 +244,6 @@ void MapDataCore::MergeObjects(const mapdata::MapView &view, TSelObjects &select
     // text/symbol layer, so it then takes the kind of the first object.
     if (FNewObject.Kind == 0 && !objects.empty() && objects.front().HasType)
         FNewObject.Kind = static_cast<Byte>(objects.front().Type);
-    const std::vector<TShpParts> parts = objectblock::mergedParts(objects);
     QStringList refused;
     if (!parts.empty()) {
         setNewFigure(parts);
@@ -163,18 +258,19 @@ void MapDataCore::SplitObjects(const mapdata::MapView &view, TSelObjects &select
     std::vector<objectblock::Object> objects;
     if (!readClipboardBlock(objects))
         return;
+    mapdata::JournalCommand command(*this);
     mapdata::clearSelection(selection);
     std::vector<TTxtValues> values;   // kept for the objects after a "Fields=" section
     QStringList refused;
     for (const objectblock::Object &object : objects) {
         if (object.HasFields)
             values = object.Fields;
-        for (const TShpParts &part : objectblock::splitParts(object)) {
+        for (const std::vector<TShpParts> &piece : splitPieces(object, layer)) {
             FNewObject.clearFigure();
             if (object.HasType)
                 FNewObject.Kind = static_cast<Byte>(object.Type);
             FNewObject.Values = values;
-            setNewFigure({part});
+            setNewFigure(piece);
             commitPasted([&] { CommitNewObject(view, selection, layer, false, true); }, refused);
         }
     }

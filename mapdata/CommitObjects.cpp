@@ -7,6 +7,7 @@
 #include "mapdata/LayerWriting.h"
 #include "mapdata/MapDataCore.h"
 #include "mapdata/Measurements.h"
+#include "mapdata/Rings.h"
 
 #include "platform/DateText.h"
 #include "platform/Environment.h"
@@ -155,6 +156,21 @@ bool MapDataCore::FindKindTemplate(int layer, Byte kind)
     return false;
 }
 
+bool MapDataCore::ringsFitForCommit(std::vector<TShpParts> &parts)
+{
+    rings::normaliseRings(parts);
+    // A ring of fewer than three corners, or without area (a double click
+    // after the first corner), is no parcel: the layer files, where the new
+    // object goes at once, would hold a ring another program refuses.
+    for (size_t k = 0; k < parts.size(); ++k)
+        if (const QString fault = rings::ringFault(parts[k].Points); !fault.isEmpty()) {
+            FNotices.error(QStringLiteral("Полигон не создан: контур ") +
+                           (parts.size() > 1 ? QString::number(k + 1) + u' ' : QString()) + fault + u'.');
+            return false;
+        }
+    return true;
+}
+
 bool MapDataCore::CommitNewObject(const mapdata::MapView &view, TSelObjects &selection, int layer,
                                   bool clearSelection, bool select)
 {
@@ -178,6 +194,8 @@ bool MapDataCore::CommitNewObject(const mapdata::MapView &view, TSelObjects &sel
         FTemplateFound = FindKindTemplate(layer, obj.Kind);
     if (obj.Points.empty() || T == shp::stRaster)
         return false;
+    if (shp::recordKindOf(T) == shp::RecordKind::Point && obj.Points.size() > 1)
+        return commitPointByPoint(view, selection, layer, clearSelection, select);
     if (obj.Parts.empty())
         obj.Parts.push_back(0);
 
@@ -200,8 +218,8 @@ bool MapDataCore::CommitNewObject(const mapdata::MapView &view, TSelObjects &sel
     case shp::RecordKind::Point: {
         shape.ShapeType = T;
         TShpPoint pt;
-        pt.X = obj.MinX;
-        pt.Y = obj.MinY;
+        pt.X = obj.Points.front().Point.X;
+        pt.Y = obj.Points.front().Point.Y;
         pt.Z = obj.Points.front().Point.Z;
         units->toLayer(pt.X, pt.Y);
         shape.Parts.assign(1, TShpParts{{pt}});
@@ -214,21 +232,15 @@ bool MapDataCore::CommitNewObject(const mapdata::MapView &view, TSelObjects &sel
         shape = figureShape(obj, true);
         shape.ShapeType = T;
         const bool polygon = T == shp::stPolygon || T == shp::stPolygonZ || T == shp::stPolygonM;
-        if (polygon && shape.Parts.size() == 1 && !shape.Parts.front().Points.empty()) {
-            // A single ring is closed.
-            std::vector<TShpPoint> &ring = shape.Parts.front().Points;
-            if (ring.back().X != ring.front().X || ring.back().Y != ring.front().Y)
-                ring.push_back(ring.front());
-        }
         shape.XMin = obj.MinX;
         shape.YMin = obj.MinY;
         shape.XMax = obj.MaxX;
         shape.YMax = obj.MaxY;
         units->toLayer(shape);
-        // Outer rings clockwise, holes counter-clockwise, in the layer's own
-        // units, whichever way the corners were clicked.
-        if (polygon)
-            measure::orientRings(shape.Parts);
+        // Every ring closed, outer rings clockwise, holes counter-clockwise,
+        // in the layer's own units, whichever way the corners were clicked.
+        if (polygon && !ringsFitForCommit(shape.Parts))
+            return false;
         storedBox();
         content = shp::encodeObjectContent(T, shape, FTemplate);
         break;
@@ -253,8 +265,8 @@ bool MapDataCore::CommitNewObject(const mapdata::MapView &view, TSelObjects &sel
         // The widened box of a text or symbol is no box of points: its
         // corners go over as they are read back.
         units->toLayer(shape);
-        if (obj.Kind == okPolygon)
-            measure::orientRings(shape.Parts);
+        if (obj.Kind == okPolygon && !ringsFitForCommit(shape.Parts))
+            return false;
         if (obj.Kind != okText && obj.Kind != okSymbol)
             storedBox();
         content = shp::encodeObjectContent(T, shape, rec);
@@ -310,6 +322,26 @@ bool MapDataCore::CommitNewObject(const mapdata::MapView &view, TSelObjects &sel
         mapdata::recalcSelectionExtent(selection);
     }
     return true;
+}
+
+bool MapDataCore::commitPointByPoint(const mapdata::MapView &view, TSelObjects &selection, int layer,
+                                     bool clearSelection, bool select)
+{
+    // A record of a point layer holds one point: each point given is an
+    // object of its own, with the same values, and the points are one
+    // command.
+    const TNewObject whole = FNewObject;
+    mapdata::JournalCommand command(*this);
+    bool committed = false;
+    for (size_t k = 0; k < whole.Points.size(); ++k) {
+        FNewObject = whole;
+        FNewObject.Points = {whole.Points[k]};
+        FNewObject.Parts.clear();
+        if (CommitNewObject(view, selection, layer, clearSelection && !committed, select))
+            committed = true;
+    }
+    FNewObject = whole;
+    return committed;
 }
 
 bool MapDataCore::writableLayerFiles(const QString &fileName, QString &shpName, QString &shxName,

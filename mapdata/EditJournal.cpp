@@ -5,6 +5,7 @@
 
 #include "mapdata/EditJournal.h"
 #include "mapdata/MapDataCore.h"
+#include "mapdata/Rings.h"
 
 #include "platform/Paths.h"
 
@@ -137,8 +138,18 @@ void MapDataCore::AddJournalRecord(TJournalRecords &records, const TJournalItem 
             mapdata::BulkBuffer &out = records.Bytes;
             const qsizetype head = out.size();
             out.append(shp::RecordHeaderSize);
-            shp::appendObjectContent([&out](qsizetype n) { return out.append(n); }, shapeType, shape,
-                                     item.Style ? *item.Style : FTemplate);
+            const TTextRecord &style = item.Style ? *item.Style : FTemplate;
+            // Every version of a polygon is kept as the format keeps rings:
+            // closed, outer rings clockwise, holes counter-clockwise, whatever
+            // edit made it.
+            const TShpObject *version = &shape;
+            TShpObject normalised;
+            if (rings::partsAreRings(shapeType, style.Kind) && !shape.Parts.empty()) {
+                normalised = shape;
+                if (rings::normaliseRings(normalised.Parts))
+                    version = &normalised;
+            }
+            shp::appendObjectContent([&out](qsizetype n) { return out.append(n); }, shapeType, *version, style);
             place.Offset = static_cast<std::int32_t>((head - shp::FileHeaderSize) / 2);
             place.Length = shp::wordsForBytes(out.size() - head - shp::RecordHeaderSize);
             shp::encodeRecordHeader(out.data() + head, {item.Index + 1, place.Length});
@@ -338,9 +349,50 @@ bool MapDataCore::JournalObjects(std::vector<TJournalItem> &items, const TJourna
 
     for (size_t k = 0; k < items.size(); ++k)
         std::tie(items[k].NewOffset, items[k].NewLength) = newPlace(k);
+    // The entries of a batch are one command, and so is every entry of an
+    // open command after its first.
+    FJournalJoined.resize(static_cast<size_t>(std::max(FJournalPos, 0)));
+    for (size_t k = 0; k < items.size(); ++k)
+        FJournalJoined.push_back(k > 0 || (FCommandDepth > 0 && FCommandJournalled) ? 1 : 0);
+    if (FCommandDepth > 0)
+        FCommandJournalled = true;
     FJournalPos += static_cast<std::int32_t>(items.size());
     FJournalCount = FJournalPos;
     return true;
+}
+
+void MapDataCore::EndCommand()
+{
+    if (FCommandDepth > 0 && --FCommandDepth == 0)
+        FCommandJournalled = false;
+}
+
+namespace {
+
+bool joinedAt(const std::vector<char> &joined, std::int32_t k)
+{
+    return k >= 0 && static_cast<size_t>(k) < joined.size() && joined[static_cast<size_t>(k)];
+}
+
+} // namespace
+
+void MapDataCore::UndoCommand()
+{
+    if (FJournalPos <= 0)
+        return;
+    UndoEdit();
+    // The entry just taken back belongs to the one before it: that goes too.
+    while (FJournalPos > 0 && joinedAt(FJournalJoined, FJournalPos))
+        UndoEdit();
+}
+
+void MapDataCore::RedoCommand()
+{
+    if (FJournalPos >= FJournalCount)
+        return;
+    RedoEdit();
+    while (FJournalPos < FJournalCount && joinedAt(FJournalJoined, FJournalPos))
+        RedoEdit();
 }
 
 mapdata::KeptFile *MapDataCore::journalIndex()
@@ -449,6 +501,7 @@ bool MapDataCore::DropLayerJournal(int layer)
 
     std::int32_t count = FJournalCount, pos = FJournalPos;
     QByteArray rewritten;
+    std::vector<char> joined;
     {
         mapdata::BinaryFile file;
         if (!file.open(shxName))
@@ -459,10 +512,14 @@ bool MapDataCore::DropLayerJournal(int layer)
         rewritten = bytes.left(shp::FileHeaderSize);
         if (rewritten.size() < shp::FileHeaderSize)
             rewritten = jrn::fileHeader();
+        // An entry kept belongs to its command's kept entry before it.
+        bool commandKept = false;
         for (std::int32_t k = 0; k < FJournalCount; ++k) {
             const qsizetype at = shp::FileHeaderSize + qsizetype(jrn::EntrySize) * k;
             if (at + jrn::EntrySize > bytes.size())
                 break;
+            if (!joinedAt(FJournalJoined, k))
+                commandKept = false;
             const jrn::Entry e = jrn::decodeEntry(bytes.constData() + at);
             if (e.Layer == layer) {
                 --count;
@@ -471,6 +528,8 @@ bool MapDataCore::DropLayerJournal(int layer)
                 continue;
             }
             rewritten += jrn::encodeEntry(e);
+            joined.push_back(commandKept ? 1 : 0);
+            commandKept = true;
         }
     }
     if (count == FJournalCount)
@@ -486,5 +545,6 @@ bool MapDataCore::DropLayerJournal(int layer)
     }
     FJournalCount = count;
     FJournalPos = pos;
+    FJournalJoined = std::move(joined);
     return true;
 }

@@ -11,6 +11,8 @@
 void MapDataCore::ImportLayers(const mapdata::MapView &view, TSelObjects &selection, int layer,
                                const QStringList &files)
 {
+    // The files chosen together are one step of Отменить.
+    const mapdata::JournalCommand command(*this);
     for (const QString &file : files) {
         const QString name = file.trimmed();
         if (platform::ansiUpperCase(name.right(3)) == u"IN4" && !platform::findExistingPath(name).isEmpty())
@@ -44,11 +46,20 @@ void MapDataCore::ImportIn4(const mapdata::MapView &view, TSelObjects &selection
         explicit Figure(TNewObject &obj) : o(obj) { o.Drawing = true; }
         ~Figure() { o.clearFigure(); o.Drawing = false; }
     } figure(FNewObject);
+    // Parcels of other units than the layer holds are left out, and said.
+    FiguresLeftOut other;
+    // The parcels of a file are one step of Отменить.
+    const mapdata::JournalCommand command(*this);
+    int number = 0;
     for (const in4::Parcel &parcel : parcels) {
+        ++number;
         FNewObject.clearFigure();
         FNewObject.Kind = okPolygon;
         FNewObject.Points = parcel.Points;
         FNewObject.Values = parcel.Values;
-        CommitNewObject(view, selection, layer, true, true);
+        if (figureFits(layer, other, number))
+            CommitNewObject(view, selection, layer, true, true);
     }
+    sayFiguresLeftOut(other, layer, QStringLiteral("Участки файла In4 ") + QDir::toNativeSeparators(path),
+                      QStringLiteral("не импортированы."));
 }

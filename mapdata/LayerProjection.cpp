@@ -110,6 +110,17 @@ UnitsDecision decideStoredUnits(const std::optional<Box> &extent, IProjection *p
     return {TStoredUnits::Degrees, false};
 }
 
+UnitsDecision objectsUnits(const std::optional<Box> &objects, IProjection *judge, const std::optional<Box> &layer)
+{
+    const UnitsDecision d = decideStoredUnits(objects, judge);
+    if (judge || d.units != TStoredUnits::Degrees)
+        return d;
+    // A local system's plan keeps within a few kilometres of its origin.
+    constexpr double localPlanSpan = 100000;
+    const bool farApart = layer && std::max(layer->XMax - layer->XMin, layer->YMax - layer->YMin) > localPlanSpan;
+    return {TStoredUnits::Degrees, !farApart};
+}
+
 std::optional<Box> unionOfBlocks(const std::vector<TBlockExtent> &blocks)
 {
     std::optional<Box> out;
@@ -423,6 +434,86 @@ std::vector<int> MapDataCore::DegreesAmongMetres(int layer, size_t limit)
     }
     FreeLayerProjection();
     return out;
+}
+
+MapDataCore::FigureFit MapDataCore::FitFigure(int layer, const mapdata::Box &figure)
+{
+    FigureFit out;
+    if (!validLayer(layer))
+        return out;
+    const TMapLayer &L = FProject.Layers[static_cast<size_t>(layer)];
+    // A layer of no points takes what it is given.
+    const std::optional<mapdata::Box> stored = mapdata::unionOfBlocks(L.Stored.StoredBlocks);
+    if (!stored)
+        return out;
+    const mapdata::Box around{std::min(stored->XMin, figure.XMin), std::min(stored->YMin, figure.YMin),
+                              std::max(stored->XMax, figure.XMax), std::max(stored->YMax, figure.YMax)};
+    FreeLayerProjection();
+    const bool projected = InitLayerProjection(layer);
+    // What the map shows the layer in: through a projection the other units
+    // than it stores (none while the user has not said what a layer that
+    // reads both ways holds); without one what it holds.
+    TStoredUnits shown = TStoredUnits::Unknown;
+    if (projected) {
+        if (!L.Stored.Ambiguous || L.Stored.Answer != TStoredUnits::Unknown)
+            shown = L.Stored.effective() == TStoredUnits::Degrees ? TStoredUnits::Metres : TStoredUnits::Degrees;
+    } else if (const mapdata::UnitsDecision d = mapdata::objectsUnits(stored, nullptr, around); !d.ambiguous) {
+        shown = d.units;
+    }
+    const mapdata::UnitsDecision f = mapdata::objectsUnits(figure, FLayerProj.get(), around);
+    FreeLayerProjection();
+    if (shown == TStoredUnits::Unknown || f.ambiguous || f.units == TStoredUnits::Unknown || f.units == shown)
+        return out;
+    // Through a projection the units it is not shown in are those it stores.
+    return {projected ? FigureFit::Stored : FigureFit::Other, f.units};
+}
+
+bool MapDataCore::figureFits(int layer, FiguresLeftOut &left, int number)
+{
+    if (FNewObject.Points.empty())
+        return true;
+    const TShpPoint &first = FNewObject.Points.front().Point;
+    mapdata::Box box{first.X, first.Y, first.X, first.Y};
+    for (const TNewPoint &p : FNewObject.Points) {
+        box.XMin = std::min(box.XMin, p.Point.X);
+        box.YMin = std::min(box.YMin, p.Point.Y);
+        box.XMax = std::max(box.XMax, p.Point.X);
+        box.YMax = std::max(box.YMax, p.Point.Y);
+    }
+    const FigureFit fit = FitFigure(layer, box);
+    if (fit.Fit == FigureFit::Other) {
+        left.Numbers.push_back(number);
+        left.Units = fit.Units;
+        return false;
+    }
+    if (fit.Fit == FigureFit::Stored)
+        FigureFromStored(layer);
+    return true;
+}
+
+void MapDataCore::sayFiguresLeftOut(const FiguresLeftOut &left, int layer, const QString &objects,
+                                    const QString &outcome)
+{
+    if (left.Numbers.empty() || !validLayer(layer))
+        return;
+    constexpr size_t listed = 10;
+    QStringList numbers;
+    for (size_t k = 0; k < std::min(left.Numbers.size(), listed); ++k)
+        numbers << QString::number(left.Numbers[k]);
+    const QString degrees = QStringLiteral("в градусах (долгота и широта)"), metres = QStringLiteral("в метрах");
+    const bool inDegrees = left.Units == TStoredUnits::Degrees;
+    FNotices.error(objects + u' ' + numbers.join(QStringLiteral(", ")) +
+                   (left.Numbers.size() > listed ? QStringLiteral(" и другие") : QString()) + u' ' +
+                   (inDegrees ? degrees : metres) + QStringLiteral(", а координаты слоя \"") +
+                   FProject.Layers[static_cast<size_t>(layer)].Name + QStringLiteral("\" - ") +
+                   (inDegrees ? metres : degrees) + QStringLiteral(": ") + outcome);
+}
+
+void MapDataCore::FigureFromStored(int layer)
+{
+    mapdata::LayerUnits units(*this, layer);
+    for (TNewPoint &p : FNewObject.Points)
+        units.toMap(p.Point.X, p.Point.Y);
 }
 
 void MapDataCore::TakeStoredBlocks(int layer, std::vector<TBlockExtent> stored, const std::vector<size_t> *blocks)

@@ -42,6 +42,15 @@ struct UnitsDecision {
     bool ambiguous = false;
 };
 UnitsDecision decideStoredUnits(const std::optional<Box> &extent, IProjection *projection);
+// What the coordinates of objects a command changes or writes are (their
+// box), judged by the projection that takes them (the command's, or their
+// layer's; null for none) as decideStoredUnits does. Without one, a box
+// within the degrees' ranges is degrees only where their layer (`layer`, its
+// stored extent with them) stretches farther than a local system's plan
+// does (more than 100 km): the objects then lie far off the rest. Elsewhere
+// such a box is a local plan's metres just as well (ambiguous). Every
+// command that changes a layer's points decides its objects' units here.
+UnitsDecision objectsUnits(const std::optional<Box> &objects, IProjection *judge, const std::optional<Box> &layer);
 // The union of the boxes that are set (a box of all zeros is none).
 std::optional<Box> unionOfBlocks(const std::vector<TBlockExtent> &blocks);
 

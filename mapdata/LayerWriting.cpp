@@ -9,6 +9,7 @@
 #include "platform/db/Table.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace layerwrite {
 
@@ -224,6 +225,20 @@ MapFunctions::FieldKind fieldKindOf(platform::db::FieldType type)
 bool setFieldFromText(platform::db::Field &field, const QString &text)
 {
     const MapFunctions::FieldKind kind = fieldKindOf(field.dataType());
+    if (kind == MapFunctions::FieldKind::Float || kind == MapFunctions::FieldKind::Currency) {
+        // A number in the exponent form ("-1E-11", "1e-6", as tables and
+        // other programs write small values) is that number: the tolerant
+        // reading would take its digits alone.
+        static const QRegularExpression exponent(QStringLiteral("^\\s*[+-]?\\d+([.,]\\d*)?[eE][+-]?\\d+\\s*$"));
+        if (exponent.match(text).hasMatch()) {
+            bool ok = false;
+            const double value = QString(text).replace(u',', u'.').trimmed().toDouble(&ok);
+            if (ok) {
+                field.setValue(value);
+                return true;
+            }
+        }
+    }
     if (kind != MapFunctions::FieldKind::Other) {
         QVariant value;
         try {

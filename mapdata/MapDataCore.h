@@ -480,6 +480,25 @@ public:
     // them where they do not lie. At most `limit`, in object order; only the
     // blocks whose stored boxes reach the degrees' ranges are read.
     std::vector<int> DegreesAmongMetres(int layer, size_t limit);
+    // How a figure given in map coordinates (typed into the coordinate list,
+    // pasted, imported: its box) stands to the layer it is written into, by
+    // what it is (judged as mapdata::objectsUnits judges the objects a
+    // transformation changes): of the units the map shows the layer in, or
+    // not to be told (Shown: written through the layer's projection, as any
+    // figure); of the units the layer stores while the map shows the other
+    // ones (Stored: degrees typed or pasted into a layer that stores degrees
+    // and is shown in metres, written as they are, FigureFromStored); or of
+    // other units than the layer holds (Other: degrees among metres, metres
+    // among degrees; the road asks or refuses naming the object). `Units`
+    // says what the figure is where it is not Shown.
+    struct FigureFit {
+        enum How { Shown, Stored, Other } Fit = Shown;
+        TStoredUnits Units = TStoredUnits::Unknown;
+    };
+    FigureFit FitFigure(int layer, const mapdata::Box &figure);
+    // FNewObject, given in the units the layer stores, turned into map
+    // coordinates, so that the commit stores it as it was given.
+    void FigureFromStored(int layer);
     // The stored boxes by block as a run over the whole layer made them; the
     // units are decided anew and the blocks and extent on the map follow
     // (only the given blocks of them when the units stay, all of them when
@@ -496,10 +515,20 @@ public:
     // clipboard without a block changes nothing, the selection included.
     // The new objects end up selected.
     void PasteObjects(const mapdata::MapView &view, TSelObjects &selection, int layer);
-    // One new object of all parts of all objects of the block.
+    // One new object of all objects of the block, with the first object's
+    // row. Into a polygon layer only polygons merge, into one outline where
+    // they touch or overlap (the union); parts apart stay parts. Into a
+    // point layer nothing merges. A merge refused leaves its reason in the
+    // notices and changes nothing.
     void MergeObjects(const mapdata::MapView &view, TSelObjects &selection, int layer);
-    // One new object per part of every object of the block.
+    // One new object per part of every object of the block; a polygon per
+    // outer ring, with the holes that lie in it, in a polygon layer.
     void SplitObjects(const mapdata::MapView &view, TSelObjects &selection, int layer);
+    // Why MergeObjects, or SplitObjects, of the clipboard's block into the
+    // layer would change nothing (asked before the objects merged or split
+    // are deleted); empty when it goes ahead.
+    QString MergeRefusal(int layer) const;
+    QString SplitRefusal(int layer) const;
 
     // ---- In4 import ----
     // Imports each of the files chosen (the window asked for them) that is
@@ -547,6 +576,20 @@ protected:
     // Helpers of the exchange, measuring and zone operations.
     // Reads a selected object; false when its indices lie outside the tables.
     bool readSelected(const mapdata::MapView &view, const TSelObject &entry, TShpObject &shape);
+    // The figures of a road (a paste, an import) left out for being of other
+    // units than their layer holds (FitFigure), by their numbers on it.
+    struct FiguresLeftOut {
+        std::vector<int> Numbers;
+        TStoredUnits Units = TStoredUnits::Unknown;
+    };
+    // Whether FNewObject, the figure numbered so on its road, may be
+    // committed to the layer: false, noted in `left`, for one of other
+    // units; one of the units the layer stores is turned into map
+    // coordinates first (FitFigure).
+    bool figureFits(int layer, FiguresLeftOut &left, int number);
+    // Says which figures were left out, e.g. "Объекты буфера обмена 2, 5 в
+    // градусах ..., а координаты слоя ... - в метрах: не вставлены."
+    void sayFiguresLeftOut(const FiguresLeftOut &left, int layer, const QString &objects, const QString &outcome);
     // FNewObject's points and part starts from parts.
     void setNewFigure(const std::vector<TShpParts> &parts);
     // The attribute row of an object as field names and value texts.
@@ -555,8 +598,12 @@ protected:
     // Commits a label of that style at the points, its text as the value.
     bool commitLabel(const mapdata::MapView &view, TSelObjects &selection, int layer, const TTextRecord &style,
                      const std::vector<TShpPoint> &points, const QString &text);
+    // The zones of each part of the selected objects, committed as objects
+    // of the layer; with `holes`, the zones of a polygon's holes are holes of
+    // the zone of its outer ring (one object per outer ring).
     void commitZones(const mapdata::MapView &view, TSelObjects &selection, int layer,
-                     const std::function<std::vector<std::vector<TShpPoint>>(const TShpParts &)> &zonesOf);
+                     const std::function<std::vector<std::vector<TShpPoint>>(const TShpParts &)> &zonesOf,
+                     bool holes = false);
     std::vector<TLabelledItem> FLabelledItems;
     // While set, a text/symbol record committed takes this style (every field
     // from Kind to the box) in place of the layer's latest object of its kind.
@@ -605,6 +652,15 @@ public:
     void UndoEdit();
     // Re-applies the entry at FJournalPos.
     void RedoEdit();
+    // One command of the user journals one or more entries: the changes of
+    // a batch (JournalObjects), and every entry written between
+    // BeginCommand and its EndCommand (they nest; JournalCommand brackets a
+    // scope). UndoCommand takes back the last command whole, RedoCommand
+    // re-applies the next one whole.
+    void BeginCommand() { ++FCommandDepth; }
+    void EndCommand();
+    void UndoCommand();
+    void RedoCommand();
     // Removes every entry of the layer from the journal (after it was saved).
     // False when the journal could not be rewritten (the redo tail is dropped
     // then, and undo passes over the entries of the layer).
@@ -739,6 +795,10 @@ protected:
     bool FTemplateFound = false;
     std::int32_t FJournalPos = 0;
     std::int32_t FJournalCount = 0;
+    // Per entry: it belongs to the command of the entry before it.
+    std::vector<char> FJournalJoined;
+    int FCommandDepth = 0;
+    bool FCommandJournalled = false;  // the open command has an entry
     QString FJournalShp, FJournalShx;
     std::uint16_t FBlockSize = 100;
     std::unique_ptr<IProjection> FLayerProj;
@@ -803,10 +863,29 @@ protected:
     // Whether a layer of the project whose ".Shp" is that file (as found on
     // disk) was opened read-only.
     bool layerOpenedReadOnly(const QString &shpName) const;
+    // The figure MergeObjects commits; false with the reason when it commits none.
+    bool mergedFigure(const std::vector<objectblock::Object> &objects, int layer, std::vector<TShpParts> &parts,
+                      QString &refusal) const;
+    // The objects SplitObjects makes of one object of the block, each as its parts.
+    std::vector<std::vector<TShpParts>> splitPieces(const objectblock::Object &object, int layer) const;
+    // CommitNewObject of several points into a point layer: a point each.
+    // Normalises the rings of a new polygon; false (said) when one of them
+    // cannot be stored.
+    bool ringsFitForCommit(std::vector<TShpParts> &parts);
+    bool commitPointByPoint(const mapdata::MapView &view, TSelObjects &selection, int layer, bool clearSelection,
+                            bool select);
     // Journals an appended object as its first version, so that undo takes
     // it back; false when the journal could not be written (a message said
     // so).
     bool journalAppended(const mapdata::MapView &view, int layer, int index);
+
+    // The rings a save of the layer writes (SaveRings.cpp): the current
+    // version of every object changed since the last save is judged; a ring
+    // with fewer than three corners or without area refuses the save, with a
+    // message naming the layer and the object (false). `rewrite` tells that
+    // a changed object has an open ring, which the save closes.
+    bool ringsFitForSave(int layer, mapdata::KeptFile *shpFile, mapdata::KeptFile *jrnFile, std::int32_t fileType,
+                         const std::vector<char> &rowGone, bool &rewrite);
 
 private:
     // StoredBox of an object of L with the layer file (of that shape type)
@@ -855,6 +934,19 @@ private:
 };
 
 namespace mapdata {
+
+// The entries journalled while it lives are one command of the user: one
+// undo takes them back together.
+class JournalCommand {
+public:
+    explicit JournalCommand(MapDataCore &core) : core_(core) { core_.BeginCommand(); }
+    ~JournalCommand() { core_.EndCommand(); }
+    JournalCommand(const JournalCommand &) = delete;
+    JournalCommand &operator=(const JournalCommand &) = delete;
+
+private:
+    MapDataCore &core_;
+};
 
 // The ellipsoid of each layer whose objects the map shows in degrees
 // (MapDataCore::ShownDegreesEllipsoid), asked once per layer for a pass over

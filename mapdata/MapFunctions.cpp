@@ -54,10 +54,12 @@ QString FloatToTextDot(double value)
 QVariant RoundValue(double value, int mode, int decimals, bool asText)
 {
     const int d = mode == 1 ? 3 : mode == 2 ? 2 : decimals;
-    const double factor = std::pow(10.0, d);
-    const double whole = std::trunc(value);
-    const double fraction = value - whole;
-    const double result = static_cast<double>(platform::roundHalfEven(fraction * factor)) / factor + whole;
+    // The values rounded here are stored or computed on (a transformation's
+    // digits, rotated points, pen widths): halves to the even neighbour, on
+    // the decimal figure (5540944.35, binary 5540944.3499999996, is
+    // 5540944.4 with one decimal). Shown figures round halves away from zero
+    // through the number writers.
+    const double result = platform::roundFigure(value, d, platform::Halves::ToEven);
     if (!asText)
         return result;
 

@@ -41,7 +41,10 @@ QString TextToDigits(const QString &text);
 // strings that need one.
 QString FloatToTextDot(double value);
 
-// Rounds the fraction of a value to d decimals, halves to the even neighbour:
+// Rounds a value to d decimals on its decimal figure, halves to the even
+// neighbour (platform::roundFigure: 0.0125 to 3 decimals is 0.012, 2.5 to
+// none 2, 3.5 to none 4), for values that are stored or computed on; a
+// figure only shown rounds halves away from zero (platform's number writers):
 // d is the given decimals in mode 0 (and any mode other than 1 and 2), 3 in
 // mode 1 and 2 in mode 2. As text the result is padded with zeros to d
 // decimals ("3,14", "7,00" under a comma separator); otherwise a double.

@@ -24,19 +24,66 @@ bool isPolygonType(std::int32_t t) { return t == 5 || t == 15 || t == 25; }
 
 namespace {
 
-// Twice the signed area of a ring taken cyclically, counter-clockwise
-// positive; the terms are taken from the first point, so that coordinates of
-// millions of metres keep their centimetres.
+constexpr double kDecimalScales[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+
+// The fewest decimals (up to six) that write v whole, or -1.
+int decimalsOf(double v)
+{
+    for (int k = 0; k < 7; ++k) {
+        const double scaled = v * kDecimalScales[k];
+        const double whole = std::nearbyint(scaled);
+        if (!(std::fabs(whole) < 1e15))
+            return -1;
+        if (std::fabs(scaled - whole) <= 1e-12 * std::max(1.0, std::fabs(scaled)))
+            return k;
+    }
+    return -1;
+}
+
+// Twice the signed area of the ring p[0..n) taken cyclically,
+// counter-clockwise positive, as a hand computation from the coordinates'
+// figures gives it. The terms are taken from the first point, on the
+// figures of the differences (platform::figureDifference), so that
+// coordinates of millions of metres keep their centimetres; where those are
+// whole numbers of a unit of up to six decimals (coordinates are given to
+// the centimetre or the millimetre) the sum is taken in whole numbers, so
+// the one rounding is the last: 8.635 m² is not 8.6349999999999945, whose
+// second decimal a half would miss.
+double doubledSignedArea(const TShpPoint *p, std::size_t n)
+{
+    if (n < 3)
+        return 0;
+    using platform::figureDifference;
+    const auto dx = [p](std::size_t i) { return figureDifference(p[i].X, p[0].X); };
+    const auto dy = [p](std::size_t i) { return figureDifference(p[i].Y, p[0].Y); };
+    int decimals = 0;
+    for (std::size_t i = 1; i < n && decimals >= 0; ++i) {
+        const int kx = decimalsOf(dx(i)), ky = decimalsOf(dy(i));
+        decimals = kx < 0 || ky < 0 ? -1 : std::max({decimals, kx, ky});
+    }
+    if (decimals < 0) {
+        double sum = 0;
+        for (std::size_t i = 1; i + 1 < n; ++i)
+            sum += dx(i) * dy(i + 1) - dx(i + 1) * dy(i);
+        return sum;
+    }
+    const double scale = kDecimalScales[decimals];
+    const auto whole = [scale](double v) { return static_cast<long long>(std::nearbyint(v * scale)); };
+    __int128 sum = 0;
+    for (std::size_t i = 1; i + 1 < n; ++i)
+        sum += static_cast<__int128>(whole(dx(i))) * whole(dy(i + 1)) -
+               static_cast<__int128>(whole(dx(i + 1))) * whole(dy(i));
+    return static_cast<double>(sum) / (scale * scale);
+}
+
+} // namespace
+
 double doubledSignedArea(const std::vector<TShpPoint> &ring)
 {
-    if (ring.size() < 3)
-        return 0;
-    const double x0 = ring.front().X, y0 = ring.front().Y;
-    double sum = 0;
-    for (size_t i = 1; i + 1 < ring.size(); ++i)
-        sum += (ring[i].X - x0) * (ring[i + 1].Y - y0) - (ring[i + 1].X - x0) * (ring[i].Y - y0);
-    return sum;
+    return doubledSignedArea(ring.data(), ring.size());
 }
+
+namespace {
 
 enum class Place { Inside, Outside, Boundary };
 
@@ -56,6 +103,8 @@ Place placeInRing(const TShpPoint &p, const std::vector<TShpPoint> &ring)
     return inside ? Place::Inside : Place::Outside;
 }
 
+} // namespace
+
 // Whether a ring lies inside another: its first point off the other's
 // boundary decides (rings that touch share points).
 bool ringInside(const std::vector<TShpPoint> &ring, const std::vector<TShpPoint> &other)
@@ -70,7 +119,15 @@ bool ringInside(const std::vector<TShpPoint> &ring, const std::vector<TShpPoint>
     return false;
 }
 
-} // namespace
+double planeLength(const TShpPoint &a, const TShpPoint &b)
+{
+    return std::hypot(platform::figureDifference(b.X, a.X), platform::figureDifference(b.Y, a.Y));
+}
+
+double planeRingArea(const std::vector<TShpPoint> &ring)
+{
+    return doubledSignedArea(ring) / 2;
+}
 
 double turnBetweenDirections(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
                              double y4)
@@ -130,15 +187,18 @@ TMeasureResult measureParts(const std::vector<TShpParts> &parts)
                 s = j;
                 continue;
             }
-            length += std::hypot(pt[j].X - pt[j - 1].X, pt[j].Y - pt[j - 1].Y);
-            // Shoelace terms within the ring only.
-            if (j >= s + 2)
-                sum += pt[j - 1].X * (pt[j].Y - pt[j - 2].Y);
+            length += planeLength(pt[j - 1], pt[j]);
             if (j >= s + 3 && pt[j].X == pt[s].X && pt[j].Y == pt[s].Y) {
-                sum += pt[j].X * (pt[s + 1].Y - pt[j - 1].Y);
+                sum += doubledSignedArea(&pt[static_cast<std::size_t>(s)], static_cast<std::size_t>(j - s + 1));
                 s = -1;
             }
         }
+        // A ring left open (a part another program wrote, a line merged into
+        // a polygon) is taken as closed, as on the ellipsoid, so that its
+        // area does not depend on where it lies.
+        const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(pt.size());
+        if (s >= 0 && n - s >= 3)
+            sum += doubledSignedArea(&pt[static_cast<std::size_t>(s)], static_cast<std::size_t>(n - s));
         r.Area += pt.size() < 2 ? sum : sum / 2;
         r.Length += length;
     }
@@ -450,7 +510,7 @@ void MapDataCore::AppendMeasureLabels(const mapdata::MapView &view, TSelObjects 
                 const std::vector<TShpPoint> &p = part.Points;
                 for (size_t j = 1; j < p.size(); ++j) {
                     const double length = degrees ? measure::geodesicLeg(*degrees, p[j - 1], p[j]).Length
-                                                  : std::hypot(p[j].X - p[j - 1].X, p[j].Y - p[j - 1].Y);
+                                                  : measure::planeLength(p[j - 1], p[j]);
                     if (SegmentListed(length, p[j - 1].X, p[j - 1].Y, p[j].X, p[j].Y))
                         continue;
                     const double w = MapFunctions::DirectionAngleRad(p[j - 1].Y, p[j - 1].X, p[j].Y, p[j].X);

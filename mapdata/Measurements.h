@@ -35,6 +35,14 @@ namespace measure {
 // orientation subtract); area and length are made non-negative at the end.
 TMeasureResult measureParts(const std::vector<TShpParts> &parts);
 
+// The plane length of a leg and the signed area of a ring taken cyclically
+// (counter-clockwise positive), on the figures the coordinates stand for
+// (platform::figureDifference): a leg from 1299800 to 1299810.005 is 10.005
+// long, so that a half of the last decimal shown is a half, as the
+// surveyor's hand computation has it, at coordinates of millions of metres.
+double planeLength(const TShpPoint &a, const TShpPoint &b);
+double planeRingArea(const std::vector<TShpPoint> &ring);
+
 // An ellipsoid: semi-major axis in metres and flattening (WGS 84, on which
 // GPS gives its degrees, unless said).
 struct Ellipsoid {
@@ -69,6 +77,13 @@ TMeasureResult measureParts(const std::vector<TShpParts> &parts, const Ellipsoid
 // turned keeps its first point first (and last, when closed). A ring
 // without area stays as it is.
 void orientRings(std::vector<TShpParts> &parts);
+
+// Twice the signed area of a ring taken cyclically (closed or not),
+// counter-clockwise positive.
+double doubledSignedArea(const std::vector<TShpPoint> &ring);
+// Whether a ring lies inside another: its first point off the other's
+// boundary decides (rings that touch share points).
+bool ringInside(const std::vector<TShpPoint> &ring, const std::vector<TShpPoint> &other);
 
 // The turn from the direction of the segment (x1, y1) -> (x2, y2) to that of
 // the segment (x3, y3) -> (x4, y4), counter-clockwise in the axes the points

@@ -14,6 +14,7 @@
 #include "mapdata/LayerUnits.h"
 #include "mapdata/LayerWriting.h"
 #include "mapdata/MapDataCore.h"
+#include "mapdata/Rings.h"
 #include "mapdata/SaveMarkers.h"
 
 #include "platform/Environment.h"
@@ -292,10 +293,16 @@ bool MapDataCore::SaveLayer(int layer, bool refreshSnapshots, bool snapshotsFoll
         }
     }
 
+    // No ring is written open or degenerate (SaveRings.cpp); an open one
+    // among the objects appended has its record written anew.
+    bool ringsToClose = false;
+    if (!ringsFitForSave(layer, shpFile, jrnFile, T, rowGone, ringsToClose))
+        return false;
+
     // Objects appended and nothing else: each is in the files already, as
     // committing wrote it in place, record, index entry and row; only its
     // first version leaves the journal. Nothing is read or written again.
-    bool appendedOnly = !L.ObjectsModified && !L.ObjectsDeleted &&
+    bool appendedOnly = !ringsToClose && !L.ObjectsModified && !L.ObjectsDeleted &&
                         (!hasTable || static_cast<size_t>(tableRows) == L.Objects.size());
     for (size_t i = 0; appendedOnly && i < L.Objects.size(); ++i)
         appendedOnly = !L.Objects[i].Deleted && !L.Objects[i].Modified && !rowGone[i] &&
@@ -351,7 +358,8 @@ bool MapDataCore::SaveLayer(int layer, bool refreshSnapshots, bool snapshotsFoll
         // The current version: the journal's when there is one and the journal
         // is there, else the layer file's.
         const mapdata::StoredRecord stored = mapdata::storedRecord(obj, shpFile, jrnFile);
-        const QByteArray content = savedContent(T, stored.content().toByteArray(), stored.journal);
+        QByteArray content = savedContent(T, stored.content().toByteArray(), stored.journal);
+        rings::closeContentRings(T, content, false);
         appendRecord(newShp, newShx, content, written, previous);
         growByContent(newHeader, T, content);
     }
@@ -702,7 +710,9 @@ bool MapDataCore::SaveSelectionAsLayer(const mapdata::MapView &view, const TSelO
                 const TShpPoint first = shape.Parts.front().Points.front();
                 shape.Parts.assign(1, TShpParts{{first}});
             }
-            appendRecord(newShp, newShx, shp::encodeObjectContent(T, shape, FTemplate), written, previous);
+            QByteArray content = shp::encodeObjectContent(T, shape, FTemplate);
+            rings::closeContentRings(T, content, false);
+            appendRecord(newShp, newShx, content, written, previous);
 
             // The row: fields of the same name from the source row, then the
             // number and the date.

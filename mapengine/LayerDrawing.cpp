@@ -186,6 +186,9 @@ private:
     bool readParts(size_t i, const RecordPlace &at, int headSize, std::int32_t parts, std::int32_t points,
                    int pointSize, bool projectPoints, const TBlockExtent *box, std::vector<std::int32_t> &starts,
                    std::vector<TShpPoint> &out, bool quiet = false);
+    // The picture points of all parts, each ring closed and followed by the
+    // first ring's start: one figure whose alternate fill leaves holes.
+    std::vector<QPoint> allRings(const std::vector<std::int32_t> &starts, const std::vector<TShpPoint> &points);
     // Each part's points as picture points when the part meets the window:
     // by a segment, or for a polygon covering it whole.
     template <typename Fn>
@@ -493,6 +496,31 @@ void LayerDrawing::forEachShownPart(const std::vector<std::int32_t> &starts, con
 
 // ---- points, lines and polygons -------------------------------------------------
 
+std::vector<QPoint> LayerDrawing::allRings(const std::vector<std::int32_t> &starts,
+                                           const std::vector<TShpPoint> &points)
+{
+    const auto total = static_cast<std::int32_t>(points.size());
+    std::vector<QPoint> out;
+    out.reserve(points.size() + starts.size() + 1);
+    for (size_t j = 0; j < starts.size(); ++j) {
+        const std::int32_t begin = std::clamp(starts[j], 0, total);
+        const std::int32_t end = j + 1 < starts.size() ? std::clamp(starts[j + 1], begin, total) : total;
+        if (end <= begin)
+            continue;
+        const size_t first = out.size();
+        for (std::int32_t k = begin; k < end; ++k)
+            out.push_back(toPicture(points[static_cast<size_t>(k)].X, points[static_cast<size_t>(k)].Y));
+        // Each ring back at its start and then at the first ring's start:
+        // the step out to a ring and the step back are the same line both
+        // ways, which the alternate fill cancels.
+        if (out.back() != out[first])
+            out.push_back(out[first]);
+        if (first > 0)
+            out.push_back(out.front());
+    }
+    return out;
+}
+
 void LayerDrawing::markSmall(const QPoint &p1, const QPoint &p2)
 {
     const QPoint c = middle(p1, p2);
@@ -566,6 +594,20 @@ void LayerDrawing::drawPoly(size_t i, const RecordPlace &at)
     const QPoint centre = middle(p1, p2);
     const int pictureWidth = picturePixelsX(), pictureHeight = picturePixelsY();
 
+    // A polygon of several rings is filled once, its rings one after another
+    // as one figure filled alternately: a hole shows what lies beneath.
+    const bool together = polygon && starts.size() > 1 && L_.ObjType != otNavigation;
+    if (together) {
+        const std::vector<QPoint> filled = allRings(starts, points);
+        if (filled.size() > 2) {
+            if (L_.ViewShadow)
+                painter_.DrawShadow(pic_, filled);
+            if (L_.BrushType > 0)
+                DrawStyledPolygon(styles_, pic_, filled.data(), static_cast<int>(filled.size()) - 1, L_.BrushType,
+                                  brushColour_, pictureWidth, pictureHeight, 1.0, 1.0, 0, upx_, upy_, false);
+        }
+    }
+
     forEachShownPart(starts, points, L_.ObjType == otNavigation, [&](const std::vector<QPoint> &pts) {
         const int last = static_cast<int>(pts.size());
         if (L_.ObjType == otNavigation) {
@@ -577,10 +619,10 @@ void LayerDrawing::drawPoly(size_t i, const RecordPlace &at)
             setShown(i, true);
             drawLabels(i, LabelPlace::Centre, centre, nullptr, nullptr, nullptr);
         } else if (polygon) {
-            if (L_.ViewShadow)
+            if (L_.ViewShadow && !together)
                 painter_.DrawShadow(pic_, pts);
             setShown(i, true);
-            if (L_.BrushType > 0)
+            if (L_.BrushType > 0 && !together)
                 DrawStyledPolygon(styles_, pic_, pts.data(), last - 1, L_.BrushType, brushColour_, pictureWidth,
                                   pictureHeight, 1.0, 1.0, 0, upx_, upy_, false);
             DrawStyledLine(styles_, pic_, pts.data(), last, L_.PenStyle, penColour_, pic_.pen().width, 1.0, 1.0, 0.0,

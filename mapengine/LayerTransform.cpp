@@ -5,7 +5,11 @@
 // Objects are read and rewritten in their layer's own coordinates (what the
 // layer files hold), not as an on-the-fly projection shows them: the
 // transformation is one of the stored data, and reading projected values
-// back into the layer would project them twice.
+// back into the layer would project them twice. The one exception is a key
+// or a shift (metres of a plane) over a layer that stores degrees and is
+// shown in metres through its projection: those metres are the ones the
+// user typed the key or shift in, so the points are taken as shown and
+// stored back in degrees.
 //
 // The run computes every new shape first and stores nothing until all
 // points converted: a point the library cannot convert stops the run with a
@@ -19,10 +23,11 @@
 // order on the calling thread, so that the journal and the messages are
 // those of one pass over the points.
 //
-// Kind 4 goes forward or back through its projection as each layer's stored
-// units give: decided for the layer as a whole, from its extent or by the
-// user's word, never point by point (a degree layer north of 60 degrees or
-// east of 60 degrees is degrees as much as any).
+// Every kind takes each layer's objects of the run by what they are, decided
+// in one place (decideRunUnits) from their stored extent or by the user's
+// word, never point by point (a degree layer north of 60 degrees or east of
+// 60 degrees is degrees as much as any) and never as the rest of the layer
+// is: degrees are never read as metres, nor metres as degrees.
 
 #include "mapengine/EditSupport.h"
 
@@ -30,6 +35,7 @@
 #include "platform/NumberFormat.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <tuple>
 
@@ -63,15 +69,18 @@ struct Slot {
     bool hasStyle = false;
     TTextRecord style;
     bool styleFound = false;
-    // Kind 4 over metres: the object can only be degrees.
+    // In a run of metres: the object can only be degrees.
     bool degreesOnly = false;
+    // Read as the layer shows it; stored back after the conversion.
+    bool shown = false;
     size_t firstPiece = 0, pieces = 0;
 };
 
 // Points of one part of one object, converted by one thread.
 struct Piece {
     std::uint32_t slot = 0, part = 0, begin = 0, end = 0;
-    bool projected = false; // kind 4: the points are metres (their layer's units)
+    TStoredUnits units = TStoredUnits::Unknown; // of the points, as their layer's run takes them
+    bool shown = false; // rounded once stored back
     // The converted points' box, before rounding.
     bool started = false;
     Box box;
@@ -85,7 +94,7 @@ struct Piece {
 void convertPiece(geodesy::PointTransform &transform, std::vector<Slot> &batch, Piece &piece)
 {
     std::vector<TShpPoint> &points = batch[piece.slot].shape.Parts[piece.part].Points;
-    transform.setProjected(piece.projected);
+    transform.setUnits(piece.units);
     Box box;
     for (std::uint32_t k = piece.begin; k < piece.end; ++k) {
         TShpPoint &pt = points[k];
@@ -105,11 +114,39 @@ void convertPiece(geodesy::PointTransform &transform, std::vector<Slot> &batch, 
             box.YMax = std::max(box.YMax, y);
         }
         // Only x and y: a raster's pixel stays with its point.
-        pt.X = transform.stored(x);
-        pt.Y = transform.stored(y);
+        pt.X = piece.shown ? x : transform.stored(x);
+        pt.Y = piece.shown ? y : transform.stored(y);
     }
     piece.started = piece.end > piece.begin;
     piece.box = box;
+}
+
+// The points of an object taken as its layer shows them back into the
+// layer's own units, rounded as stored, and their box before rounding;
+// false when a point has no place there.
+bool storedBack(MapDataCore &store, int layer, const geodesy::PointTransform &t, TShpObject &shape, Box &box)
+{
+    LayerUnits units(store, layer);
+    bool started = false;
+    for (TShpParts &part : shape.Parts)
+        for (TShpPoint &pt : part.Points) {
+            double x = pt.X, y = pt.Y;
+            units.toLayer(x, y);
+            if (!std::isfinite(x) || !std::isfinite(y))
+                return false;
+            if (!started) {
+                box = {x, y, x, y};
+                started = true;
+            } else {
+                box.XMin = std::min(box.XMin, x);
+                box.YMin = std::min(box.YMin, y);
+                box.XMax = std::max(box.XMax, x);
+                box.YMax = std::max(box.YMax, y);
+            }
+            pt.X = t.stored(x);
+            pt.Y = t.stored(y);
+        }
+    return true;
 }
 
 } // namespace
@@ -186,29 +223,86 @@ QString ofLayer(const TMapLayer &L, bool selection)
 
 QString refusalMessage(const TMapLayer &L, const MapControlCore::UnitsQuestion &q)
 {
-    if (q.Why == MapControlCore::UnitsQuestion::Disagrees)
+    switch (q.Why) {
+    case MapControlCore::UnitsQuestion::Disagrees:
         return QStringLiteral("Выделенные объекты слоя \"") + L.Name +
                QStringLiteral("\" в градусах (долгота и широта), а другие объекты слоя - в метрах. Координаты не "
                               "преобразованы.");
+    case MapControlCore::UnitsQuestion::Degrees:
+        return QStringLiteral("Координаты ") + ofLayer(L, q.Selection) +
+               QStringLiteral(" в градусах (долгота и широта), а преобразование системы переводит метры. Координаты "
+                              "не преобразованы.");
+    case MapControlCore::UnitsQuestion::Ambiguous:
+        break;
+    }
     return QStringLiteral("Не удалось определить, в градусах или в метрах координаты ") + ofLayer(L, q.Selection) +
            QStringLiteral(": по их охвату подходит и то, и другое. Координаты не преобразованы.");
 }
 
-// Whether a box of stored coordinates can only be degrees for the
-// projection: within +-180 and +-90, and no place where it serves metres.
-bool degreesOnly(geodesy::PointTransform &t, const Box &box)
+// Why a run of kind 3 or 4 cannot take the objects of a layer shown through
+// its projection; empty where it can: metres converted into the system the
+// layer is shown through (it was shown off its place before, and is shown
+// where it belongs after).
+QString shownLayerRefusal(const TMapLayer &L, bool selection, int kind, const QString &destination)
 {
-    if (!mapdata::fitsDegrees(box))
-        return false;
-    const mapdata::UnitsDecision d = t.decideUnits(box);
-    return d.units == TStoredUnits::Degrees && !d.ambiguous;
+    const bool degrees = L.Stored.effective() == TStoredUnits::Degrees;
+    const QString coordinates = QStringLiteral("Координаты ") + ofLayer(L, selection);
+    // What the user does instead (a line of its own: a message line is cut
+    // at 300 characters): the layer without its projection holds what it is
+    // shown in.
+    const QString advice = QStringLiteral("\nКоординаты не преобразованы: уберите проекцию слоя в его параметрах "
+                                          "(Слой → Параметры слоя)");
+    if (kind == geodesy::tkOneProjection)
+        return coordinates +
+               (degrees ? QStringLiteral(" хранятся в градусах (долгота и широта), а на карте показаны через проекцию "
+                                         "слоя в метрах: переведённые в метры, они показывались бы через ту же "
+                                         "проекцию как градусы, не на своём месте.")
+                        : QStringLiteral(" хранятся в метрах, а на карте показаны через проекцию слоя в градусах: "
+                                         "переведённые в градусы, они показывались бы через ту же проекцию как "
+                                         "метры, не на своём месте.")) +
+               advice + QStringLiteral(" и преобразуйте слой снова.");
+    if (degrees)
+        return coordinates + QStringLiteral(" хранятся в градусах (долгота и широта), а в метрах проекции слой только "
+                                            "показан на карте; преобразование системы переводит метры. Координаты не "
+                                            "преобразованы: чтобы показать слой в другой системе, задайте её "
+                                            "проекцией слоя в его параметрах.");
+    if (geodesy::sameProjection(destination, layerProjectionDefinition(L)))
+        return {};
+    return coordinates + QStringLiteral(" в метрах показаны на карте через проекцию слоя: переведённые в другую "
+                                        "систему, они показывались бы через прежнюю проекцию не на своём месте.") +
+           advice + QStringLiteral(", преобразуйте слой и задайте ему проекцию системы, в которую он преобразован.");
+}
+
+// Whether the layer is shown through a projection of its own (one the
+// library takes).
+bool shownOnTheFly(MapDataCore &store, int layer)
+{
+    store.FreeLayerProjection();
+    const bool shown = store.InitLayerProjection(layer);
+    store.FreeLayerProjection();
+    return shown;
 }
 
 } // namespace
 
 std::vector<int> MapControlCore::TransformedLayers() { return layersOf(runTargets(*this)); }
 
-MapControlCore::RunDecision MapControlCore::decideRunUnits(int layer, geodesy::PointTransform &t,
+mapdata::UnitsDecision MapControlCore::runObjectsUnits(int layer, int kind, geodesy::PointTransform &t,
+                                                       const std::optional<mapdata::Box> &objects)
+{
+    const std::optional<mapdata::Box> whole =
+        mapdata::unionOfBlocks(store_.Project().Layers[static_cast<size_t>(layer)].Stored.StoredBlocks);
+    if (kind == geodesy::tkProjections || kind == geodesy::tkOneProjection)
+        return t.decideUnits(objects, whole);
+    // A key or a shift: what the layer's own projection makes of them.
+    store_.FreeLayerProjection();
+    store_.InitLayerProjection(layer);
+    const mapdata::UnitsDecision d = mapdata::objectsUnits(objects, store_.LayerProjection(), whole);
+    store_.FreeLayerProjection();
+    return d;
+}
+
+MapControlCore::RunDecision MapControlCore::decideRunUnits(int layer, int kind, geodesy::PointTransform &t,
                                                            const std::vector<std::pair<int, int>> &targets)
 {
     RunDecision r;
@@ -216,46 +310,97 @@ MapControlCore::RunDecision MapControlCore::decideRunUnits(int layer, geodesy::P
     if (!L)
         return r;
     const bool selection = !FSelection.Entries.empty();
+    // A layer shown through its projection is shown where its stored
+    // coordinates are only while they are of that projection: converted into
+    // another system, or taken through one projection into the other units,
+    // they would be shown far from where they belong ("M 1:1" on a layer of
+    // a zone).
+    if ((kind == geodesy::tkProjections || kind == geodesy::tkOneProjection) && shownOnTheFly(store_, layer)) {
+        r.Units = L->Stored.effective();
+        r.Refusal = shownLayerRefusal(*L, selection, kind, t.params().Destination);
+        if (!r.Refusal.isEmpty())
+            return r;
+    }
+    // A source that takes degrees itself takes the points as they are.
+    if (kind == geodesy::tkProjections && geodesy::isGeographic(t.params().Source))
+        return {};
     r.Question.Layer = layer;
     r.Question.Selection = selection;
-    if (const auto said = FRunAnswers.find(layer); said != FRunAnswers.end()) {
-        r.Units = said->second;
-        return r;
-    }
     // What the objects of the run are, by their own extent: the rest of the
     // layer may hold other units (a parcel taken to the zone before, a
     // parcel typed in GPS degrees into a zone's layer).
     r.Question.Extent = runExtent(*this, layer, targets, selection);
-    const mapdata::UnitsDecision d = t.decideUnits(r.Question.Extent);
-    if (d.ambiguous) {
-        // The user's word on the layer holds for its objects that read both ways.
-        if (L->Stored.Answer != TStoredUnits::Unknown) {
+    const auto said = FRunAnswers.find(layer);
+    const bool answered = said != FRunAnswers.end();
+    if (answered) {
+        r.Units = said->second;
+    } else {
+        const mapdata::UnitsDecision d = runObjectsUnits(layer, kind, t, r.Question.Extent);
+        r.Units = d.units;
+        if (d.ambiguous) {
+            // The user's word on the layer holds for its objects that read both ways.
+            if (L->Stored.Answer == TStoredUnits::Unknown) {
+                r.Open = true;
+                r.Question.Why = UnitsQuestion::Ambiguous;
+                return r;
+            }
             r.Units = L->Stored.Answer;
+        }
+    }
+    if (r.Units != TStoredUnits::Degrees)
+        return r;
+    // Degrees selected in a layer of metres, and a layer that stores degrees
+    // and is shown in metres.
+    const bool amongMetres = selection && L->Stored.effective() == TStoredUnits::Metres;
+    const bool shownInMetres = L->Stored.effective() == TStoredUnits::Degrees && shownOnTheFly(store_, layer);
+    switch (kind) {
+    case geodesy::tkOneProjection:
+        // Degrees go forward: the user says whether those among metres are
+        // what they look like.
+        if (amongMetres && !answered) {
+            r.Open = true;
+            r.Question.Why = UnitsQuestion::Disagrees;
+        }
+        return r;
+    case geodesy::tkProjections:
+        // Degrees are the source system's longitude and latitude when the
+        // user says so.
+        if (!answered) {
+            r.Open = true;
+            r.Question.Why = amongMetres ? UnitsQuestion::Disagrees : UnitsQuestion::Degrees;
+        }
+        return r;
+    default:
+        // A key or a shift is metres of a plane: those the layer is shown in.
+        if (shownInMetres) {
+            r.Shown = true;
             return r;
         }
-        r.Open = true;
-        r.Question.Why = UnitsQuestion::Ambiguous;
+        r.Refusal = QStringLiteral("Координаты ") + ofLayer(*L, selection) +
+                    QStringLiteral(" в градусах (долгота и широта), а ") +
+                    (kind == geodesy::tkShift ? QStringLiteral("смещение задано в метрах")
+                                              : QStringLiteral("ключ перехода - для метров плоской системы")) +
+                    QStringLiteral(". Координаты не преобразованы") +
+                    (amongMetres ? QStringLiteral(": переведите их в метры (Слой → Преобразование проекции).")
+                                 : QStringLiteral(": в метрах слой преобразуется, когда он показан в проекции "
+                                                  "(Параметры слоя)."));
         return r;
     }
-    r.Units = d.units;
-    // Degrees selected in a layer of metres: the user says whether they are
-    // what they look like.
-    if (selection && d.units == TStoredUnits::Degrees && L->Stored.effective() == TStoredUnits::Metres) {
-        r.Open = true;
-        r.Question.Why = UnitsQuestion::Disagrees;
-    }
-    return r;
 }
 
-std::vector<MapControlCore::UnitsQuestion> MapControlCore::RunUnitsQuestions(const QString &definition)
+std::vector<MapControlCore::UnitsQuestion> MapControlCore::RunUnitsQuestions(int kind, const QString &source,
+                                                                             const QString &destination)
 {
     std::vector<UnitsQuestion> out;
-    geodesy::PointTransform t({geodesy::tkOneProjection, 0, 1, 0, 0, 1, 0, definition, {}, store_.WorkDir()});
+    geodesy::PointTransform t({kind, 0, 1, 0, 0, 1, 0, source, destination, store_.WorkDir()});
     if (!t.setUp())
         return out; // the run will say why
     const std::vector<std::pair<int, int>> targets = runTargets(*this);
     for (int layer : layersOf(targets)) {
-        const RunDecision d = decideRunUnits(layer, t, targets);
+        const RunDecision d = decideRunUnits(layer, kind, t, targets);
+        // A run that will be refused asks nothing.
+        if (!d.Refusal.isEmpty())
+            return {};
         if (d.Open)
             out.push_back(d.Question);
     }
@@ -275,17 +420,20 @@ void MapControlCore::AnswerRunUnits(int layer, TStoredUnits units)
     }
 }
 
-TStoredUnits MapControlCore::RunUnits(int layer, const QString &definition)
+TStoredUnits MapControlCore::RunUnits(int layer, int kind, const QString &source)
 {
     TMapLayer *L = layerAt(*this, layer);
     if (!L)
         return TStoredUnits::Unknown;
-    if (definition.isEmpty())
+    const bool projection = kind == geodesy::tkProjections || kind == geodesy::tkOneProjection;
+    if (projection && source.isEmpty())
         return L->Stored.effective();
-    geodesy::PointTransform t({geodesy::tkOneProjection, 0, 1, 0, 0, 1, 0, definition, {}, store_.WorkDir()});
+    // Kinds 3 and 4 judge by their source projection: set up alone.
+    geodesy::PointTransform t({projection ? int(geodesy::tkOneProjection) : kind, 0, 1, 0, 0, 1, 0, source, {},
+                               store_.WorkDir()});
     if (!t.setUp())
         return L->Stored.effective();
-    const RunDecision d = decideRunUnits(layer, t, runTargets(*this));
+    const RunDecision d = decideRunUnits(layer, kind, t, runTargets(*this));
     return d.Open && d.Question.Why == UnitsQuestion::Ambiguous ? TStoredUnits::Unknown : d.Units;
 }
 
@@ -309,20 +457,46 @@ bool MapControlCore::TransformObjects(int kind, int digits, double K, double DX,
         return false;
     const std::vector<int> touched = layersOf(targets);
 
-    // Kind 4: each layer's points go one way, by what the objects of the run
-    // hold. In a run of metres an object that can only be degrees stops the
-    // run (checkDegrees): it would come out as a point near the equator.
-    std::vector<char> metres(store_.Project().Layers.size(), 0);
-    if (kind == geodesy::tkOneProjection) {
-        for (int layer : touched) {
-            const RunDecision d = decideRunUnits(layer, pool.own(), targets);
-            if (d.Open) {
-                store_.Notices().plain(refusalMessage(store_.Project().Layers[static_cast<size_t>(layer)], d.Question));
-                return false;
-            }
-            metres[static_cast<size_t>(layer)] = d.Units == TStoredUnits::Metres;
+    // Each layer's objects of the run are taken by what they are (metres,
+    // degrees, or as the layer shows them); a question left open or a layer
+    // the run cannot take stops it before anything changes. In a run of
+    // metres an object that can only be degrees stops the run too (checked
+    // as it is read): it would come out far off, a point near the equator.
+    struct LayerRun {
+        TStoredUnits units = TStoredUnits::Unknown;
+        bool shown = false;
+    };
+    std::vector<LayerRun> runs(store_.Project().Layers.size());
+    bool degreesOfSource = false;
+    for (int layer : touched) {
+        const RunDecision d = decideRunUnits(layer, kind, pool.own(), targets);
+        const TMapLayer &L = store_.Project().Layers[static_cast<size_t>(layer)];
+        if (d.Open || !d.Refusal.isEmpty()) {
+            store_.Notices().plain(d.Open ? refusalMessage(L, d.Question) : d.Refusal);
+            return false;
         }
+        runs[static_cast<size_t>(layer)] = {d.Units, d.Shown};
+        degreesOfSource = degreesOfSource || (kind == geodesy::tkProjections && d.Units == TStoredUnits::Degrees);
     }
+    // Metres of the source go back to degrees first: a projection that only
+    // goes forward (Airy's) cannot take them.
+    const bool fromMetres = std::any_of(touched.begin(), touched.end(), [&](int layer) {
+        return runs[static_cast<size_t>(layer)].units == TStoredUnits::Metres;
+    });
+    if ((kind == geodesy::tkProjections || kind == geodesy::tkOneProjection) && fromMetres && !pool.own().inverts()) {
+        store_.Notices().plain(geodesy::inverseMissing(source));
+        return false;
+    }
+    if (degreesOfSource && !pool.setUpDegrees()) {
+        store_.Notices().plain(pool.error());
+        return false;
+    }
+    auto degreesAmongMetres = [&](int layer, const Box &box) {
+        if (runs[static_cast<size_t>(layer)].units != TStoredUnits::Metres || !mapdata::fitsDegrees(box))
+            return false;
+        const mapdata::UnitsDecision d = runObjectsUnits(layer, kind, pool.own(), box);
+        return d.units == TStoredUnits::Degrees && !d.ambiguous;
+    };
 
     // Each object is read, moved, and laid out as the record the journal
     // will take; nothing of the layer changes until every point has
@@ -388,7 +562,12 @@ bool MapControlCore::TransformObjects(int kind, int digits, double K, double DX,
             Slot &slot = batch[count];
             std::tie(slot.layer, slot.index) = targets[next++];
             // Reading a text or symbol also makes its style the template.
-            ReadObjectInLayerUnits(slot.layer, slot.index, slot.shape);
+            const LayerRun &run = runs[static_cast<size_t>(slot.layer)];
+            slot.shown = run.shown;
+            if (run.shown)
+                ReadObject(slot.layer, slot.index, slot.shape);
+            else
+                ReadObjectInLayerUnits(slot.layer, slot.index, slot.shape);
             slot.hasStyle = shp::recordKindOf(store_.Project().Layers[static_cast<size_t>(slot.layer)].ShapeType) ==
                             shp::RecordKind::Text;
             if (slot.hasStyle) {
@@ -397,8 +576,7 @@ bool MapControlCore::TransformObjects(int kind, int digits, double K, double DX,
                 styles = true;
             }
             // Degrees among metres: said when the batch is laid out.
-            slot.degreesOnly = metres[static_cast<size_t>(slot.layer)] != 0 && !slot.shape.Parts.empty() &&
-                               degreesOnly(pool.own(), boxOf(slot.shape));
+            slot.degreesOnly = !slot.shape.Parts.empty() && degreesAmongMetres(slot.layer, boxOf(slot.shape));
             slot.firstPiece = pieces.size();
             for (size_t part = 0; part < slot.shape.Parts.size(); ++part) {
                 const std::vector<TShpPoint> &pts = slot.shape.Parts[part].Points;
@@ -408,7 +586,8 @@ bool MapControlCore::TransformObjects(int kind, int digits, double K, double DX,
                     piece.part = static_cast<std::uint32_t>(part);
                     piece.begin = static_cast<std::uint32_t>(at);
                     piece.end = static_cast<std::uint32_t>(std::min(pts.size(), at + piecePoints));
-                    piece.projected = metres[static_cast<size_t>(slot.layer)] != 0;
+                    piece.units = run.units;
+                    piece.shown = run.shown;
                     pieces.push_back(std::move(piece));
                 }
                 points += pts.size();
@@ -460,6 +639,13 @@ bool MapControlCore::TransformObjects(int kind, int digits, double K, double DX,
                         box.XMax = std::max(box.XMax, piece.box.XMax);
                         box.YMax = std::max(box.YMax, piece.box.YMax);
                     }
+                }
+                if (slot.shown && !storedBack(store_, layer, pool.own(), shape, box)) {
+                    store_.Notices().plain(QStringLiteral("Ошибка при преобразовании координат: точка за пределами "
+                                                          "проекции слоя (слой ") +
+                                          L.Name + QStringLiteral(", объект ") + QString::number(index + 1) +
+                                          QStringLiteral(")"));
+                    return false;
                 }
                 setBox(shape, box);
                 fitImageBox(L, shape);

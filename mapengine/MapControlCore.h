@@ -387,13 +387,33 @@ public:
     // Gives the selected objects of editable layers the template fields named
     // by the op-codes (0..17), taken from the template as it is at the call.
     void ApplyStyleToSelection(const std::vector<Byte> &opCodes);
-    // Vertex positions count over the whole object, part after part.
+    // Vertex positions count over the whole object, part after part. A ring
+    // of a polygon stays closed: inserting before its first point puts the
+    // vertex on its closing segment, deleting its first corner deletes the
+    // closing point with it. A ring keeps three corners and a line two
+    // points: such a delete is refused with a word in the notices.
     void InsertVertex(int layer, int object, int position, double x, double y);
     void DeleteVertex(int layer, int object, int position);
+    // Gives every selection entry the vertex under a map point (the edit
+    // tool's press on a vertex): the vertex of its object within the pick
+    // tolerance of the point, nearest first, or -1 when it has none there.
+    void PickVerticesAt(double x, double y);
+    // The same for a point on a segment (the edit tool's double click that
+    // inserts): the position of the segment's end point, or -1.
+    void PickSegmentsAt(double x, double y);
     // Moves the picked vertex (VertexIndex) of every selected object of an
-    // editable layer to the point; Ctrl on an image layer re-pixels a control
-    // point, Alt adds a vertex after it. True when an editable layer took part.
+    // editable layer to the point (entries of vertex -1 are passed over); the
+    // first corner of a ring moves with its closing point. Ctrl on an image
+    // layer re-pixels a control point, Alt adds a vertex after it. True when
+    // an editable layer took part.
     bool MoveVertex(const TMapPoint &point, Qt::KeyboardModifiers shift);
+    // Why the edit of the picked vertices (VertexIndex) of the selected
+    // objects may not be made, empty when it may: their delete (null) where
+    // a ring would keep fewer than three corners or a line one point, their
+    // move to a point where a ring would be left without area. Judged for
+    // every object before any changes, so that a corner neighbours share
+    // goes or moves in all of them or in none.
+    QString PickedVertexEditFault(const TMapPoint *movedTo);
     // Appends a point to the object's last part (a track of a GPS tracker).
     void AppendTrackPoint(int layer, int object, const QString &tracker, double x, double y, double extra);
     // ---- transformation of coordinates (LayerTransform.cpp) ----
@@ -404,11 +424,20 @@ public:
     // easting), 2 by the shift, 3 from the source projection to the
     // destination (with the datum shift the definitions name; where they
     // name none between two datums a notice says so), 4 through the source
-    // projection in the direction the units of each layer's objects of the
-    // run give: degrees forward, metres back to degrees, decided from the
-    // extent of those objects or by the user's word; a question left open
-    // (RunUnitsQuestions) is refused with a notice, and so is a run of
-    // metres holding an object that can only be degrees. Stored values are rounded to
+    // projection. Each layer's objects of the run are taken by what they are
+    // (decideRunUnits: their stored extent, or the user's word), never as
+    // the rest of the layer is:
+    // - kind 4: degrees forward, metres back to degrees;
+    // - kind 3: metres of the source; degrees, where the user said so, as
+    //   longitude and latitude of the source's system; a layer that stores
+    //   degrees and is shown in metres through its projection is refused;
+    // - kinds 0 and 2 (metres of a plane): metres as stored; degrees of a
+    //   layer shown in metres through its projection as shown (the key or
+    //   shift in those metres, stored back in degrees); other degrees are
+    //   refused.
+    // A question left open (RunUnitsQuestions) is refused with a notice, and
+    // so is a run of metres holding an object that can only be degrees.
+    // Stored values are rounded to
     // `digits` decimals (none for 0 or less); boxes take the values before
     // rounding, raster objects are refitted to their control points. Every
     // changed object goes to the edit journal. Selection runs read the
@@ -422,27 +451,31 @@ public:
     // The layers a run of TransformObjects would work on (those of the
     // editable selected objects, or the current layer).
     std::vector<int> TransformedLayers();
-    // Kind 4 decides each layer's direction from the objects the run
-    // converts (the selected ones of the layer, or the whole layer), never
-    // from the rest of the layer. What a caller must ask before the run: a
-    // layer whose objects read as degrees and as metres of that projection
-    // alike (Ambiguous), or selected objects in degrees in a layer whose
-    // other objects are metres (Disagrees).
+    // What a caller must ask before a run of that kind (the definitions of
+    // kinds 3 and 4; none for 0 and 2), each layer's objects of the run
+    // judged by what they are: objects that read as degrees and as metres
+    // alike (Ambiguous: for kinds 3 and 4 as metres of the projection, for
+    // the key and the shift as a local plan's metres of a layer without
+    // one), selected objects in degrees in a layer whose other objects are
+    // metres (Disagrees: kinds 3 and 4), or objects in degrees that kind 3
+    // would take as degrees of its source's system (Degrees). None where
+    // the run will be refused anyway (it says why).
     struct UnitsQuestion {
-        enum Kind { Ambiguous, Disagrees } Why = Ambiguous;
+        enum Kind { Ambiguous, Disagrees, Degrees } Why = Ambiguous;
         int Layer = -1;
         bool Selection = false;              // the question is about selected objects only
         std::optional<mapdata::Box> Extent;  // of the objects the run converts, as stored
     };
-    std::vector<UnitsQuestion> RunUnitsQuestions(const QString &definition);
+    std::vector<UnitsQuestion> RunUnitsQuestions(int kind, const QString &source = {},
+                                                 const QString &destination = {});
     // The user's answer for the next run of TransformObjects: the layer's
     // objects of that run are taken as those units. An answer about a whole
     // layer (no selection) is the layer's (TMapLayer::Stored.Answer).
     void AnswerRunUnits(int layer, TStoredUnits units);
-    // What the stored coordinates of a layer's objects of the next run are
-    // for that projection (empty: the layer's own decision); Unknown while a
-    // question is open.
-    TStoredUnits RunUnits(int layer, const QString &definition = {});
+    // What the stored coordinates of a layer's objects of the next run of
+    // that kind are (kinds 3 and 4: for the source projection; no source:
+    // the layer's own decision); Unknown while a question is open.
+    TStoredUnits RunUnits(int layer, int kind, const QString &source = {});
 
     // ---- label files (LabelFiles.cpp) ----
     // The current layer's label files: its FileName up to the first "." of
@@ -507,8 +540,11 @@ public:
     // Writes the files named by ".wmf", ".emf", ".bmp", ".jpg" and ".png"
     // anywhere in the lower-cased name; false when one cannot be written, or
     // when the name holds none of them (a message in the store's notices
-    // says which file, or which types are written).
-    bool ExportPicture(const QString &fileName);
+    // says which file, or which types are written). The bitmap types are
+    // three times the window's size: played from `fine` when given (the
+    // window's picture with its sheets' pixels at that resolution), else
+    // from the window's picture.
+    bool ExportPicture(const QString &fileName, const platform::gdi::Metafile *fine = nullptr);
 
     // ---- state, through accessors ----
     // The layer store: the project, its layers and their files.
@@ -609,12 +645,21 @@ private:
     void takeStoredUnits(const std::vector<std::pair<int, int>> &targets, bool unitsTurned, bool wholeLayer,
                          std::vector<TBlockExtent> wholeLayerStored);
     struct RunDecision {
-        TStoredUnits Units = TStoredUnits::Unknown;
+        TStoredUnits Units = TStoredUnits::Unknown; // of the run's objects of the layer, as stored
         bool Open = false; // a question is open
         UnitsQuestion Question;
+        QString Refusal;   // the run cannot take them: why, naming the layer
+        bool Shown = false; // kinds 0 and 2: taken as the layer shows them (stored degrees, shown metres)
     };
-    RunDecision decideRunUnits(int layer, geodesy::PointTransform &transform,
+    // How a run of that kind takes the layer's objects of the run: the one
+    // place where every transformation decides degrees or metres.
+    RunDecision decideRunUnits(int layer, int kind, geodesy::PointTransform &transform,
                                const std::vector<std::pair<int, int>> &targets);
+    // What stored coordinates of that box are for a run of that kind: kinds
+    // 3 and 4 judge by their projection, the key and the shift by the
+    // layer's own (mapdata::objectsUnits).
+    mapdata::UnitsDecision runObjectsUnits(int layer, int kind, geodesy::PointTransform &transform,
+                                           const std::optional<mapdata::Box> &objects);
     // Per layer, the user's answers for the next run (RunUnitsQuestions).
     std::map<int, TStoredUnits> FRunAnswers;
 

@@ -93,7 +93,7 @@ bool fail(mapdata::Notices &notices, const QString &fileName)
 
 } // namespace
 
-bool MapControlCore::ExportPicture(const QString &fileName)
+bool MapControlCore::ExportPicture(const QString &fileName, const Metafile *fine)
 {
     const QString name = fileName.toLower();
     const bool wmf = name.contains(QLatin1String(".wmf"));
@@ -137,7 +137,7 @@ bool MapControlCore::ExportPicture(const QString &fileName)
         {
             Canvas &canvas = bitmap.canvas();
             canvas.setMapMode(MM_HIMETRIC);
-            canvas.drawMetafile(copy, Rect{0, 0, 3 * copy.mmWidth(), -3 * copy.mmHeight()});
+            canvas.drawMetafile(fine ? *fine : copy, Rect{0, 0, 3 * copy.mmWidth(), -3 * copy.mmHeight()});
         }
         const QImage &image = bitmap.image();
         if (bmp && !platform::writeFileAtomically(fileName, bitmapFile32(image)))

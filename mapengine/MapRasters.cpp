@@ -29,16 +29,34 @@ namespace {
 using mapdata::layerfiles::TripleExts;
 
 // The canvas in pixel units while a picture is drawn, in 0.01 mm again after,
-// however the drawing ends.
+// however the drawing ends; in units `detail` times finer than its pixels
+// when asked (a picture read at a finer resolution than the device's).
 class PixelUnits {
 public:
-    explicit PixelUnits(Canvas &canvas) : canvas_(canvas) { mapengine::detail::setMapMode(canvas_, MM_TEXT); }
-    ~PixelUnits() { mapengine::detail::setMapMode(canvas_, MM_HIMETRIC); }
+    explicit PixelUnits(Canvas &canvas, int detail = 1) : canvas_(canvas), fine_(detail > 1)
+    {
+        if (!fine_) {
+            mapengine::detail::setMapMode(canvas_, MM_TEXT);
+            return;
+        }
+        mapengine::detail::setMapMode(canvas_, MM_ANISOTROPIC);
+        canvas_.setWindowExt(detail, detail);
+        canvas_.setViewportExt(1, 1);
+    }
+    ~PixelUnits()
+    {
+        if (fine_) {
+            canvas_.setWindowExt(1, 1);
+            canvas_.setViewportExt(1, 1);
+        }
+        mapengine::detail::setMapMode(canvas_, MM_HIMETRIC);
+    }
     PixelUnits(const PixelUnits &) = delete;
     PixelUnits &operator=(const PixelUnits &) = delete;
 
 private:
     Canvas &canvas_;
+    bool fine_;
 };
 
 // The picture file of that name as found on disk; empty when there is none.
@@ -196,7 +214,7 @@ double MapControlCore::RasterRotationAngle(const TRasterObject &record) const
 namespace mapengine {
 
 raster::Edges ViewPainter::RasterCorners(const Canvas &canvas, double xMin, double yMin, double xMax,
-                                        double yMax) const
+                                        double yMax, int detail) const
 {
     // Picture points without rounding and without the pull towards the
     // view that drawing far vertices takes, so a picture much larger than
@@ -205,7 +223,7 @@ raster::Edges ViewPainter::RasterCorners(const Canvas &canvas, double xMin, doub
     auto device = [&](long double x, long double y) {
         const long double X = (x - static_cast<long double>(view_.CenterX)) * view_.Scale + view_.PictureWidth / 2.0L;
         const long double Y = (y - static_cast<long double>(view_.CenterY)) * view_.Scale - view_.PictureHeight / 2.0L;
-        const QPointF d = canvas.lpToDpF(QPointF(static_cast<double>(X), static_cast<double>(Y)));
+        const QPointF d = canvas.lpToDpF(QPointF(static_cast<double>(X), static_cast<double>(Y))) * detail;
         return std::pair{platform::roundHalfEven(d.x()), platform::roundHalfEven(d.y())};
     };
     const auto [x1, y1] = device(xMin, yMax);
@@ -214,25 +232,28 @@ raster::Edges ViewPainter::RasterCorners(const Canvas &canvas, double xMin, doub
 }
 
 raster::RasterWindow ViewPainter::RasterPlacement(const Canvas &canvas, double xMin, double yMin, double xMax,
-                                                  double yMax, int width, int height) const
+                                                  double yMax, int width, int height, int detail) const
 {
-    raster::Edges clip{0, 0, view_.ClientWidth, view_.ClientHeight};
+    raster::Edges clip{0, 0, std::int64_t(view_.ClientWidth) * detail, std::int64_t(view_.ClientHeight) * detail};
     if (view_.PictureMode)
-        clip = RasterCorners(canvas, view_.PictureExtent.X1, view_.PictureExtent.Y1, view_.PictureExtent.X2, view_.PictureExtent.Y2);
-    return raster::rasterWindow(RasterCorners(canvas, xMin, yMin, xMax, yMax), width, height, clip, view_.PictureMode);
+        clip = RasterCorners(canvas, view_.PictureExtent.X1, view_.PictureExtent.Y1, view_.PictureExtent.X2,
+                             view_.PictureExtent.Y2, detail);
+    return raster::rasterWindow(RasterCorners(canvas, xMin, yMin, xMax, yMax, detail), width, height, clip,
+                                view_.PictureMode);
 }
 
 void ViewPainter::DrawRasterImage(raster::ImagingRoutines &imaging, QObject *parent, Canvas &canvas,
                                   const QString &fileName, double xMin, double yMin, double xMax, double yMax,
-                                  int width, int height, int rasterMode, int gamma, int contrast) const
+                                  int width, int height, int rasterMode, int gamma, int contrast, int detail) const
 {
-    const raster::RasterWindow w = RasterPlacement(canvas, xMin, yMin, xMax, yMax, width, height);
+    detail = std::max(1, detail);
+    const raster::RasterWindow w = RasterPlacement(canvas, xMin, yMin, xMax, yMax, width, height, detail);
     if (w.empty())
         return;
     const QString file = existingPicture(fileName);
     if (file.isEmpty())
         return;
-    PixelUnits pixels(canvas);
+    PixelUnits pixels(canvas, detail);
     // The window and the stretch are the stored size's, which the control
     // points were given in: a picture of another size is drawn out of place
     // (squeezed into part of its box, or a part of it spread over the box),

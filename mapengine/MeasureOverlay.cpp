@@ -1,12 +1,14 @@
 // Live measuring painters (the oval, any other figure being digitized, the
 // ruler) and the image of a vertex being dragged, with segment captions.
 
+#include "mapdata/Rings.h"
 #include "mapengine/CanvasHelpers.h"
 #include "mapengine/MapControlCore.h"
 #include "mapengine/Measuring.h"
 #include "mapengine/OverlayCanvas.h"
 
 #include "mapdata/MapFunctions.h"
+#include "platform/NumberFormat.h"
 
 #include <cmath>
 #include <numbers>
@@ -19,19 +21,15 @@ namespace {
 
 constexpr Color kRed = rgb(255, 0, 0);
 
+// A shown figure: a half of the second decimal goes up.
 QString number(double v)
 {
-    return MapFunctions::RoundValue(v, 0, 2, true).toString();
-}
-
-double distance(double x1, double y1, double x2, double y2)
-{
-    return std::sqrt((x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1));
+    return platform::floatToStrF(v, platform::FloatForm::Fixed, 18, 2);
 }
 
 double distance(const TMapPoint &a, const TMapPoint &b)
 {
-    return distance(a.X, a.Y, b.X, b.Y);
+    return measure::planeLength({a.X, a.Y}, {b.X, b.Y});
 }
 
 // Of points in degrees (`degrees`: their ellipsoid), the geodesic's length.
@@ -125,25 +123,17 @@ QString MeasureText(const std::vector<TMapPoint> &points, const TMapPoint &curso
                     double *length, const measure::Ellipsoid *degrees)
 {
     const size_t n = points.size();
-    double sum = 0, digitized = 0;
-    for (size_t i = 1; i < n; ++i) {
+    double digitized = 0;
+    for (size_t i = 1; i < n; ++i)
         digitized += distance(points[i - 1], points[i], degrees);
-        if (i >= 2)
-            sum += points[i - 1].X * (points[i].Y - points[i - 2].Y);
-    }
     double area = 0;
     if (n > 2) {
         // The ring closes through the cursor back to the first point.
-        sum += points[n - 1].X * (cursor.Y - points[n - 2].Y) + cursor.X * (points[0].Y - points[n - 1].Y) +
-               points[0].X * (points[1].Y - cursor.Y);
-        area = std::fabs(sum / 2);
-        if (degrees) {
-            std::vector<TShpPoint> ring;
-            for (const TMapPoint &p : points)
-                ring.push_back({p.X, p.Y});
-            ring.push_back({cursor.X, cursor.Y});
-            area = std::fabs(measure::geodesicRingArea(*degrees, ring));
-        }
+        std::vector<TShpPoint> ring;
+        for (const TMapPoint &p : points)
+            ring.push_back({p.X, p.Y});
+        ring.push_back({cursor.X, cursor.Y});
+        area = std::fabs(degrees ? measure::geodesicRingArea(*degrees, ring) : measure::planeRingArea(ring));
     }
     const double rubber = distance(press, cursor, degrees);
     if (length)
@@ -283,13 +273,17 @@ void MapControlCore::DrawSnapIndicator(double x, double y, Qt::KeyboardModifiers
                 if (n > 1)
                     c.ellipse(Rect{first.x(), first.y(), last.x(), last.y()});
             } else if (lineLike) {
-                // The dragged vertex at the cursor.
+                // The dragged vertex at the cursor; the first corner of a
+                // ring is its closing point too.
+                const bool ringType = rings::partsAreRings(type, objectKind);
                 int position = 0;
                 for (const TShpParts &part : parts) {
                     QPoint previous;
                     TMapPoint previousMap;
+                    const int first = position, last = position + static_cast<int>(part.Points.size()) - 1;
+                    const bool corner = ringType && rings::isClosed(part.Points) && (v == first || v == last);
                     for (size_t k = 0; k < part.Points.size(); ++k, ++position) {
-                        const bool dragged = position == v;
+                        const bool dragged = position == v || (corner && (position == first || position == last));
                         const TMapPoint m = dragged ? cursor : TMapPoint{part.Points[k].X, part.Points[k].Y, 0};
                         const QPoint q = dragged ? C : MapToLogical(m.X, m.Y);
                         stepTo(k == 0, previous, previousMap, q, m);

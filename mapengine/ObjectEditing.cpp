@@ -5,6 +5,8 @@
 
 #include "mapengine/EditSupport.h"
 
+#include "mapdata/Rings.h"
+
 #include "mapdata/LayerWriting.h"
 #include "platform/Rounding.h"
 #include "platform/db/Table.h"
@@ -103,6 +105,8 @@ void MapControlCore::MoveSelection(double dX, double dY)
         return;
     TSelObject work;
     bool copied = false;
+    // The copies are one command.
+    mapdata::JournalCommand command(store_);
     for (TSelObject &entry : FSelection.Entries) {
         const TMapObject *source = objectAt(*this, entry.Layer, entry.Index);
         if (!source)
@@ -253,6 +257,8 @@ void MapControlCore::MoveObjectRecord(int destLayer, int sourceLayer, int index,
 
 void MapControlCore::DeleteSelection()
 {
+    // The objects go as one command: one undo brings them all back.
+    mapdata::JournalCommand command(store_);
     for (const TSelObject &entry : FSelection.Entries) {
         TMapLayer *L = editableLayerAt(*this, entry.Layer);
         TMapObject *obj = objectAt(*this, entry.Layer, entry.Index);
@@ -270,24 +276,43 @@ void MapControlCore::DeleteSelection()
 
 void MapControlCore::ReverseSelection()
 {
+    mapdata::JournalCommand command(store_);
+    bool polygonKept = false;
     for (const TSelObject &entry : FSelection.Entries) {
         TMapLayer *L = editableLayerAt(*this, entry.Layer);
         TMapObject *obj = objectAt(*this, entry.Layer, entry.Index);
         if (!L || !obj)
             continue;
         ReadObjectInLayerUnits(entry.Layer, entry.Index, *obj->Shape);
-        // Whole points change places: a control point keeps its pixel.
-        for (TShpParts &part : obj->Shape->Parts)
-            std::reverse(part.Points.begin(), part.Points.end());
+        if (rings::partsAreRings(L->ShapeType, obj->Shape->ShapeType)) {
+            // The rings of a polygon run as the format has them (outer rings
+            // clockwise, holes counter-clockwise; the other way round a ring
+            // is read as a hole): only rings turned the other way are put
+            // right.
+            if (!rings::normaliseRings(obj->Shape->Parts)) {
+                obj->Shape.clearParts();
+                polygonKept = true;
+                continue;
+            }
+        } else {
+            // Whole points change places: a control point keeps its pixel.
+            for (TShpParts &part : obj->Shape->Parts)
+                std::reverse(part.Points.begin(), part.Points.end());
+        }
         L->ObjectsModified = true;
         obj->Modified = true;
         journal(*this, entry.Layer, entry.Index);
     }
+    if (polygonKept)
+        store_.Notices().information(
+            QStringLiteral("Направление контуров полигона не меняется: внешний контур идёт по часовой стрелке, "
+                           "дыра - против, как их читают все программы."));
 }
 
 void MapControlCore::ApplyStyleToSelection(const std::vector<Byte> &opCodes)
 {
     const TTextRecord style = store_.Template();
+    mapdata::JournalCommand command(store_);
     for (size_t i = 0; i < FSelection.Entries.size(); ++i) {
         const TSelObject entry = FSelection.Entries[i];
         TMapLayer *L = editableLayerAt(*this, entry.Layer);

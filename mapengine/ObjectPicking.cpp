@@ -170,8 +170,10 @@ TSelObject MapControlCore::SnapToLayers(Byte mode, double x, double y, const std
             const double reach = (x1 - x0) + 1;
             auto walk = [&](bool segments, bool inside) {
                 int position = 0;
+                // The rays cross the edges of all rings: inside a hole is
+                // outside the polygon (an even count).
+                int left = 0, right = 0;
                 for (const TShpParts &part : rec.parts) {
-                    int left = 0, right = 0;
                     for (size_t k = 0; k < part.Points.size(); ++k, ++position) {
                         if (R.OnVertex)
                             break;
@@ -206,12 +208,13 @@ TSelObject MapControlCore::SnapToLayers(Byte mode, double x, double y, const std
                                 ++right;
                         }
                     }
-                    // Each ring alone: inside a hole is inside its ring too.
-                    if (R.OnVertex || R.OnSegment || (inside && (left % 2 == 1 || right % 2 == 1)))
+                    if (R.OnVertex || R.OnSegment)
                         R.Hit = 1;
                     if (R.OnVertex)
                         break;
                 }
+                if (inside && (left % 2 == 1 || right % 2 == 1))
+                    R.Hit = 1;
             };
 
             if (text) {
@@ -259,6 +262,12 @@ TSelObject MapControlCore::SnapToLayers(Byte mode, double x, double y, const std
         for (size_t j = i + 1; j < candidates.size() && !found; ++j) {
             const TSelObject &a = candidates[i], &b = candidates[j];
             if (!a.OnSegment || !b.OnSegment)
+                continue;
+            // Parallel segments (the edge two neighbours share) do not
+            // cross: a "crossing" of theirs would be no point of either.
+            const double ax = a.SegEndX - a.SegStartX, ay = a.SegEndY - a.SegStartY;
+            const double bx = b.SegEndX - b.SegStartX, by = b.SegEndY - b.SegStartY;
+            if (std::abs(ax * by - ay * bx) <= 1e-9 * std::hypot(ax, ay) * std::hypot(bx, by))
                 continue;
             const MapFunctions::TCrossing c = MapFunctions::IntersectSegments(
                 2, a.SegStartX, a.SegStartY, a.SegEndX, a.SegEndY, b.SegStartX, b.SegStartY, b.SegEndX, b.SegEndY);

@@ -102,7 +102,8 @@ void RasterServices::DrawRasterImage(const RenderJob &job, Canvas &canvas, const
                                      int rasterMode, int gamma, int contrast) const
 {
     ViewPainter(job.View()).DrawRasterImage(job.Imaging(), job.Inputs().imagingParent, canvas, fileName, xMin, yMin,
-                                            xMax, yMax, width, height, rasterMode, gamma, contrast);
+                                            xMax, yMax, width, height, rasterMode, gamma, contrast,
+                                            job.Inputs().options.sheetDetail);
 }
 
 void RasterServices::DrawMetafileRaster(const RenderJob &job, Canvas &canvas, const QString &fileName, double xMin,

@@ -91,6 +91,11 @@ struct RenderOptions {
     bool pickMarkers = false;
     // The cadastral layers from the host's cache (the control's Caching).
     bool caching = false;
+    // The sheets' pixels laid at this many times the device's resolution
+    // (into the same boxes), for a picture played at that many times its
+    // size: the bitmap export shows its sheets at its own resolution while
+    // all else keeps its size in screen pixels.
+    int sheetDetail = 1;
 };
 
 // What a render job draws with, besides the view and the store.

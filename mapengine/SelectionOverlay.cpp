@@ -339,6 +339,8 @@ void MapControlCore::DragTransformSelection(int x, int y, int handle)
     const double pivotX = FSelection.PivotX, pivotY = FSelection.PivotY;
     bool pivotMoved = false;
     double lastPivotX = pivotX, lastPivotY = pivotY;
+    // The objects move, turn or resize as one command.
+    mapdata::JournalCommand command(store_);
 
     for (size_t r = 0; r < FSelection.Entries.size(); ++r) {
         const TSelObject e = FSelection.Entries[r];

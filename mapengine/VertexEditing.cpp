@@ -7,7 +7,12 @@
 
 #include "mapengine/EditSupport.h"
 
+#include "mapdata/MapFunctions.h"
+#include "mapdata/Rings.h"
+
 #include "platform/Rounding.h"
+
+#include <cmath>
 
 using namespace mapengine::edit;
 
@@ -56,7 +61,48 @@ void recomputeBox(const TMapLayer &L, TShpObject &shape)
     fitImageBox(L, shape);
 }
 
+// Whether the parts of an object (read into `shape`) are rings of a polygon,
+// and whether they are lines: a ring keeps three corners and its first
+// corner is its closing point too, a line keeps two points.
+bool ringsOf(const TMapLayer &L, const TShpObject &shape)
+{
+    return rings::partsAreRings(L.ShapeType, shape.ShapeType);
+}
+bool linesOf(const TMapLayer &L, const TShpObject &shape)
+{
+    return rings::partsAreLines(L.ShapeType, shape.ShapeType);
+}
+
 } // namespace
+
+QString MapControlCore::PickedVertexEditFault(const TMapPoint *movedTo)
+{
+    for (const TSelObject &entry : FSelection.Entries) {
+        TMapLayer *L = editableLayerAt(*this, entry.Layer);
+        if (!L || !objectAt(*this, entry.Layer, entry.Index) || entry.VertexIndex < 0)
+            continue;
+        TShpObject shape;
+        ReadObjectInLayerUnits(entry.Layer, entry.Index, shape);
+        const bool ring = ringsOf(*L, shape);
+        size_t part = 0, place = 0;
+        if (!findVertex(shape, entry.VertexIndex, part, place))
+            continue;
+        std::vector<TShpPoint> &points = shape.Parts[part].Points;
+        if (!movedTo) {
+            if ((ring || linesOf(*L, shape)) && !rings::deleteVertex(points, place, ring))
+                return rings::deleteRefusedText(ring);
+            continue;
+        }
+        if (!ring)
+            continue;
+        double x = movedTo->X, y = movedTo->Y;
+        store_.MapPointToLayer(entry.Layer, x, y);
+        rings::moveVertex(points, place, x, y, true);
+        if (const QString fault = rings::ringFault(points); !fault.isEmpty())
+            return QStringLiteral("Вершина не перемещена: получился бы контур ") + fault + u'.';
+    }
+    return {};
+}
 
 void MapControlCore::InsertVertex(int layer, int object, int position, double x, double y)
 {
@@ -72,7 +118,7 @@ void MapControlCore::InsertVertex(int layer, int object, int position, double x,
         std::vector<TShpPoint> &points = obj->Shape->Parts[part].Points;
         // The neighbour is the vertex it follows, or the one it precedes when first.
         const TShpPoint p = newPoint(*L, &points[place > 0 ? place - 1 : place], x, y);
-        points.insert(points.begin() + static_cast<std::ptrdiff_t>(place), p);
+        rings::insertVertex(points, place, p, ringsOf(*L, *obj->Shape));
         recomputeBox(*L, *obj->Shape);
     }
     finishEdit(*this, layer, object);
@@ -86,17 +132,39 @@ void MapControlCore::DeleteVertex(int layer, int object, int position)
         return;
     ReadObjectInLayerUnits(layer, object, *obj->Shape);
     size_t part = 0, place = 0;
-    if (findVertex(*obj->Shape, position, part, place) && obj->Shape->Parts[part].Points.size() >= 2) {
+    if (findVertex(*obj->Shape, position, part, place)) {
         std::vector<TShpPoint> &points = obj->Shape->Parts[part].Points;
-        points.erase(points.begin() + static_cast<std::ptrdiff_t>(place));
-        recomputeBox(*L, *obj->Shape);
+        const bool ring = ringsOf(*L, *obj->Shape);
+        if (ring || linesOf(*L, *obj->Shape)) {
+            // A ring keeps three corners, a line two points: said, and no
+            // step is journalled that changes nothing.
+            if (!rings::deleteVertex(points, place, ring)) {
+                obj->Shape.clearParts();
+                store_.Notices().information(rings::deleteRefusedText(ring));
+                return;
+            }
+            recomputeBox(*L, *obj->Shape);
+        } else if (points.size() >= 2) {
+            points.erase(points.begin() + static_cast<std::ptrdiff_t>(place));
+            recomputeBox(*L, *obj->Shape);
+        }
     }
     finishEdit(*this, layer, object);
 }
 
 bool MapControlCore::MoveVertex(const TMapPoint &point, Qt::KeyboardModifiers shift)
 {
+    // A corner dragged onto its neighbour or onto the line of the others
+    // leaves a ring without area: the move is refused for every picked
+    // object, so that neighbours keep sharing the corner.
+    if (!(shift & (Qt::AltModifier | Qt::ControlModifier)))
+        if (const QString fault = PickedVertexEditFault(&point); !fault.isEmpty()) {
+            store_.Notices().information(fault);
+            return false;
+        }
     bool edited = false;
+    // The vertices of all the objects move as one command.
+    mapdata::JournalCommand command(store_);
     // The list is copied: finishing an edit updates the boxes of the entries.
     const std::vector<TSelObject> entries = FSelection.Entries;
     for (const TSelObject &entry : entries) {
@@ -105,7 +173,8 @@ bool MapControlCore::MoveVertex(const TMapPoint &point, Qt::KeyboardModifiers sh
         if (!L)
             continue;
         edited = true;
-        if (!obj)
+        // An object with no vertex under the cursor keeps its vertices.
+        if (!obj || entry.VertexIndex < 0)
             continue;
         const std::int32_t v = entry.VertexIndex;
         double x = point.X, y = point.Y;
@@ -132,11 +201,8 @@ bool MapControlCore::MoveVertex(const TMapPoint &point, Qt::KeyboardModifiers sh
                     }
                 } else {
                     size_t part = 0, place = 0;
-                    if (findVertex(shape, v, part, place)) {
-                        TShpPoint &p = shape.Parts[part].Points[place];
-                        p.X = x;
-                        p.Y = y;
-                    }
+                    if (findVertex(shape, v, part, place))
+                        rings::moveVertex(shape.Parts[part].Points, place, x, y, ringsOf(*L, shape));
                     recomputePointsBox(shape);
                     setPivot = true;
                 }
@@ -156,7 +222,7 @@ bool MapControlCore::MoveVertex(const TMapPoint &point, Qt::KeyboardModifiers sh
             if (findVertex(shape, v, part, place)) {
                 std::vector<TShpPoint> &points = shape.Parts[part].Points;
                 const TShpPoint p = newPoint(*L, &points[place], x, y);
-                points.insert(points.begin() + static_cast<std::ptrdiff_t>(place) + 1, p);
+                rings::insertVertexAfter(points, place, p, ringsOf(*L, shape));
             }
             // An image is drawn into its box: it stays the fitted one.
             recomputeBox(*L, shape);
@@ -166,6 +232,65 @@ bool MapControlCore::MoveVertex(const TMapPoint &point, Qt::KeyboardModifiers sh
         }
     }
     return edited;
+}
+
+namespace {
+
+// Gives every selection entry the position `find` names in its object's
+// shape (map coordinates), -1 for none.
+template <class Find>
+void pickPositions(MapControlCore &c, Find find)
+{
+    for (TSelObject &entry : c.Selection().Entries) {
+        entry.VertexIndex = -1;
+        if (!objectAt(c, entry.Layer, entry.Index))
+            continue;
+        TShpObject shape;
+        c.ReadObject(entry.Layer, entry.Index, shape);
+        entry.VertexIndex = find(shape);
+    }
+}
+
+} // namespace
+
+void MapControlCore::PickVerticesAt(double x, double y)
+{
+    // Within the pick tolerance of the point (7 pixels); a vertex exactly
+    // there (a corner the objects share) before a nearer-looking one.
+    const double tx = view_.Scale != 0 ? 7 * view_.UnitsPerPixelX / view_.Scale : 0;
+    const double ty = view_.Scale != 0 ? 7 * view_.UnitsPerPixelY / view_.Scale : 0;
+    pickPositions(*this, [&](const TShpObject &shape) {
+        std::int32_t found = -1, position = 0;
+        double best = -1;
+        for (const TShpParts &part : shape.Parts)
+            for (const TShpPoint &p : part.Points) {
+                const double dx = std::abs(p.X - x), dy = std::abs(p.Y - y);
+                if (dx <= tx && dy <= ty && (best < 0 || std::hypot(dx, dy) < best)) {
+                    best = std::hypot(dx, dy);
+                    found = position;
+                }
+                ++position;
+            }
+        return found;
+    });
+}
+
+void MapControlCore::PickSegmentsAt(double x, double y)
+{
+    // A fifth of a pixel off the segment, as the snap search finds segments.
+    const double ts = view_.Scale != 0
+                          ? ((view_.UnitsPerPixelX + view_.UnitsPerPixelY) / 2) * 0.2 / view_.Scale
+                          : 0;
+    pickPositions(*this, [&](const TShpObject &shape) {
+        std::int32_t position = 0;
+        for (const TShpParts &part : shape.Parts)
+            for (size_t k = 0; k < part.Points.size(); ++k, ++position) {
+                const TShpPoint *q = k > 0 ? &part.Points[k - 1] : nullptr, &p = part.Points[k];
+                if (q && MapFunctions::PointOnSegment(q->X, q->Y, p.X, p.Y, x, y, ts))
+                    return position;
+            }
+        return std::int32_t(-1);
+    });
 }
 
 void MapControlCore::AppendTrackPoint(int layer, int object, const QString &tracker, double x, double y,

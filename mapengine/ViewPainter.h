@@ -47,22 +47,26 @@ public:
     void DrawShadow(platform::gdi::Canvas &canvas, const std::vector<QPoint> &points) const;
 
     // ---- raster pictures (MapRasters.cpp) ----
-    // The device pixels of a box's upper-left and lower-right corners.
+    // The device pixels of a box's upper-left and lower-right corners (in
+    // pixels `detail` times finer than the device's).
     raster::Edges RasterCorners(const platform::gdi::Canvas &canvas, double xMin, double yMin, double xMax,
-                                double yMax) const;
+                                double yMax, int detail = 1) const;
     // Where a picture of width × height pixels in its box lands on the
-    // canvas in pixels, and the window of it the view shows.
+    // canvas in pixels (`detail` times finer than the device's), and the
+    // window of it the view shows.
     raster::RasterWindow RasterPlacement(const platform::gdi::Canvas &canvas, double xMin, double yMin,
-                                         double xMax, double yMax, int width, int height) const;
+                                         double xMax, double yMax, int width, int height, int detail = 1) const;
     // A picture in its box (MapControlCore::DrawRasterImage), read by the
     // imaging routines given (their hidden controls under `parent`). What
     // the picture does not give is raised in the program's words, after
     // whatever could be drawn: the imaging library's errors by their codes,
     // and a picture of another pixel size than width × height (drawn as
-    // those sizes place it) with both sizes.
+    // those sizes place it) with both sizes. With a `detail` above 1 its
+    // pixels are read at that many times the device's resolution and laid
+    // into the same box (RenderOptions::sheetDetail).
     void DrawRasterImage(raster::ImagingRoutines &imaging, QObject *parent, platform::gdi::Canvas &canvas,
                          const QString &fileName, double xMin, double yMin, double xMax, double yMax, int width,
-                         int height, int rasterMode, int gamma, int contrast) const;
+                         int height, int rasterMode, int gamma, int contrast, int detail = 1) const;
     // A ".wmf" or ".emf" picture stretched into its box, unclipped
     // (MapControlCore::DrawMetafileRaster).
     void DrawMetafileRaster(platform::gdi::Canvas &canvas, const QString &fileName, double xMin, double yMin,

@@ -26,7 +26,7 @@ public:
 
     double length(const TShpPoint &a, const TShpPoint &b) const
     {
-        return degrees_ ? measure::geodesicLeg(*degrees_, a, b).Length : std::hypot(b.X - a.X, b.Y - a.Y);
+        return degrees_ ? measure::geodesicLeg(*degrees_, a, b).Length : measure::planeLength(a, b);
     }
 
     // Directions and angles in the surveyor's axes: from the shape's y axis
@@ -62,14 +62,7 @@ public:
     // The doubled signed area (counter-clockwise positive) of a ring.
     double doubledArea(const std::vector<TShpPoint> &ring) const
     {
-        if (degrees_)
-            return 2 * measure::geodesicRingArea(*degrees_, ring);
-        double doubled = 0;
-        for (std::size_t i = 1; i < ring.size(); ++i)
-            doubled += ring[i - 1].X * ring[i].Y - ring[i].X * ring[i - 1].Y;
-        if (ring.size() > 1)
-            doubled += ring.back().X * ring.front().Y - ring.front().X * ring.back().Y;
-        return doubled;
+        return 2 * (degrees_ ? measure::geodesicRingArea(*degrees_, ring) : measure::planeRingArea(ring));
     }
 
 private:
@@ -170,7 +163,9 @@ CoordinateList MakeCoordinateList(const std::vector<TShpObject> &shapes,
                 list.Rows.push_back(row);
             }
         }
-        list.Area += std::fabs(signedDoubled) / 2;
+        // A line encloses nothing: its legs are no ring.
+        if (measure::isPolygonType(shape.ShapeType))
+            list.Area += std::fabs(signedDoubled) / 2;
     }
     list.XMin = extent.xMin;
     list.YMin = extent.yMin;

@@ -34,7 +34,7 @@ struct CoordinateList {
 // The list of the shapes in the order given. The shapes are the caller's
 // copies; nothing is kept. An object's area is its rings' signed areas
 // summed (outer rings clockwise, holes counter-clockwise, as shapes store
-// them), so a hole is taken away. A shape whose ellipsoid `degrees` gives (by
+// them), so a hole is taken away; lines and points enclose none. A shape whose ellipsoid `degrees` gives (by
 // its place; none or a shorter list: none) has its points in degrees: its
 // legs, perimeter and area are those of geodesics on that ellipsoid, in
 // metres and square metres, and its directions the geodesics' azimuths.

@@ -41,10 +41,18 @@ FormatSettings FormatSettings::ukrainian()
 
 QChar thousandSeparator()
 {
+    const QChar decimal = decimalSeparator();
     const QChar set = formatSettings().thousandSeparator;
-    if (!set.isNull())
+    if (!set.isNull() && set != decimal)
         return set;
-    return decimalSeparator() == u',' ? QChar(0x00A0) : QChar(u',');
+    // Null, or the decimal separator itself: a no-break space beside a
+    // comma, a comma beside anything else.
+    return decimal == u',' ? QChar(0x00A0) : QChar(u',');
+}
+
+InterfaceNumbers::InterfaceNumbers(QChar separator)
+    : separator_(separator.isNull() ? formatSettings().decimalSeparator : separator), pin_(separator_)
+{
 }
 
 } // namespace platform

@@ -6,6 +6,7 @@
 // installs the settings of its interface language at start, tests pin their
 // own with a ScopedService, and a change takes effect at the next call.
 
+#include "platform/Environment.h"
 #include "platform/Service.h"
 
 #include <QChar>
@@ -16,9 +17,15 @@
 namespace platform {
 
 struct FormatSettings {
-    // Null: follows the decimal separator (a no-break space beside a decimal
-    // comma, a comma beside a decimal point).
-    QChar thousandSeparator;
+    // The thousands separator: the Russian and Ukrainian forms group with a
+    // no-break space beside either decimal separator ("1 234 567,50"). Null:
+    // follows the decimal separator (a no-break space beside a decimal comma,
+    // a comma beside a decimal point). Never the decimal separator in use.
+    QChar thousandSeparator = QChar(0x00A0);
+    // The decimal separator of numbers written for a reader through a number
+    // format (a report's display format, FORMATFLOAT) that names none
+    // (InterfaceNumbers below), whatever the system's regional settings.
+    QChar decimalSeparator = u',';
     QChar dateSeparator = u'.';
     QChar timeSeparator = u':';
     // Date and time patterns in the letters of formatDateTime
@@ -58,7 +65,24 @@ inline const FormatSettings &formatSettings()
     return Service<FormatSettings>::get();
 }
 
-// The thousands separator in use (resolving the null default).
+// The thousands separator in use (resolving the null default), never the
+// decimal separator in use.
 QChar thousandSeparator();
+
+// While it lives, numbers are written with the decimal separator given, or
+// with the interface's (FormatSettings::decimalSeparator) when it is null:
+// what a report shows through a number format is written as the interface
+// writes numbers, in both report libraries and whatever the system's
+// regional settings. Reading back such a text takes the same separator.
+class InterfaceNumbers {
+public:
+    explicit InterfaceNumbers(QChar separator = QChar());
+    InterfaceNumbers(const InterfaceNumbers &) = delete;
+    InterfaceNumbers &operator=(const InterfaceNumbers &) = delete;
+
+private:
+    DecimalSeparator separator_;
+    ScopedService<DecimalSeparator> pin_;
+};
 
 } // namespace platform

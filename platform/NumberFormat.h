@@ -57,19 +57,37 @@ FloatText readFloatText(QStringView text, QStringView separators, double &value)
 // a valid integer value".
 int strToInt(QStringView text);
 
+// Where a half of the last place kept goes: away from zero, as every figure
+// is shown; to the even neighbour, as values that are stored or computed on
+// are rounded (MapFunctions::RoundValue).
+enum class Halves { AwayFromZero, ToEven };
+
 // The digits of a value as the platform's number writers round them: value =
 // 0.<digits> * 10^exponent, at most `precision` significant digits (1 to 18)
 // and, unless `decimals` is kNoDecimalLimit, no digit beyond that many
-// decimals; rounded half away from zero on the value's 18 significant digits.
-// No digits (and exponent 0) for zero, for a value that rounds to nothing
-// and for NaN and the infinities.
+// decimals. With a count of decimals the rounding is on the figure the value
+// stands for, its 15 significant digits (0.01925, binary 0.019249999...,
+// gives 0.0193 with four decimals, halves away from zero), so that every
+// writer of a fixed count of decimals (number formats, the fixed forms)
+// rounds a half of the last place shown up; without one, half away from zero
+// on the value's 18 significant digits. No digits (and exponent 0) for zero,
+// for a value that rounds to nothing and for NaN and the infinities.
 struct FloatDigits {
     bool negative = false;
     int exponent = 0;
     std::string digits;
 };
 inline constexpr int kNoDecimalLimit = 9999;
-FloatDigits floatToDecimal(double value, int precision, int decimals);
+FloatDigits floatToDecimal(double value, int precision, int decimals, Halves halves = Halves::AwayFromZero);
+// The value rounded as its figure with that many decimals shows it
+// (floatToDecimal): roundFigure(0.01925, 4) is 0.0193, roundFigure(2.5, 0) 3;
+// with halves to the even neighbour 0.0192 and 2.
+double roundFigure(double value, int decimals, Halves halves = Halves::AwayFromZero);
+// The difference of the figures two values stand for: a - b to the place of
+// the 15th significant digit of the larger. Of coordinates of millions of
+// metres, 1299810.005 - 1299800 is 10.005, where their binary values differ
+// by 10.00499999988824, which a half of the second decimal would meet.
+double figureDifference(double a, double b);
 
 // The platform's float text forms:
 // - General: the shortest of fixed and exponent form with `precision`

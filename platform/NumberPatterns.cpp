@@ -15,7 +15,7 @@
 
 namespace platform {
 
-FloatDigits floatToDecimal(double value, int precision, int decimals)
+FloatDigits floatToDecimal(double value, int precision, int decimals, Halves halves)
 {
     FloatDigits out;
     if (value == 0 || !std::isfinite(value))
@@ -23,9 +23,15 @@ FloatDigits floatToDecimal(double value, int precision, int decimals)
     out.negative = value < 0;
     precision = std::clamp(precision, 1, 18);
 
-    // 18 significant digits, correctly rounded: "d.ddddddddddddddddde+XX".
+    // The digits rounded below: without a count of decimals the value's 18
+    // significant digits; with one, the figure the value stands for, its 15
+    // significant digits (the general float text's), so that a half of the
+    // last decimal shown goes up as on paper: 192.5 m² / 10000 is binary
+    // 0.019249999..., whose figure 0.01925 ha shows 0.0193 with four decimals.
+    // Correctly rounded: "d.ddddddddddddddddde+XX".
+    const int places = decimals >= kNoDecimalLimit ? 17 : 14;
     char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 17);
+    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, places);
     std::string digits;
     const char *p = buf;
     for (; p < res.ptr && *p != 'e'; ++p)
@@ -45,7 +51,12 @@ FloatDigits floatToDecimal(double value, int precision, int decimals)
     if (keep < 0)
         return {};
     if (keep < static_cast<long>(digits.size())) {
-        const bool up = digits[static_cast<std::size_t>(keep)] >= '5';
+        const std::size_t at = static_cast<std::size_t>(keep);
+        bool up = digits[at] >= '5';
+        // An exact half of the figure goes to the even neighbour (before
+        // the first digit there is a 0).
+        if (halves == Halves::ToEven && digits[at] == '5' && digits.find_first_not_of('0', at + 1) == std::string::npos)
+            up = at > 0 && (digits[at - 1] - '0') % 2 == 1;
         digits.resize(static_cast<std::size_t>(keep));
         if (up) {
             std::size_t i = digits.size();
@@ -68,6 +79,50 @@ FloatDigits floatToDecimal(double value, int precision, int decimals)
     out.exponent = exponent;
     out.digits = std::move(digits);
     return out;
+}
+
+double roundFigure(double value, int decimals, Halves halves)
+{
+    if (!std::isfinite(value))
+        return value;
+    const FloatDigits d = floatToDecimal(value, 18, std::clamp(decimals, -308, 308), halves);
+    if (d.digits.empty())
+        return 0;
+    const std::string text = (d.negative ? "-0." : "0.") + d.digits + 'e' + std::to_string(d.exponent);
+    double out = 0;
+    std::from_chars(text.data(), text.data() + text.size(), out);
+    return out;
+}
+
+double figureDifference(double a, double b)
+{
+    const double d = a - b;
+    const double larger = std::max(std::fabs(a), std::fabs(b));
+    if (!std::isfinite(d) || larger == 0)
+        return d;
+    // The place of the larger's 15th digit: 10^-decimals. The measures take
+    // this for every leg of every polygon they measure (area captions are
+    // drawn with the map), so the usual magnitudes, 1 to 10^15, find it from
+    // the binary exponent and exact powers of ten.
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    int decimals = 0;
+    if (larger >= 1 && larger < 1e15) {
+        int binary = 0;
+        std::frexp(larger, &binary); // larger is in [2^(binary - 1), 2^binary)
+        int digits = static_cast<int>((binary - 1) * 0.30102999566398120); // floor(log10(larger)), or one less
+        if (larger >= kPowers[digits + 1])
+            ++digits;
+        decimals = 14 - digits;
+    } else {
+        decimals = 14 - static_cast<int>(std::floor(std::log10(larger)));
+        if (decimals > 300 || decimals < 0)
+            return d;
+    }
+    // |d| is at most twice the larger, so d times the scale stays below 2^53
+    // and is rounded whole exactly.
+    const double scale = decimals <= 15 ? kPowers[decimals] : std::pow(10.0, decimals);
+    return std::round(d * scale) / scale;
 }
 
 namespace {

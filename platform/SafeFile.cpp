@@ -28,7 +28,16 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes)
         f.cancelWriting();
         return false;
     }
-    return f.commit();
+    return commitWhole(f);
+}
+
+bool commitWhole(QSaveFile &file)
+{
+    if (!file.flush() || file.error() != QFileDevice::NoError) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }
 
 namespace {

@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QSaveFile;
+
 namespace platform {
 
 // Writes the bytes under a temporary name in the same folder and renames it
@@ -28,5 +30,12 @@ bool fileHasOtherNames(const QString &path);
 // unshareFile for an open descriptor: whether the file it holds has other
 // names (to be unshared, and the descriptor opened anew, before a write).
 bool sharedFile(int fd);
+
+// Puts a save file's written bytes in the place of its file, when every
+// byte reached the disk; otherwise drops them and leaves the file as it was.
+// A save file's own commit took a write that failed on a full disk for a
+// whole one, when its bytes still lay in the buffer: an empty file then
+// replaced the one that was there.
+bool commitWhole(QSaveFile &file);
 
 } // namespace platform

@@ -102,13 +102,18 @@ bool DrawImageWithLead(QObject *parent, Canvas &canvas, const ImageDrawing &d)
         *d.pictureSize = QSize(image.InfoWidth, image.InfoHeight);
     drawingControl(image);
     const int bits = std::max(8, image.InfoBits);
+    // A picture loaded smaller keeps the colours of its means in full: the
+    // mean of a block of a palette's colours is mostly none of its table,
+    // and 8 bits would quantize the view into a cube of colours with
+    // dithering (pale lines, white paper, dotted lines).
+    auto reducedBits = [&](int w, int h) { return w < image.InfoWidth || h < image.InfoHeight ? 32 : bits; };
     canvas.setStretchBltMode(platform::gdi::COLORONCOLOR);
     const int dl = toInt(d.destination.left), dt = toInt(d.destination.top);
     const int dw = toInt(d.destination.width()), dh = toInt(d.destination.height());
     const Edges &s = d.source;
     if (s.left == 0 && s.top == 0 && s.right == image.InfoWidth && s.bottom == image.InfoHeight) {
         // The whole picture at the size it is shown.
-        image.LoadResize(d.fileName, dw, dh, 0, bits);
+        image.LoadResize(d.fileName, dw, dh, 0, reducedBits(dw, dh));
         adjust(image, d.gamma, d.contrast);
         const QImage *dc = image.GetBitmapDC();
         blitSheet(canvas, dl, dt, dw, dh, *dc, QRect(0, 0, dw, dh), rop);
@@ -122,7 +127,7 @@ bool DrawImageWithLead(QObject *parent, Canvas &canvas, const ImageDrawing &d)
         const int left = rounded(s.left / d.kx), top = rounded(s.top / d.ky);
         // Only the window is copied: the rows below it need no decoding.
         image.LoadResizeNeeded = QRect(left, top, dw, dh);
-        image.LoadResize(d.fileName, shownW, shownH, 0, bits);
+        image.LoadResize(d.fileName, shownW, shownH, 0, reducedBits(shownW, shownH));
         image.LoadResizeNeeded = {};
         adjust(image, d.gamma, d.contrast);
         const QImage *dc = image.GetBitmapDC();

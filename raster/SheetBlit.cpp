@@ -144,6 +144,17 @@ void blitSheet(platform::gdi::Canvas &canvas, int x, int y, int width, int heigh
                       .scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         part = picture.rect();
     }
+    // Where the map's picture is played smaller (a print preview, a page
+    // of a report shown whole), the sheet's pixels are reduced again, by
+    // their mean rather than by the nearest pixel, so that its thin lines
+    // stay as the printed page has them.
+    const int mode = canvas.state().stretchMode;
+    canvas.setStretchBltMode(platform::gdi::HALFTONE);
+    struct ModeBack {
+        platform::gdi::Canvas &canvas;
+        int mode;
+        ~ModeBack() { canvas.setStretchBltMode(mode); }
+    } back{canvas, mode};
     if (!mayBeTransparent(picture)) {
         canvas.stretchBlt(x, y, width, height, picture, part, rop);
         return;

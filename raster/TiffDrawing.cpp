@@ -6,8 +6,11 @@
 #include "raster/TiffReader.h"
 
 #include "platform/gdi/Canvas.h"
+#include "platform/gdi/RasterOps.h"
+#include "platform/imaging/ReducedLevels.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace raster {
@@ -30,12 +33,56 @@ bool DrawTiffRegion(const QString &fileName, platform::gdi::Canvas &canvas, cons
         *pictureSize = QSize(static_cast<int>(std::min<std::uint32_t>(first.tagValue(tagImageWidth, 0), INT32_MAX)),
                              static_cast<int>(std::min<std::uint32_t>(first.tagValue(tagImageLength, 0), INT32_MAX)));
     }
+    canvas.setStretchBltMode(platform::gdi::COLORONCOLOR);
+    // Shown 2 times smaller or more: from the page's reduced levels, kept
+    // between views (a line scan is reduced keeping its lines instead, and
+    // quickly, row by row).
+    const TTIFFIFD &page = tiff.Page(0);
+    if (page.BitsPerSample() > 1 && dw < source.width() && dh < source.height() && dw <= INT32_MAX &&
+        dh <= INT32_MAX && source.right <= INT32_MAX && source.bottom <= INT32_MAX) {
+        const platform::imaging::LevelSheet sheet{
+            QStringLiteral("own"), fileName, 0,
+            QSize(static_cast<int>(std::min<std::uint32_t>(page.tagValue(tagImageWidth, 0), INT32_MAX)),
+                  static_cast<int>(std::min<std::uint32_t>(page.tagValue(tagImageLength, 0), INT32_MAX)))};
+        QImage image;
+        const bool served = platform::imaging::reduceByLevels(
+            sheet, QRect(toInt(source.left), toInt(source.top), toInt(source.width()), toInt(source.height())),
+            QSize(toInt(dw), toInt(dh)), {},
+            [&](const QRect &window, const QSize &size, QImage &pixels, bool &mask) {
+                bool held = true;
+                const std::optional<Dib> level = tiff.GetPageRegion(1, window.left(), window.top(), window.width(),
+                                                                    window.height(), size.height(), 0, &held,
+                                                                    nullptr, size.width());
+                if (!level || !held || level->width() != size.width())
+                    return false;
+                pixels = level->toImage(size.width());
+                mask = page.AlphaSample() < 0;
+                return !pixels.isNull();
+            },
+            image);
+        if (served) {
+            // The layer's gamma on shades of black and on colours, as a
+            // window read with it has it.
+            if (gamma != 0 && ((page.Photometric() == phBlackIsZero && page.BitsPerSample() == 8) ||
+                               page.Photometric() == phRgb)) {
+                const std::array<std::uint8_t, 256> table = platform::gdi::gammaTable(gamma);
+                for (int y = 0; y < image.height(); ++y) {
+                    auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+                    for (int x = 0; x < image.width(); ++x)
+                        line[x] = qRgba(table[qRed(line[x])], table[qGreen(line[x])], table[qBlue(line[x])],
+                                        qAlpha(line[x]));
+                }
+            }
+            blitSheet(canvas, toInt(destination.left), toInt(destination.top), toInt(dw), toInt(dh), image,
+                      image.rect(), rop);
+            return true;
+        }
+    }
     bool whole = true;
     std::vector<bool> held;
     const std::optional<Dib> dib = tiff.GetPageRegion(1, source.left, source.top, source.width(), source.height(),
                                                       toInt(dh), gamma, &whole, &held, toInt(dw));
     if (!dib) {
-        const TTIFFIFD &page = tiff.Page(0);
         const std::uint32_t width = page.tagValue(tagImageWidth, 0), height = page.tagValue(tagImageLength, 0);
         if (width == 0 || height == 0)
             throw TiffError(tiffStructureErrorText());
@@ -50,7 +97,6 @@ bool DrawTiffRegion(const QString &fileName, platform::gdi::Canvas &canvas, cons
     const QImage image = dib->toImage(toInt(std::min<std::int64_t>(dw, dib->width())));
     if (image.isNull())
         return false;
-    canvas.setStretchBltMode(platform::gdi::COLORONCOLOR);
     if (whole) {
         blitSheet(canvas, toInt(destination.left), toInt(destination.top), toInt(dw), toInt(dh), image,
                   QRect(0, 0, image.width(), image.height()), rop);
@@ -77,7 +123,6 @@ bool DrawTiffRegion(const QString &fileName, platform::gdi::Canvas &canvas, cons
                       QRect(0, 0, image.width(), static_cast<int>(end - j)), rop);
         j = end;
     }
-    const TTIFFIFD &page = tiff.Page(0);
     throw TiffError(tiffCompressionDecoded(page.Compression()) ? tiffReadErrorText() : tiffCompressionErrorText());
 }
 

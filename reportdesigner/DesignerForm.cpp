@@ -1092,9 +1092,23 @@ void TfrDesignerForm::BeforeChange()
 
 void TfrDesignerForm::RecordChange(const std::vector<TfrView *> &objects)
 {
+    changeRecorded_ = false;
     if (TfrPage *page = controller_->ShownPage())
-        History.Record(UndoKind::Changed, *page, controller_->ShownPageIndex(), objects);
+        changeRecorded_ = History.Record(UndoKind::Changed, *page, controller_->ShownPageIndex(), objects);
     SetModified(true);
+}
+
+void TfrDesignerForm::RecordAlsoChanged(const std::vector<TfrView *> &objects)
+{
+    if (TfrPage *page = controller_->ShownPage(); page && changeRecorded_)
+        History.Extend(*page, controller_->ShownPageIndex(), objects);
+}
+
+void TfrDesignerForm::CancelChange()
+{
+    if (changeRecorded_)
+        History.DropLast();
+    changeRecorded_ = false;
 }
 
 void TfrDesignerForm::RecordInsertion(const std::vector<TfrView *> &objects)

@@ -103,6 +103,8 @@ public:
     void ShowError(const QString &caption, const QString &text) override;
     void ScrollTo(const QPoint &point) override;
     void RecordChange(const std::vector<TfrView *> &objects) override;
+    void RecordAlsoChanged(const std::vector<TfrView *> &objects) override;
+    void CancelChange() override;
     void RecordInsertion(const std::vector<TfrView *> &objects) override;
     void RecordDeletion(const std::vector<TfrView *> &objects) override;
     void RecordOrderChange() override;
@@ -233,6 +235,8 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
 
 private:
+    // The last change asked to be recorded went into the history.
+    bool changeRecorded_ = false;
     void FormCreate();
     void FormShow();
     void FormDestroy();

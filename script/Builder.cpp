@@ -193,6 +193,7 @@ void TfsBuilder::buildParameterGroup(TfsXMLItem *element, TfsProcVariable *proc,
             auto *param = static_cast<TfsParamItem *>(
                 makeVariable(element, declaration, i, proc->Program, varParams || byName, true, nullptr, name));
             param->DefValue = param->Value;
+            param->Owner = proc;
             proc->Add(param);
             proc->Program->Add(name, param);
             byName = false;
@@ -341,7 +342,9 @@ void TfsBuilder::buildAssignment(TfsXMLItem *element, TfsScript *script, TfsStat
         case '&':
         case '+': {
             auto plus = std::make_unique<TfsAssignPlusStmt>(script, pos, UnitName);
-            plus->Join = join;
+            plus->Rule = join                                ? PlusRule::Join
+                         : Order == OperatorOrder::JavaScript ? PlusRule::JavaScript
+                                                              : PlusRule::Add;
             s = std::move(plus);
             break;
         }
@@ -349,6 +352,10 @@ void TfsBuilder::buildAssignment(TfsXMLItem *element, TfsScript *script, TfsStat
         case '/': s = std::make_unique<TfsAssignDivStmt>(script, pos, UnitName); break;
         default: s = std::make_unique<TfsAssignmentStmt>(script, pos, UnitName); break;
         }
+    }
+    if (auto *arithmetic = dynamic_cast<TfsAssignArithmeticStmt *>(s.get())) {
+        arithmetic->JavaScript = Order == OperatorOrder::JavaScript;
+        arithmetic->Widens = Order == OperatorOrder::JavaScript || Order == OperatorOrder::Basic;
     }
     s->Designator = designator.release();
     s->Expression = expression.release();
@@ -864,6 +871,7 @@ void TfsBuilder::pushExpression(TfsXMLItem *element, TfsScript *script, TfsExpre
 TfsSetExpression *TfsBuilder::buildSet(TfsXMLItem *element, TfsScript *script)
 {
     auto set = std::make_unique<TfsSetExpression>();
+    set->JavaScript = Order == OperatorOrder::JavaScript;
     for (int i = 0; i < element->Count(); ++i) {
         TfsXMLItem *child = element->Items(i);
         const QByteArray kind = lower(child->Name);
@@ -1140,8 +1148,12 @@ void TfsBuilder::ensureNotDeclared(TfsScript *script, const QByteArray &name)
 
 TfsCustomVariable *TfsBuilder::lookUpVariable(TfsScript *script, const QByteArray &name)
 {
-    if (TfsCustomVariable *v = script->Find(name))
+    if (TfsCustomVariable *v = script->Find(name)) {
+        if (v->Kind == VarKind::Plain && script->FindLocal(name) != v)
+            if (auto *param = dynamic_cast<TfsParamItem *>(v))
+                param->NamedInside = true;
         return v;
+    }
     if (needDeclared_)
         fail(msg_.SIdUndeclared + quoted(name));
     // Undeclared names of the line-oriented language are Variants of the

@@ -4,7 +4,14 @@
 #include "script/Script.h"
 #include "script/XmlDocument.h"
 
+#include <QLocale>
+
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <exception>
+#include <string>
+#include <string_view>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -156,6 +163,230 @@ Variant JoinValues(Variant l, const Variant &r)
     const QString left = l.toString();
     CheckNewString(qint64(left.size()) + text.size());
     return Variant(left + text);
+}
+
+Variant PlusOf(PlusRule rule, Variant l, Variant r)
+{
+    switch (rule) {
+    case PlusRule::Join: return JoinValues(std::move(l), r);
+    case PlusRule::JavaScript: JavaScriptOperands(OpKind::Plus, l, r); break;
+    case PlusRule::Add: break;
+    }
+    return PlusValues(std::move(l), r);
+}
+
+namespace {
+
+void booleanAsNumber(Variant &v)
+{
+    if (v.type() == VarType::Boolean)
+        v = Variant(v.rawInteger() ? 1 : 0);
+}
+
+// A text as JavaScript reads it as a number: blanks around it left out, an
+// empty text 0, a decimal number, a whole number written 0x, 0o or 0b,
+// Infinity; anything else NaN ("abc", "12px").
+double javaScriptTextNumber(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return 0;
+    if (t.size() > 2 && t[0] == u'0') {
+        const char16_t kind = t[1].toLower().unicode();
+        const int base = kind == u'x' ? 16 : kind == u'o' ? 8 : kind == u'b' ? 2 : 0;
+        if (base != 0) {
+            double value = 0;
+            for (qsizetype i = 2; i < t.size(); ++i) {
+                const int digit = QStringLiteral("0123456789abcdef").indexOf(t[i].toLower());
+                if (digit < 0 || digit >= base)
+                    return std::nan("");
+                value = value * base + digit;
+            }
+            return value;
+        }
+    }
+    const QStringView unsignedPart = t[0] == u'+' || t[0] == u'-' ? QStringView(t).sliced(1) : QStringView(t);
+    if (unsignedPart == QLatin1String("Infinity"))
+        return t[0] == u'-' ? -HUGE_VAL : HUGE_VAL;
+    // Digits, a point and an exponent only: toDouble alone would take "inf"
+    // and "nan" too.
+    bool digits = false;
+    qsizetype i = 0;
+    const auto run = [&] {
+        while (i < unsignedPart.size() && unsignedPart[i].isDigit() && unsignedPart[i].unicode() < 128) {
+            ++i;
+            digits = true;
+        }
+    };
+    run();
+    if (i < unsignedPart.size() && unsignedPart[i] == u'.') {
+        ++i;
+        run();
+    }
+    if (digits && i < unsignedPart.size() && (unsignedPart[i] == u'e' || unsignedPart[i] == u'E')) {
+        ++i;
+        if (i < unsignedPart.size() && (unsignedPart[i] == u'+' || unsignedPart[i] == u'-'))
+            ++i;
+        digits = false;
+        run();
+    }
+    if (!digits || i != unsignedPart.size())
+        return std::nan("");
+    return QLocale::c().toDouble(t);
+}
+
+void textAsNumber(Variant &v)
+{
+    if (v.isString())
+        v = Variant(javaScriptTextNumber(v.rawString()));
+}
+
+bool isNaN(const Variant &v)
+{
+    return v.type() == VarType::Double && std::isnan(v.rawDouble());
+}
+
+} // namespace
+
+void JavaScriptOperands(OpKind op, Variant &l, Variant &r)
+{
+    if (op == OpKind::Plus && l.isString() != r.isString()) {
+        if (l.isString())
+            r = Variant(JavaScriptText(r));
+        else
+            l = Variant(JavaScriptText(l));
+        return;
+    }
+    booleanAsNumber(l);
+    booleanAsNumber(r);
+    // Two texts join; any other operator reads them as numbers.
+    if (op != OpKind::Plus) {
+        textAsNumber(l);
+        textAsNumber(r);
+    }
+}
+
+bool JavaScriptComparable(Variant &l, Variant &r)
+{
+    if (l.isString() && r.isString())
+        return true;
+    const auto numeric = [](const Variant &v) {
+        return v.type() == VarType::Boolean || (v.isNumeric() && v.type() != VarType::Date);
+    };
+    if ((l.isString() || numeric(l)) && (r.isString() || numeric(r))) {
+        booleanAsNumber(l);
+        booleanAsNumber(r);
+        textAsNumber(l);
+        textAsNumber(r);
+    }
+    return !isNaN(l) && !isNaN(r);
+}
+
+namespace {
+
+// ECMAScript's Number::toString: the shortest digits that read back as the
+// number, laid out plainly from 1e-6 up to 1e21, with an exponent beyond.
+QString javaScriptNumber(double x)
+{
+    if (std::isnan(x))
+        return QStringLiteral("NaN");
+    if (std::isinf(x))
+        return x > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+    if (x == 0)
+        return QStringLiteral("0");
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific);
+    const std::string_view sci(buf, static_cast<size_t>(res.ptr - buf));
+    const size_t e = sci.find('e');
+    std::string digits(sci.substr(0, e));
+    digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
+    const int k = static_cast<int>(digits.size());
+    // x = 0.digits * 10^n
+    const int n = std::stoi(std::string(sci.substr(e + 1))) + 1;
+    std::string out = x < 0 ? "-" : "";
+    if (k <= n && n <= 21) {
+        out += digits + std::string(static_cast<size_t>(n - k), '0');
+    } else if (0 < n && n <= 21) {
+        out += digits.substr(0, static_cast<size_t>(n)) + '.' + digits.substr(static_cast<size_t>(n));
+    } else if (-6 < n && n <= 0) {
+        out += "0." + std::string(static_cast<size_t>(-n), '0') + digits;
+    } else {
+        out += digits.substr(0, 1);
+        if (k > 1)
+            out += '.' + digits.substr(1);
+        out += n - 1 < 0 ? "e-" : "e+";
+        out += std::to_string(std::abs(n - 1));
+    }
+    return QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
+}
+
+} // namespace
+
+QString JavaScriptText(const Variant &v)
+{
+    switch (v.type()) {
+    case VarType::Null: return QStringLiteral("null");
+    case VarType::Empty: return QStringLiteral("undefined");
+    case VarType::Boolean: return v.rawInteger() ? QStringLiteral("true") : QStringLiteral("false");
+    case VarType::Single: return javaScriptNumber(static_cast<double>(static_cast<float>(v.rawDouble())));
+    case VarType::Double: return javaScriptNumber(v.rawDouble());
+    case VarType::Currency: return javaScriptNumber(static_cast<double>(v.rawCurrency()) / 10000.0);
+    default: return v.toString();
+    }
+}
+
+void CompareBoolean(OperatorOrder order, Variant &l, Variant &r)
+{
+    const bool lb = l.type() == VarType::Boolean, rb = r.type() == VarType::Boolean;
+    if (order == OperatorOrder::Basic || (!lb && !rb))
+        return;
+    const auto number = [](const Variant &v) { return v.isNumeric() && v.type() != VarType::Date; };
+    const auto zeroOne = [](const Variant &flag) { return Variant(flag.rawInteger() ? 1 : 0); };
+    if (lb && rb) {
+        l = zeroOne(l);
+        r = zeroOne(r);
+    } else if (order == OperatorOrder::Pascal) {
+        // Free Pascal takes a whole number left of a Boolean as a Boolean; a
+        // Boolean left of a number, or beside a float, is -1 or 0, as the
+        // Variant rules have it.
+        if (rb && l.isInteger()) {
+            l = Variant(l.rawInteger() != 0 ? 1 : 0);
+            r = zeroOne(r);
+        }
+    } else if (lb && number(r)) {
+        l = zeroOne(l);
+    } else if (rb && number(l)) {
+        r = zeroOne(r);
+    }
+}
+
+bool ConditionTrue(OperatorOrder order, const Variant &v)
+{
+    if (order == OperatorOrder::JavaScript)
+        return Truthy(v);
+    if (v.isNull() || v.isEmpty())
+        return false;
+    try {
+        return v.toBool();
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool Truthy(const Variant &v)
+{
+    switch (v.type()) {
+    case VarType::Empty:
+    case VarType::Null: return false;
+    case VarType::String:
+    case VarType::OleStr: return !v.rawString().isEmpty();
+    case VarType::Single:
+    case VarType::Double:
+    case VarType::Date: return v.rawDouble() != 0 && !std::isnan(v.rawDouble());
+    default:
+        // An array or an automation object is an object: true.
+        return v.isArray() || v.isDispatch() || v.toBool();
+    }
 }
 
 OperatorOrder OperatorOrderOf(const QByteArray &name)
@@ -318,6 +549,12 @@ public:
             va = Variant(a);
         if (ib)
             vb = Variant(b);
+        if (Order == OperatorOrder::JavaScript) {
+            if (!JavaScriptComparable(va, vb))
+                return K == OpKind::NonEq;
+        } else if (va.type() == VarType::Boolean || vb.type() == VarType::Boolean) {
+            CompareBoolean(Order, va, vb);
+        }
         return relation<K>(platform::varCompare(va, vb));
     }
 };
@@ -340,12 +577,18 @@ public:
             return result;
         }
         Variant l = Left->GetValue();
+        Variant r = Right->GetValue();
+        if (JavaScript)
+            JavaScriptOperands(K, l, r);
         switch (K) {
-        case OpKind::Plus: return PlusValues(std::move(l), Right->GetValue());
-        case OpKind::Minus: return l - Right->GetValue();
-        case OpKind::Mul: return l * Right->GetValue();
-        case OpKind::DivInt: return platform::varIntDiv(l, Right->GetValue());
-        default: return platform::varMod(l, Right->GetValue());
+        case OpKind::Plus: return PlusValues(std::move(l), r);
+        case OpKind::Minus: return l - r;
+        case OpKind::Mul: return l * r;
+        case OpKind::DivInt: return platform::varIntDiv(l, r);
+        default:
+            if (JavaScript && fractional(l, r))
+                return Variant(std::fmod(l.toDouble(), r.toDouble()));
+            return platform::varMod(l, r);
         }
     }
     std::int32_t GetWhole(Variant &wide) override
@@ -358,6 +601,8 @@ public:
         if (wide.isEmpty()) {
             const std::int32_t b = Right->GetWhole(wide);
             if (wide.isEmpty()) {
+                if (Widens)
+                    return widened(a, b, wide);
                 switch (K) {
                 case OpKind::Plus: return platform::int32Add(a, b);
                 case OpKind::Minus: return platform::int32Sub(a, b);
@@ -381,6 +626,36 @@ public:
     }
 
 private:
+    // JavaScript's "%" is the remainder of the numbers as they are (7.5 % 2
+    // is 1.5, "abc" % 3 NaN, 1e20 % 3 1); Integers and a divisor of 0 go
+    // the Variant way.
+    static bool fractional(const Variant &l, const Variant &r)
+    {
+        const auto floating = [](const Variant &v) {
+            return v.type() == VarType::Double || v.type() == VarType::Single || v.type() == VarType::Currency;
+        };
+        return (floating(l) || floating(r)) && l.isNumeric() && r.isNumeric() && r.toDouble() != 0;
+    }
+    // The exact result, in `wide` when it does not fit 32 bits.
+    static std::int32_t widened(std::int32_t a, std::int32_t b, Variant &wide)
+    {
+        qint64 exact;
+        switch (K) {
+        case OpKind::Plus: exact = qint64{a} + b; break;
+        case OpKind::Minus: exact = qint64{a} - b; break;
+        case OpKind::Mul: exact = qint64{a} * b; break;
+        case OpKind::DivInt:
+            if (b == 0)
+                return platform::int32Div(a, b);
+            exact = qint64{a} / b;
+            break;
+        default: return platform::int32Mod(a, b);
+        }
+        if (Variant::fitsInt32(exact))
+            return static_cast<std::int32_t>(exact);
+        wide = Variant(exact);
+        return 0;
+    }
     static std::int32_t wideResult(const Variant &l, const Variant &r, Variant &wide)
     {
         switch (K) {
@@ -408,21 +683,13 @@ public:
     TDivFloatNode() : TfsOperatorNode(OpKind::DivFloat) {}
     Variant GetValue() override
     {
-        const Variant l = Left->GetValue();
-        return l / Right->GetValue();
+        Variant l = Left->GetValue();
+        Variant r = Right->GetValue();
+        if (JavaScript)
+            JavaScriptOperands(Op, l, r);
+        return l / r;
     }
 };
-
-// A value as a condition of the C-like languages: a number unless 0, a text
-// unless empty, never Null or Empty.
-bool truthy(const Variant &v)
-{
-    if (v.isNull() || v.isEmpty())
-        return false;
-    if (v.isString())
-        return !v.rawString().isEmpty();
-    return v.toBool();
-}
 
 class TOrNode : public TfsOperatorNode {
 public:
@@ -431,9 +698,9 @@ public:
     {
         Variant l = Left->GetValue();
         if (GivesOperand)
-            return truthy(l) ? l : Right->GetValue();
+            return Truthy(l) ? l : Right->GetValue();
         if (CLogic)
-            return Variant(truthy(l) || truthy(Right->GetValue()));
+            return Variant(Truthy(l) || Truthy(Right->GetValue()));
         if (IsBoolean)
             return l.toBool() ? l : Right->GetValue();
         return platform::varOr(l, Right->GetValue());
@@ -443,7 +710,7 @@ public:
         if (IsBoolean)
             return Left->GetBool() || Right->GetBool();
         if (CLogic)
-            return truthy(Left->GetValue()) || truthy(Right->GetValue());
+            return Truthy(Left->GetValue()) || Truthy(Right->GetValue());
         return GetValue().toBool();
     }
 };
@@ -455,9 +722,9 @@ public:
     {
         Variant l = Left->GetValue();
         if (GivesOperand)
-            return truthy(l) ? Right->GetValue() : l;
+            return Truthy(l) ? Right->GetValue() : l;
         if (CLogic)
-            return Variant(truthy(l) && truthy(Right->GetValue()));
+            return Variant(Truthy(l) && Truthy(Right->GetValue()));
         if (IsBoolean)
             return l.toBool() ? Right->GetValue() : l;
         return platform::varAnd(l, Right->GetValue());
@@ -467,7 +734,7 @@ public:
         if (IsBoolean)
             return Left->GetBool() && Right->GetBool();
         if (CLogic)
-            return truthy(Left->GetValue()) && truthy(Right->GetValue());
+            return Truthy(Left->GetValue()) && Truthy(Right->GetValue());
         return GetValue().toBool();
     }
 };
@@ -492,14 +759,22 @@ public:
     TNotNode() : TfsOperatorNode(OpKind::Not) {}
     Variant GetValue() override
     {
-        return CLogic ? Variant(!truthy(Left->GetValue())) : platform::varNot(Left->GetValue());
+        return CLogic ? Variant(!Truthy(Left->GetValue())) : platform::varNot(Left->GetValue());
     }
 };
 
 class TUnMinusNode : public TfsOperatorNode {
 public:
     TUnMinusNode() : TfsOperatorNode(OpKind::UnMinus) {}
-    Variant GetValue() override { return platform::varNeg(Left->GetValue()); }
+    Variant GetValue() override
+    {
+        Variant v = Left->GetValue();
+        if (JavaScript) {
+            booleanAsNumber(v);
+            textAsNumber(v);
+        }
+        return platform::varNeg(v);
+    }
 };
 
 class TInNode : public TfsOperatorNode {
@@ -697,6 +972,9 @@ bool TfsExpression::PushOperator(const QByteArray &text)
     const bool logical = n->Op == OpKind::And || n->Op == OpKind::Or || n->Op == OpKind::Not;
     n->CLogic = (Order == OperatorOrder::C || Order == OperatorOrder::JavaScript) && logical;
     n->GivesOperand = Order == OperatorOrder::JavaScript && n->Op != OpKind::Not && logical;
+    n->JavaScript = Order == OperatorOrder::JavaScript;
+    n->Widens = Order == OperatorOrder::JavaScript || Order == OperatorOrder::Basic;
+    n->Order = Order;
     switch (n->Op) {
     case OpKind::LeftBracket:
     case OpKind::Not:
@@ -801,6 +1079,55 @@ int depthOf(TfsExpressionNode *root)
     return deepest;
 }
 
+bool isText(const ScriptType &t)
+{
+    return t.code == fvtString || t.code == fvtChar;
+}
+
+bool isScalar(const ScriptType &t)
+{
+    return isText(t) || t.code == fvtInt || t.code == fvtFloat || t.code == fvtBool || t.code == fvtVariant ||
+           t.code == fvtEnum;
+}
+
+// JScript's operators take values of every kind JavaScript has: "+" with a
+// text on either side is a text (the sides join), the other arithmetic
+// reads a text as a number and a Boolean as 1 or 0, and any two compare;
+// "+" with a Variant side may be either.
+void javaScriptTypes(OpKind op, const ScriptType &l, const ScriptType &r, bool &ok, ScriptType &type)
+{
+    const bool scalars = isScalar(l) && isScalar(r);
+    const bool mixed = isText(l) || isText(r) || l.code == fvtBool || r.code == fvtBool;
+    switch (op) {
+    case OpKind::Plus:
+        if (isText(l) || isText(r)) {
+            ok = true;
+            type = {fvtString, {}};
+        } else if (mixed && scalars) {
+            ok = true;
+            type = {fvtVariant, {}};
+        } else if (ok && (l.code == fvtVariant || r.code == fvtVariant)) {
+            type = {fvtVariant, {}};
+        }
+        return;
+    case OpKind::Minus:
+    case OpKind::Mul:
+    case OpKind::DivFloat:
+    case OpKind::DivInt:
+    case OpKind::Mod:
+    case OpKind::UnMinus:
+        if (mixed && scalars) {
+            ok = true;
+            type = {fvtVariant, {}};
+        }
+        return;
+    default:
+        if (isComparison(op) && scalars)
+            ok = true;
+        return;
+    }
+}
+
 // The types bottom-up; the first incompatible node's position.
 void checkTypes(TfsExpressionNode *node, TfsScript *script, QByteArray &bad)
 {
@@ -827,6 +1154,8 @@ void checkTypes(TfsExpressionNode *node, TfsScript *script, QByteArray &bad)
         o->IsInteger = false;
         type = {!o->GivesOperand || o->IsBoolean ? fvtBool : fvtVariant, {}};
     }
+    if (o->JavaScript && !o->CLogic)
+        javaScriptTypes(o->Op, l, r, ok, type);
     if (!ok && bad.isEmpty())
         bad = o->SourcePos.isEmpty() ? QByteArray("0:0") : o->SourcePos;
     o->Typ = type.code;
@@ -880,6 +1209,7 @@ QByteArray TfsExpression::Finish()
     TypeName = root_->TypeName;
     auto *node = dynamic_cast<TfsDesignatorNode *>(root_);
     IsReadOnly = !node || node->Designator->IsReadOnly;
+    truthy_ = Order == OperatorOrder::JavaScript && Typ != fvtBool;
     prepareCompare();
     return bad;
 }
@@ -1045,7 +1375,9 @@ TfsExpression::AppendChain TfsExpression::AppendPieces(const TfsDesignator &targ
             break;
         if ((op->Op != OpKind::Plus && op->Op != OpKind::StrCat) || op->IsInteger || !op->Left || !op->Right)
             return chain;
-        pieces.push_back({op->Right, op->Op == OpKind::StrCat});
+        pieces.push_back({op->Right, op->Op == OpKind::StrCat ? PlusRule::Join
+                                     : op->JavaScript            ? PlusRule::JavaScript
+                                                                 : PlusRule::Add});
         node = op->Left;
     }
     auto *first = dynamic_cast<TfsDesignatorNode *>(node);

@@ -131,7 +131,47 @@ public:
     // ... except JavaScript's && and ||, which give the operand that
     // decided (0 && x is 0, "" || "a" is "a").
     bool GivesOperand = false;
+    // JScript's arithmetic: "+" joins when a side is a text (PlusRule), and
+    // the other operators take texts as the numbers they read as ("3" * 2).
+    bool JavaScript = false;
+    // Whole numbers of the integer flag go beyond 32 bits instead of
+    // wrapping, as JavaScript's numbers and VB's Variants do (2147483647 * 2
+    // is 4294967294 there); Pascal's and the C-like Integers wrap.
+    bool Widens = false;
+    // The order of the language it was written in: a comparison of a
+    // Boolean with a number compares as the language does (CompareBoolean).
+    OperatorOrder Order = OperatorOrder::Pascal;
 };
+
+// A Boolean compared with a number or a Boolean, as the language compares
+// them: Pascal takes a whole number left of a Boolean as a Boolean (a
+// Variant holding a dBase 0/1 field: 1 = True and 2 = True, as Free Pascal
+// has it; True = 1 and 1.0 = True stay False there), the C-like language
+// and JScript take a Boolean as 1 or 0 (1 == true, 2 != true, true > false,
+// as C and JavaScript have it); the Booleans then compare as 0 and 1. The
+// BASIC-like language keeps VB's True of -1 (1 = True is False). Anything
+// else is left as it is.
+void CompareBoolean(OperatorOrder order, Variant &l, Variant &r);
+
+// A value as JScript takes it for a condition (if, while, for, do ... while,
+// !, && and ||), as JavaScript does, and as the C-like language's !, && and
+// || take it: false for Null, Empty, an empty text, 0 and NaN; true for any
+// other number, any other text ("0" and "false" too), an array or object.
+bool Truthy(const Variant &v);
+
+// A value a host takes as a condition (the report's IIF) in a language of
+// the order: JScript's truth (Truthy); elsewhere a Boolean, a number other
+// than 0 or a text that reads as True is true, anything else (Null, Empty,
+// another text) false, as the languages convert a value to a Boolean.
+bool ConditionTrue(OperatorOrder order, const Variant &v);
+
+// How a "+" (or "&") takes its operands: numbers add and texts join
+// (Pascal's, the C-like and the BASIC-like "+"); the texts of both sides
+// joined whatever they hold (the BASIC-like "&"); or as JavaScript's "+": a
+// text on either side makes the other its JavaScript text and the two join
+// ("k=" + 5 is "k=5", "a" + 1 + 2 "a12", 1 + 2 + "a" "3a", a Boolean
+// "true"), otherwise numbers add.
+enum class PlusRule : std::uint8_t { Add, Join, JavaScript };
 
 // l + r and l & r (the string join: the texts of both, whatever they hold)
 // as the operators compute them (the "+" without its integer flag): the
@@ -139,6 +179,24 @@ public:
 // alike.
 Variant PlusValues(Variant l, const Variant &r);
 Variant JoinValues(Variant l, const Variant &r);
+Variant PlusOf(PlusRule rule, Variant l, Variant r);
+// The operands of a JScript arithmetic operator of the kind, before the
+// Variant operator takes them, as JavaScript takes them: for "+" with a
+// text on exactly one side, the other side becomes its JavaScript text (the
+// two join); otherwise a Boolean is the number 1 or 0 (true + 1 is 2, not
+// the 0 of True's -1), and the other operators read a text as JavaScript
+// does ("" * 3 is 0, "0x10" * 1 16, "abc" - 1 NaN).
+void JavaScriptOperands(OpKind op, Variant &l, Variant &r);
+// The sides of a JScript comparison as JavaScript compares them: two texts
+// as texts; a text beside a number or a Boolean, and a Boolean beside a
+// number, as numbers (true 1, "" 0, " 5 " 5, "abc" NaN). False when a side
+// is NaN: then only "!=" holds.
+bool JavaScriptComparable(Variant &l, Variant &r);
+// A value as JavaScript writes it where it joins a text: a number in its
+// shortest form that reads back the same (0.1 * 3 "0.30000000000000004",
+// 1e21 "1e+21"), a Boolean "true" or "false", Null "null", Empty
+// "undefined"; a date as the date's text.
+QString JavaScriptText(const Variant &v);
 
 // A node of the operator's text ("+", "div", "unminus", "strcat" ...), of
 // the class its kind needs; null for an unknown text.
@@ -162,6 +220,8 @@ public:
             if (l.type() == platform::VarType::Integer && r.type() == platform::VarType::Integer)
                 return compareIntegers(l.rawInteger(), r.rawInteger());
         }
+        if (truthy_)
+            return Truthy(root_->GetValue());
         return root_->GetBool();
     }
     // Writes through the root's designator unless the expression is read-only.
@@ -186,12 +246,12 @@ public:
     TfsCustomVariable *SingleOperand() const;
     // For target := this, when this is the target's place followed by
     // pieces joined with "+" or "&" (s + a + b, a[i] + x): that place's
-    // node and the pieces in order, with whether each is joined by "&";
+    // node and the pieces in order, each with the rule it is joined by;
     // First is none otherwise. The tree stays as it is.
     struct AppendChain {
         struct Piece {
             TfsExpressionNode *Node;
-            bool Join;
+            PlusRule Rule;
         };
         TfsDesignatorNode *First = nullptr;
         std::vector<Piece> Pieces;
@@ -229,6 +289,9 @@ private:
 
     TfsExpressionNode *current_;
     TfsExpressionNode *root_;
+    // A JScript condition that is no Boolean operation: JavaScript's truth
+    // of its value.
+    bool truthy_ = false;
     const Variant *compareLeft_ = nullptr;
     const Variant *compareRight_ = nullptr;
     OpKind compareOp_ = OpKind::None;

@@ -208,6 +208,8 @@ std::shared_ptr<const ParsedGrammar> parseGrammar(const QByteArray &grammar)
             lexer.SkipEOL = false;
         else if (setting == "casesensitive" && value == "1")
             lexer.CaseSensitive = true;
+        else if (setting == "doubledquote" && value == "1")
+            lexer.DoubledQuote = true;
     }
     return g;
 }

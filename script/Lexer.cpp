@@ -53,6 +53,7 @@ void TfsParser::ResetSettings()
     SkipEOL = true;
     StringQuotes = "'";
     CaseSensitive = false;
+    DoubledQuote = false;
 }
 
 void TfsParser::split(BlockComment &comment, const QByteArray &text)
@@ -347,7 +348,7 @@ bool TfsParser::readQuotedPart(QByteArray &out, bool escapes)
             continue;
         }
         if (c == quote) {
-            if (!escapes && at(position_ + 1) == quote) {
+            if ((!escapes || DoubledQuote) && at(position_ + 1) == quote) {
                 part += quote;
                 position_ += 2;
                 continue;

@@ -45,6 +45,9 @@ public:
     // Only its first character counts; the double quote turns on backslash
     // escapes.
     QByteArray StringQuotes;
+    // Two quotes inside a string are one quote (VB's "say ""hi"""), also
+    // where backslash escapes are on; without escapes they always are.
+    bool DoubledQuote = false;
     bool CaseSensitive = false;
 
     // Text and position.

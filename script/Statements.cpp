@@ -136,7 +136,7 @@ void TfsAssignPlusStmt::Execute()
     RunLine();
     if (Prog->Terminated)
         return;
-    if (Join) {
+    if (Rule == PlusRule::Join) {
         join();
         return;
     }
@@ -172,10 +172,12 @@ void TfsAssignPlusStmt::Execute()
             if (isWholeNumber(s) && !__builtin_add_overflow(before.rawInteger(), s.rawInteger(), &sum))
                 t = Variant(sum);
             else
-                t = before + s;
+                t = PlusOf(Rule, before, s);
         } else if (t.isString()) {
             Variant held = t;
-            const Variant s = readSource();
+            Variant s = readSource();
+            if (Rule == PlusRule::JavaScript)
+                JavaScriptOperands(OpKind::Plus, held, s);
             checkAppend(held, s);
             target_->SetAppended(std::move(held), s);
             return;
@@ -183,14 +185,16 @@ void TfsAssignPlusStmt::Execute()
             const Variant before = t;
             const Variant s = readSource();
             checkAppend(before, s);
-            t = before + s;
+            t = PlusOf(Rule, before, s);
         }
         keepKind(target_);
         ConformValue(t, target_->Rule);
     } else {
         TargetPlace target(target_, Designator);
         Variant t = target.read();
-        const Variant s = readSource();
+        Variant s = readSource();
+        if (Rule == PlusRule::JavaScript)
+            JavaScriptOperands(OpKind::Plus, t, s);
         checkAppend(t, s);
         target.writeAppended(std::move(t), s);
     }
@@ -255,8 +259,11 @@ void TfsAssignAppendStmt::Execute()
         };
         for (; i < pieces.size(); ++i) {
             const Variant r = pieces[i].Node->GetValue();
-            if (pieces[i].Join) {
+            if (pieces[i].Rule == PlusRule::Join) {
                 gather(r.toString());
+            } else if (pieces[i].Rule == PlusRule::JavaScript && !r.isString()) {
+                // What JScript's "+" joins to a text.
+                gather(JavaScriptText(r));
             } else if (r.type() == VarType::String || r.isEmpty()) {
                 gather(r.rawString());
             } else {
@@ -279,67 +286,44 @@ void TfsAssignAppendStmt::Execute()
     }
     for (; i < pieces.size(); ++i) {
         const Variant r = pieces[i].Node->GetValue();
-        made = pieces[i].Join ? JoinValues(std::move(made), r) : PlusValues(std::move(made), r);
+        made = PlusOf(pieces[i].Rule, std::move(made), r);
     }
     write(std::move(made), place);
 }
 
-void TfsAssignMinusStmt::Execute()
+void TfsAssignArithmeticStmt::run(OpKind op)
 {
     RunLine();
     if (Prog->Terminated)
         return;
     TargetPlace target(target_, Designator);
-    const Variant before = directTarget_ ? target_->GetValue() : target.read();
-    const Variant s = readSource();
+    Variant before = directTarget_ ? target_->GetValue() : target.read();
+    Variant s = readSource();
+    if (JavaScript)
+        JavaScriptOperands(op, before, s);
+    const auto apply = [op](const Variant &l, const Variant &r) {
+        switch (op) {
+        case OpKind::Minus: return l - r;
+        case OpKind::Mul: return l * r;
+        default: return l / r;
+        }
+    };
     if (directTarget_) {
         Variant &t = target_->Value;
-        if (before.type() == VarType::Integer && s.type() == VarType::Integer)
-            t = Variant(before.rawInteger() - s.rawInteger());
-        else
-            t = before - s;
+        if (op != OpKind::DivFloat && before.type() == VarType::Integer && s.type() == VarType::Integer) {
+            const std::int32_t a = before.rawInteger(), b = s.rawInteger();
+            const qint64 exact = op == OpKind::Minus ? qint64{a} - b : qint64{a} * b;
+            if (Widens && !Variant::fitsInt32(exact))
+                t = Variant(exact);
+            else
+                t = Variant(op == OpKind::Minus ? platform::int32Sub(a, b) : platform::int32Mul(a, b));
+        } else {
+            t = apply(before, s);
+        }
         keepKind(target_);
         ConformValue(t, target_->Rule);
     } else {
-        target.write(before - s);
-    }
-}
-
-void TfsAssignMulStmt::Execute()
-{
-    RunLine();
-    if (Prog->Terminated)
-        return;
-    TargetPlace target(target_, Designator);
-    const Variant before = directTarget_ ? target_->GetValue() : target.read();
-    const Variant s = readSource();
-    if (directTarget_) {
-        Variant &t = target_->Value;
-        if (before.type() == VarType::Integer && s.type() == VarType::Integer)
-            t = Variant(before.rawInteger() * s.rawInteger());
-        else
-            t = before * s;
-        keepKind(target_);
-        ConformValue(t, target_->Rule);
-    } else {
-        target.write(before * s);
-    }
-}
-
-void TfsAssignDivStmt::Execute()
-{
-    RunLine();
-    if (Prog->Terminated)
-        return;
-    TargetPlace target(target_, Designator);
-    const Variant before = directTarget_ ? target_->GetValue() : target.read();
-    const Variant s = readSource();
-    if (directTarget_) {
-        target_->Value = before / s;
-        keepKind(target_);
-        ConformValue(target_->Value, target_->Rule);
-    } else {
-        target.write(before / s);
+        target.write(apply(before, s));
     }
 }
 

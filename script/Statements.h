@@ -94,8 +94,9 @@ class TfsAssignPlusStmt : public TfsAssignmentStmt {
 public:
     using TfsAssignmentStmt::TfsAssignmentStmt;
     void Execute() override;
-    // From a string join (&): the target takes the texts of both.
-    bool Join = false;
+    // Join (&): the target takes the texts of both; JavaScript: as JScript's
+    // "+" (a text on either side joins).
+    PlusRule Rule = PlusRule::Add;
 
 private:
     void join();
@@ -116,20 +117,34 @@ public:
 private:
     void write(Variant value, DesignatorPlace *place);
 };
-class TfsAssignMinusStmt : public TfsAssignmentStmt {
+// target -= x, *= x, /= x (and target := target - x ...).
+class TfsAssignArithmeticStmt : public TfsAssignmentStmt {
 public:
     using TfsAssignmentStmt::TfsAssignmentStmt;
-    void Execute() override;
+    // JScript's: the operands taken as its operators take them (a Boolean
+    // as 1 or 0, a text as the number it reads as).
+    bool JavaScript = false;
+    // Two Integers give the wider number beyond 32 bits (JScript's and the
+    // BASIC-like language's), where Pascal's and the C-like ones wrap.
+    bool Widens = false;
+
+protected:
+    void run(OpKind op);
 };
-class TfsAssignMulStmt : public TfsAssignmentStmt {
+class TfsAssignMinusStmt : public TfsAssignArithmeticStmt {
 public:
-    using TfsAssignmentStmt::TfsAssignmentStmt;
-    void Execute() override;
+    using TfsAssignArithmeticStmt::TfsAssignArithmeticStmt;
+    void Execute() override { run(OpKind::Minus); }
 };
-class TfsAssignDivStmt : public TfsAssignmentStmt {
+class TfsAssignMulStmt : public TfsAssignArithmeticStmt {
 public:
-    using TfsAssignmentStmt::TfsAssignmentStmt;
-    void Execute() override;
+    using TfsAssignArithmeticStmt::TfsAssignArithmeticStmt;
+    void Execute() override { run(OpKind::Mul); }
+};
+class TfsAssignDivStmt : public TfsAssignArithmeticStmt {
+public:
+    using TfsAssignArithmeticStmt::TfsAssignArithmeticStmt;
+    void Execute() override { run(OpKind::DivFloat); }
 };
 
 class TfsCallStmt : public TfsStatement {

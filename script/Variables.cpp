@@ -4,6 +4,7 @@
 #include "script/AnsiText.h"
 #include "script/Builder.h"
 #include "script/EventAdapters.h"
+#include "script/Expressions.h"
 #include "script/ScriptLibrary.h"
 #include "script/Script.h"
 #include "script/ScriptTools.h"
@@ -96,7 +97,10 @@ void TfsParamItem::SetAppended(Variant held, const Variant &piece)
         }
         if (grown) {
             Value = std::move(held);
-            Lent->grew = true;
+            // Marked up to the first that knows already (its own lenders
+            // know since then).
+            for (Lender *l = Lent; l && !l->grew; l = l->via)
+                l->grew = true;
             return;
         }
         Value = held;
@@ -961,9 +965,12 @@ public:
     template <class ValueOf>
     void writeBack(ValueOf valueOf)
     {
-        for (Entry &e : entries_)
-            if (e.target)
-                e.target->WriteAt(e.place, valueOf(e.index));
+        for (Entry &e : entries_) {
+            if (!e.target)
+                continue;
+            e.target->WriteAt(e.place, valueOf(e.index));
+            e.released = nullptr;
+        }
     }
     // A script routine's var parameters given the places their texts came
     // from, for the call (TfsParamItem::Lender).
@@ -982,16 +989,28 @@ public:
             if (!e.target || !param->Value.isString())
                 continue;
             e.lender = TfsParamItem::Lender{e.target, &e.place, param->Value.rawString().size()};
-            // A call of the running routine given one of its own var
-            // parameters (Rec(t, n - 1) inside Rec): the parameter is the
-            // callee's too, so the call lends on the place that parameter's
-            // text came from, while that place still holds it, and the
-            // parameter's pushed value lets go of the text.
-            const TfsParamItem::Lender *on = proc->Executing ? lentOn(routine, e.target) : nullptr;
+            // A var parameter passed on (Rec(t, n - 1) inside Rec, or B(t,
+            // n - 1) inside A, A and B calling each other): while the place
+            // its text came from still holds it, the call lends on that
+            // place, and the parameter lets go of the text for the call, so
+            // that no copy but the place's holds a share while the call
+            // appends to it (each append would copy it whole). A parameter
+            // of the routine called is the callee's own now: the value its
+            // recursion pushed lets go instead. One that a routine declared
+            // inside its own names keeps its text, which that routine may
+            // read.
+            TfsParamItem *passed = nullptr;
+            TfsParamItem::Lender *on = lentOn(routine, e.target, passed);
             if (on && on->target->HoldsTextAt(*on->place, param->Value)) {
                 e.lender->target = on->target;
                 e.lender->place = on->place;
-                proc->DropSaved(e.target->RefItem, *e.lender, exceptions_);
+                e.lender->via = on;
+                if (passed->Owner == proc) {
+                    proc->DropSaved(passed, *e.lender, exceptions_);
+                } else if (!passed->NamedInside) {
+                    passed->Value = Variant();
+                    e.released = passed;
+                }
             }
             param->Lent = &*e.lender;
         }
@@ -1006,22 +1025,28 @@ public:
     }
     ~VarArguments()
     {
-        if (!routine_)
+        if (std::uncaught_exceptions() <= exceptions_) {
+            unlend();
             return;
+        }
+        const bool lent = routine_;
         unlend();
-        if (std::uncaught_exceptions() <= exceptions_)
-            return;
-        // The call failed: nothing is written back, and a text that grew at
-        // its place goes back to what it was.
+        // The call failed: nothing is written back, a text that grew at its
+        // place goes back to what it was, and a parameter that let go of it
+        // takes it again from there.
         for (Entry &e : entries_) {
-            if (!e.lender || !e.lender->grew)
+            if (!e.lender || (!e.released && (!lent || !e.lender->grew)))
                 continue;
             try {
                 TfsDesignator *target = e.lender->target;
                 DesignatorPlace place = *e.lender->place;
-                const Variant now = target->ReadAtNoted(place);
-                if (now.isString() && now.rawString().size() >= e.lender->length)
-                    target->WriteAt(*e.lender->place, Variant(now.rawString().left(e.lender->length)));
+                Variant now = target->ReadAtNoted(place);
+                if (lent && e.lender->grew && now.isString() && now.rawString().size() >= e.lender->length) {
+                    now = Variant(now.rawString().left(e.lender->length));
+                    target->WriteAt(*e.lender->place, now);
+                }
+                if (e.released)
+                    std::exchange(e.released, nullptr)->Value = std::move(now);
             } catch (...) {
                 // The failure under way is the one to report.
             }
@@ -1029,21 +1054,21 @@ public:
     }
 
 private:
-    // The place a parameter of the routine, named by a var argument's
-    // target, had its text from before this call, else none.
-    const TfsParamItem::Lender *lentOn(TfsCustomVariable *routine, TfsDesignator *target) const
+    // The place a var parameter named by a var argument's target had its
+    // text from (for a parameter of the routine called, from before this
+    // call), and that parameter; else none.
+    TfsParamItem::Lender *lentOn(TfsCustomVariable *routine, TfsDesignator *target, TfsParamItem *&passed) const
     {
-        if (target->DKind != DesignatorKind::Variable)
+        if (target->DKind != DesignatorKind::Variable || target->RefItem->Kind != VarKind::Plain)
             return nullptr;
-        for (int i = 0; i < routine->ParamCount(); ++i) {
-            if (routine->Param(i) != target->RefItem)
-                continue;
+        passed = dynamic_cast<TfsParamItem *>(target->RefItem);
+        if (!passed)
+            return nullptr;
+        if (passed->Owner == routine)
             for (const Entry &e : entries_)
-                if (e.index == i)
+                if (routine->Param(e.index) == passed)
                     return e.previous;
-            return routine->Param(i)->Lent;
-        }
-        return nullptr;
+        return passed->Lent;
     }
     struct Entry {
         int index = 0;
@@ -1051,6 +1076,9 @@ private:
         DesignatorPlace place;
         std::optional<TfsParamItem::Lender> lender;
         TfsParamItem::Lender *previous = nullptr;
+        // The var parameter passed on that let go of its text for the call
+        // (the write-back gives it the text again).
+        TfsParamItem *released = nullptr;
     };
     // Filled before the call; the lenders and places stay where they are
     // while it runs (the parameters point at them).
@@ -1522,16 +1550,33 @@ Variant TfsSetExpression::GetValue()
 
 bool TfsSetExpression::Contains(const Variant &value)
 {
+    // The relation of the value to a label, as the list's language has it;
+    // none when JavaScript finds them unordered (NaN).
+    const auto relation = [this, &value](const Variant &label) -> std::optional<platform::VarRelation> {
+        if (!JavaScript)
+            return platform::varCompare(value, label);
+        Variant l = value, r = label;
+        if (!JavaScriptComparable(l, r))
+            return std::nullopt;
+        return platform::varCompare(l, r);
+    };
+    using platform::VarRelation;
     const int n = Count();
     for (int i = 0; i < n;) {
         auto *item = static_cast<TfsCustomVariable *>(Item(i));
         if (i + 2 < n && !Item(i + 1)) {
             auto *high = static_cast<TfsCustomVariable *>(Item(i + 2));
-            if (item && high && value >= item->GetValue() && value <= high->GetValue())
-                return true;
+            if (item && high) {
+                const auto low = relation(item->GetValue());
+                if (low == VarRelation::Greater || low == VarRelation::Equal) {
+                    const auto top = relation(high->GetValue());
+                    if (top == VarRelation::Less || top == VarRelation::Equal)
+                        return true;
+                }
+            }
             i += 3;
         } else {
-            if (item && value == item->GetValue())
+            if (item && relation(item->GetValue()) == VarRelation::Equal)
                 return true;
             ++i;
         }

@@ -273,11 +273,18 @@ public:
     // would copy the caller's whole text): the caller's variable has the
     // pieces at once. A call that fails gives the caller its text back as
     // it was (its first Length characters).
+    //
+    // Where the caller passes on a var parameter of its own (or of any
+    // routine running) whose text still lies at the place it was lent on,
+    // the call lends on that place itself, whatever the chain of calls
+    // (WriteNode -> WriteChildren -> WriteNode), and `via` is the lender of
+    // the parameter passed on: its caller's text grew too.
     struct Lender {
         TfsDesignator *target;
         DesignatorPlace *place;
         qsizetype length;
         bool grew = false;
+        Lender *via = nullptr;
     };
     void SetAppended(Variant held, const Variant &piece) override;
 
@@ -285,6 +292,11 @@ public:
     bool IsOptional;
     bool IsVarParam;
     Lender *Lent = nullptr;
+    // The script routine whose parameter this is (none for a bound one's).
+    TfsProcVariable *Owner = nullptr;
+    // A routine declared inside the owner names it: it keeps its text while
+    // a call it is passed on to runs (Lender).
+    bool NamedInside = false;
 };
 
 inline TfsParamItem *TfsCustomVariable::Param(int index) const
@@ -625,6 +637,10 @@ public:
     // An array of the children's values (null for a range mark).
     Variant GetValue() override;
     bool Contains(const Variant &value);
+    // A JScript list: a value is one of it as JavaScript's == has it (a
+    // text and a number compare as numbers; "abc" is no case 1, without a
+    // conversion error).
+    bool JavaScript = false;
     void AddExpression(TfsCustomExpression *expr) { Add(expr); }
     void AddRangeMark() { Add(nullptr); }
 };

@@ -71,7 +71,7 @@ Field *TableDataSet::field(const QString &name) const
     return source_.active() ? source_.findField(name) : nullptr;
 }
 
-platform::Variant TableDataSet::Value(const QString &name) const
+platform::Variant TableDataSet::FieldValue(const QString &name) const
 {
     const Field *f = field(name);
     if (!f || f->isNull())
@@ -79,7 +79,7 @@ platform::Variant TableDataSet::Value(const QString &name) const
     return platform::Variant::fromQVariant(f->value());
 }
 
-QString TableDataSet::DisplayText(const QString &name) const
+QString TableDataSet::FieldDisplayText(const QString &name) const
 {
     const Field *f = field(name);
     return f ? f->asString() : QString();
@@ -117,7 +117,7 @@ bool TableDataSet::IsBlobField(const QString &name) const
     return f && f->isBlob();
 }
 
-QByteArray TableDataSet::BlobData(const QString &name) const
+QByteArray TableDataSet::FieldBlobData(const QString &name) const
 {
     const Field *f = field(name);
     return f && f->isBlob() ? f->asBytes() : QByteArray();

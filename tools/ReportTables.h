@@ -31,15 +31,17 @@ public:
     bool Eof() const override;
     int RecordCount() const override;
 
-    // Null for a null value or a field the table has not.
-    platform::Variant Value(const QString &field) const override;
-    QString DisplayText(const QString &field) const override;
     int DisplayWidth(const QString &field) const override;
     xmlreports::TfrxFieldType FieldType(const QString &field) const override;
     int FieldsCount() const override;
     void GetFieldList(QStringList &list) const override;
     bool IsBlobField(const QString &field) const override;
-    QByteArray BlobData(const QString &field) const override;
+
+protected:
+    // Null for a null value or a field the table has not.
+    platform::Variant FieldValue(const QString &field) const override;
+    QString FieldDisplayText(const QString &field) const override;
+    QByteArray FieldBlobData(const QString &field) const override;
 
 private:
     platform::db::Field *field(const QString &name) const;

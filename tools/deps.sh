@@ -41,6 +41,8 @@ program=(
   # The print system's library: print jobs go to the printers through it.
   libcups2-dev
   libproj-dev proj-data
+  # GEOS, whose union (C interface) merges touching outlines into one.
+  libgeos-dev
   libsqlite3-dev
   # ICU's collation (the alphabet's order of texts); its data comes with libicu72.
   libicu-dev
@@ -53,8 +55,12 @@ program=(
   xdg-utils
 )
 tests=(libgtest-dev libbenchmark-dev proj-bin gdal-bin python3 python3-dbfread
-  # sqlite3, the referee of the search's SQL over GDAL's reading of the tables.
-  sqlite3
+  # GDAL's Python binding and shapely (GEOS), which read the saved layers
+  # back and judge every ring: closed, valid, where a hand figure puts it.
+  python3-gdal python3-shapely
+  # sqlite3, the referee of the search's SQL over GDAL's reading of the tables,
+  # and ICU called from Python, the referee's own road to the alphabet's order.
+  sqlite3 python3-icu
   # zbarimg reads back the barcodes the reports draw.
   zbar-tools
   # The fuzz targets (tools/fuzz.sh): clang with its sanitizer and libFuzzer runtimes.

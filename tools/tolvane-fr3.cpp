@@ -33,6 +33,7 @@
 #include "xmlreports/RtfExport.h"
 #include "platform/Environment.h"
 #include "platform/Paths.h"
+#include "platform/SafeFile.h"
 #include "platform/Service.h"
 #include "platform/ui/QtUserAnswers.h"
 #include "xmlreports/Serializer.h"
@@ -850,7 +851,7 @@ int build(xmlreports::XmlReportLibrary &library, const QString &fileName, const 
     QCoreApplication::processEvents();
     if (const auto failed = failStopped())
         return *failed;
-    return file.commit() ? 0 : cannotWrite();
+    return platform::commitWhole(file) ? 0 : cannotWrite();
 }
 
 int run(int argc, char **argv)

@@ -204,10 +204,14 @@ std::optional<Variant> TfrxAggregateItem::Evaluate(TfrxReport &report) const
     Variant v = FuncKind == agCount ? Variant::null() : report.Calc(Expression);
     if (v.type() == platform::VarType::Boolean)
         v = Variant(v.toBool() ? 1 : 0);
+    // An empty field (a date not filled in, a blank text) counts as no value,
+    // as a Null number does: MIN and MAX pass it over, AVG does not count it.
+    if (v.isEmpty() || (v.isString() && v.rawString().trimmed().isEmpty()))
+        v = Variant::null();
     return v;
 }
 
-void TfrxAggregateItem::Accumulate(int column, const Variant &v)
+void TfrxAggregateItem::accumulateInto(int column, const Variant &v)
 {
     if (column >= 1) {
         // The columns of a band running across have no upper bound: the
@@ -231,6 +235,40 @@ void TfrxAggregateItem::AddValue(TfrxReport &report, int column)
 {
     if (const std::optional<Variant> v = Evaluate(report))
         Accumulate(column, *v);
+}
+
+void TfrxAggregateItem::Accumulate(int column, const Variant &v)
+{
+    // Values that do not compare or add (a text beside a date) stop the
+    // build naming the memo, as a failing expression of it does.
+    try {
+        accumulateInto(column, v);
+    } catch (const ReportException &) {
+        throw;
+    } catch (const std::exception &e) {
+        fail(e);
+    }
+}
+
+void TfrxAggregateItem::fail(const std::exception &e) const
+{
+    throw ReportException(MemoName + QStringLiteral(": ") + AggregateText + QStringLiteral(": ") +
+                          QString::fromUtf8(e.what()));
+}
+
+Variant TfrxAggregateItem::GetValueWith(TfrxReport &report) const
+{
+    const std::optional<Variant> v = Evaluate(report);
+    if (!v)
+        return answer(FuncKind, Value, Count);
+    Variant value = Value;
+    int count = Count;
+    try {
+        accumulate(FuncKind, value, count, *v);
+    } catch (const std::exception &e) {
+        fail(e);
+    }
+    return answer(FuncKind, value, count);
 }
 
 void TfrxAggregateItem::Reset()
@@ -339,9 +377,9 @@ void TfrxAggregateList::AddAggregates(TfrxReportPage *page, const CrossOrigin &c
     // their default bands there (scanBand), which the memos that moved from
     // them into a band running across take as well.
     TfrxBand *first = page->HorizontalBands.empty() ? nullptr : page->HorizontalBands.front();
-    const platform::classlib::ClassInfo *const pageKinds[] = {&TfrxPageFooter::staticClassInfo(),
-                                                              &TfrxColumnFooter::staticClassInfo(),
-                                                              &TfrxReportSummary::staticClassInfo()};
+    const platform::classlib::ClassInfo *const pageKinds[] = {
+        &TfrxPageFooter::staticClassInfo(), &TfrxColumnFooter::staticClassInfo(),
+        &TfrxReportSummary::staticClassInfo(), &TfrxOverlay::staticClassInfo()};
     if (first)
         for (const auto *kind : pageKinds)
             if (auto *band = dynamic_cast<TfrxBand *>(page->FindBand(*kind)))
@@ -364,6 +402,27 @@ void TfrxAggregateList::AddAggregates(TfrxReportPage *page, const CrossOrigin &c
                 scanMemo(*memo, first);
         printBand_ = nullptr;
     }
+    scanRunningTotals(page, first);
+}
+
+void TfrxAggregateList::scanRunningTotals(TfrxReportPage *page, TfrxBand *defaultBand)
+{
+    // Only running totals are answered there: any other total would be reset
+    // by nothing, or shown before the records it totals. The memos stay
+    // unscanned for UnansweredCalls, which names their other calls.
+    for (TfrxComponent *object : page->AllObjects()) {
+        auto *memo = dynamic_cast<TfrxCustomMemoView *>(object);
+        auto *band = memo ? dynamic_cast<TfrxBand *>(memo->Parent()) : nullptr;
+        if (!band || band->Vertical || scanned_.count(memo) != 0)
+            continue;
+        // A data band's own column totals its records unless it names a band.
+        const size_t from = items_.size();
+        scanMemo(*memo, dynamic_cast<TfrxDataBand *>(band) ? band : defaultBand);
+        scanned_.erase(memo);
+        items_.erase(std::remove_if(items_.begin() + static_cast<std::ptrdiff_t>(from), items_.end(),
+                                    [](const std::unique_ptr<TfrxAggregateItem> &item) { return !item->DontReset; }),
+                     items_.end());
+    }
 }
 
 std::vector<TfrxAggregateList::Unanswered> TfrxAggregateList::UnansweredCalls(TfrxReportPage *page)
@@ -375,11 +434,15 @@ std::vector<TfrxAggregateList::Unanswered> TfrxAggregateList::UnansweredCalls(Tf
         auto *memo = dynamic_cast<TfrxCustomMemoView *>(object);
         if (!memo || scanned_.count(memo) != 0)
             continue;
-        // Scanned as a footer's memo would be, and its items taken back.
+        // Scanned as a footer's memo would be, and its items taken back; its
+        // running totals are answered.
         const size_t kept = items_.size();
         scanMemo(*memo, nullptr);
-        if (items_.size() > kept)
-            calls.push_back({memo, items_[kept]->AggregateText, dynamic_cast<TfrxBand *>(memo->Parent())});
+        for (size_t i = kept; i < items_.size(); ++i)
+            if (!items_[i]->DontReset) {
+                calls.push_back({memo, items_[i]->AggregateText, dynamic_cast<TfrxBand *>(memo->Parent())});
+                break;
+            }
         items_.resize(kept);
     }
     return calls;
@@ -570,7 +633,8 @@ void TfrxAggregateList::addItem(const QString &callText, const QStringList &args
                 if (const auto home = defaults_.find(origin); home != defaults_.end() && !home->second->Vertical)
                     item->RowBand = home->second;
         }
-    item->IsPageFooter = printBand_ || dynamic_cast<TfrxPageFooter *>(item->PrintBand) != nullptr;
+    item->IsPageFooter = printBand_ || dynamic_cast<TfrxPageFooter *>(item->PrintBand) ||
+                         dynamic_cast<TfrxPageHeader *>(item->PrintBand) || dynamic_cast<TfrxOverlay *>(item->PrintBand);
     item->AggregateText = callText;
     item->MemoName = memo.Name();
     item->Reset();
@@ -626,7 +690,8 @@ void TfrxAggregateList::Drop()
 }
 
 Variant TfrxAggregateList::GetValue(TfrxBand *printBand, int from, int to, const QString &name,
-                                    const QString &expression, TfrxComponent *band, int flags, const QString &memo)
+                                    const QString &expression, TfrxComponent *band, int flags, const QString &memo,
+                                    const TfrxBand *rowPending)
 {
     const TfrxAggregateFunction kind = kindOf(name);
     const QString trimmed = expression.trimmed();
@@ -654,6 +719,8 @@ Variant TfrxAggregateList::GetValue(TfrxBand *printBand, int from, int to, const
         return Variant::null();
     found->VFrom = from;
     found->VTo = to;
+    if (rowPending && found->DataBand == rowPending && from < 1 && report_)
+        return found->GetValueWith(*report_);
     return found->GetValue();
 }
 

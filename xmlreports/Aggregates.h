@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -46,7 +47,9 @@ public:
     // Trimmed; empty for COUNT.
     QString Expression;
     // The band that prints the call, and whether it totals the sheet (a
-    // page footer's, or an object's on the page itself).
+    // page footer's or page header's, an overlay's, or an object's on the
+    // page itself): those keep what a kept block or a row of columns adds
+    // apart until it is placed.
     TfrxBand *PrintBand = nullptr;
     bool IsPageFooter = false;
     // A total of a band running across printed in a footer's row (the
@@ -95,6 +98,14 @@ public:
     // The answer for the columns VFrom to VTo (0: the whole total): AVG is
     // value / count, COUNT the count, Null 0.
     Variant GetValue() const;
+    // The whole total with the record being printed counted in too (a
+    // running total printed by the data band it totals, before the record
+    // is added).
+    Variant GetValueWith(TfrxReport &report) const;
+
+private:
+    void accumulateInto(int column, const Variant &value);
+    [[noreturn]] void fail(const std::exception &e) const;
 };
 
 class TfrxAggregateList {
@@ -112,10 +123,13 @@ public:
     // from (a cross object), or none.
     using CrossOrigin = std::function<TfrxBand *(const TfrxComponent *object)>;
     // The totals in the memos of the page's footers and their child bands,
-    // of its page footer, column footer and summary, and of the memos on
-    // the page itself, which pageObjects prints: those total the sheet, as
-    // the page footer's do. Those of the page's bands total its first data
-    // band running down unless they name one.
+    // of its page footer, column footer, summary and overlay, and of the
+    // memos on the page itself, which pageObjects prints: those of the page
+    // footer, the overlay and the page itself total the sheet. Those of the
+    // page's bands total its first data band running down unless they name
+    // one. A running total (flag 2) is the sum of the records printed so far
+    // wherever it stands (a page header's carry-over, a data band's
+    // cumulative column): the memos of every other band give theirs.
     // Called for every report page before the first pass. A cross object's
     // total prints with the footer or summary it came from.
     void AddAggregates(TfrxReportPage *page, const CrossOrigin &crossOrigin = {}, TfrxBand *pageObjects = nullptr);
@@ -127,9 +141,9 @@ public:
         QString call;
         TfrxBand *band;
     };
-    // The memos with calls that AddAggregates took none of: they stand
-    // where no total is kept (a band printed before the records it would
-    // total, or with each of them).
+    // The memos with calls that AddAggregates took none of (their first
+    // such call): they stand where no total but a running one is kept (a
+    // band printed before the records it would total, or with each of them).
     std::vector<Unanswered> UnansweredCalls(TfrxReportPage *page);
     // The current record of the band for every total it feeds; column 0 for
     // a band running down, the vertical record number for one running across.
@@ -140,9 +154,11 @@ public:
     // text, band or none, flags) over the columns from..to of a band running
     // across (0: the whole total); Null when no item matches, 0 when the
     // matching one has no value yet. The memo's own call comes first when
-    // two memos of the band make the same one.
+    // two memos of the band make the same one. A total fed by the band
+    // whose record is being printed (rowPending) counts that record in.
     Variant GetValue(TfrxBand *printBand, int from, int to, const QString &name, const QString &expression,
-                     TfrxComponent *band, int flags, const QString &memo = {});
+                     TfrxComponent *band, int flags, const QString &memo = {},
+                     const TfrxBand *rowPending = nullptr);
     Variant GetValue(TfrxBand *printBand, int column, const QString &name, const QString &expression,
                      TfrxComponent *band, int flags)
     {
@@ -178,6 +194,8 @@ private:
     // printing its own).
     void scanBand(TfrxBand *band, TfrxBand *defaultBand);
     void scanMemo(TfrxCustomMemoView &memo, TfrxBand *defaultBand);
+    // The running totals of the page's memos no band printing totals holds.
+    void scanRunningTotals(TfrxReportPage *page, TfrxBand *defaultBand);
     // A whole delimited expression: a report variable's value is scanned in
     // its place, a data field is passed over, anything else is scanned.
     void scanWhole(const QString &expression, TfrxBand *defaultBand, TfrxCustomMemoView &memo);

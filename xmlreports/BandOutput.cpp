@@ -191,11 +191,12 @@ void TfrxEngine::ShowBand(TfrxBand *band)
         TfrxBand *shown = *at;
         if (shown->KeepChild)
             EndKeep(shown);
-        if (!is<TfrxDataBand>(shown))
+        // A record running down counted once it is placed (DoShowBand).
+        if (!is<TfrxDataBand>(shown) || !shown->Vertical)
             continue;
         // A record running across also counts, in its column, for the
         // corner totals of the row it is printed with.
-        if (shown->Vertical && crossBand_)
+        if (crossBand_)
             aggregatesAddValue(shown, 0, crossBand_, CurVColumn);
         else
             aggregatesAddValue(shown, 0);
@@ -227,6 +228,14 @@ void TfrxEngine::breakPageFor(TfrxBand *band, void (TfrxEngine::*next)())
         throw;
     }
     pageBreakBand_ = saved;
+}
+
+void TfrxEngine::breakPageForBand(TfrxBand *band)
+{
+    const int page = PreviewPages->CurrentPageIndex;
+    breakPageFor(band, &TfrxEngine::NewColumn);
+    if (PreviewPages->CurrentPageIndex != page)
+        fetchPageAgain(band);
 }
 
 void TfrxEngine::DoShowBand(TfrxBand *band)
@@ -277,6 +286,8 @@ void TfrxEngine::DoShowBand(TfrxBand *band)
 
         prepared = true;
         const int anchorsFrom = PreviewPages->AnchorCount();
+        if (data)
+            rowPending_ = band;
         PrepareBand(band);
         shownTop = CurY;
         // The anchors its handlers made point at the band where it begins
@@ -311,7 +322,8 @@ void TfrxEngine::DoShowBand(TfrxBand *band)
                     advanceColumn(data, row.Position, row.Top);
                 }
                 if (CurY > columnTop_ + 0.0001)
-                    breakPageFor(band, &TfrxEngine::NewColumn);
+                    breakPageForBand(band);
+                noteSheetRecord(band);
                 SplitBand(band);
                 split = true;
                 rows_[data] = CurrentKeepPoint();
@@ -321,6 +333,7 @@ void TfrxEngine::DoShowBand(TfrxBand *band)
                 // A band printed with bands running across is written in page
                 // parts of its own: it never splits.
                 if (band->AllowSplit && !band->HasVBands) {
+                    noteSheetRecord(band);
                     SplitBand(band);
                     split = true;
                 } else {
@@ -331,8 +344,9 @@ void TfrxEngine::DoShowBand(TfrxBand *band)
                     const double needed = std::max(band->Height(), lowestVisibleBottom(band->Objects()));
                     const bool neverFits = needed > PageHeight - FooterReserve() + 0.0001;
                     if (!neverFits || CurY > columnTop_ + 0.0001 || band->HasVBands)
-                        breakPageFor(band, &TfrxEngine::NewColumn);
+                        breakPageForBand(band);
                     if (!band->HasVBands && !fits()) {
+                        noteSheetRecord(band);
                         SplitBand(band);
                         split = true;
                     } else if (!fits()) {
@@ -353,6 +367,8 @@ void TfrxEngine::DoShowBand(TfrxBand *band)
                 }
                 shownTop = CurY;
                 placed_ = {band, PreviewPages->CurrentPageIndex, CurY};
+                if (data)
+                    noteSheetRecord(band);
                 if (subreportCollector_) {
                     collectBand(*subreportCollector_, band);
                 } else if (band->HasVBands) {
@@ -364,6 +380,9 @@ void TfrxEngine::DoShowBand(TfrxBand *band)
                 } else if (!reprintingHeaders_ || !PreviewPages->BandExists(band)) {
                     checkOnPaper(band);
                     PreviewPages->AddObject(band);
+                    // Not the bands that finish or start a sheet meanwhile.
+                    if (keeping_ && !finishingWith_ && !startingWith_)
+                        keepPageTexts(band);
                 }
                 CurY += band->Height();
             }
@@ -373,6 +392,8 @@ void TfrxEngine::DoShowBand(TfrxBand *band)
                                           static_cast<int>(std::lround(placed_.top - beginTop)));
         }
     } catch (...) {
+        if (rowPending_ == band)
+            rowPending_ = nullptr;
         if (cross)
             aggregates_->Drop();
         leaveCross();
@@ -383,6 +404,14 @@ void TfrxEngine::DoShowBand(TfrxBand *band)
     if (cross)
         aggregates_->Release();
     leaveCross();
+    // The record counts on the sheet it is placed on before its after-print
+    // handlers run: one that starts a new page (Engine.NewPage) finishes
+    // this sheet with it.
+    if (is<TfrxDataBand>(band)) {
+        if (rowPending_ == band)
+            rowPending_ = nullptr;
+        aggregatesAddValue(band, 0);
+    }
     FinishBand(band);
     // A footer's child shows its totals after it: each resets its own.
     if (is<TfrxFooter>(band) || is<TfrxGroupFooter>(band) || is<TfrxPageFooter>(band) ||
@@ -417,9 +446,7 @@ void TfrxEngine::PrepareBand(TfrxBand *band)
     }
 
     bool onParent = false;
-    bool grew = false;
     for (TfrxComponent *object : objects) {
-        shiftNodes_[object].growth = 0;
         auto *view = ObjectAs<TfrxReportComponent>(object);
         if (!view)
             continue;
@@ -427,26 +454,15 @@ void TfrxEngine::PrepareBand(TfrxBand *band)
             onParent = true;
         if (!cross && band->Visible())
             takeData(view);
-        auto *stretch = ObjectAs<TfrxStretcheable>(view);
-        if (band->Visible() && stretch && stretch->Visible() && stretch->StretchMode != smDontStretch) {
-            const double h = stretch->CalcHeight();
-            if (h > stretch->Height()) {
-                shiftNodes_[object].growth = h - stretch->Height();
-                stretch->SetHeight(h);
-                grew = true;
-            }
-        }
     }
     if (!band->Visible())
         return;
-    if (grew)
+    if (stretchObjects(band, objects))
         ShiftObjects(band, 0);
     if (onParent)
         ShowSubreportsOnParent(band);
 
-    const double bottom = lowestBottom(band->Objects());
-    if (band->Stretched)
-        band->SetHeight(bottom);
+    const double bottom = fitBandToObjects(band);
     report->CurObject = band->Name();
     report->RunScriptHandler(band, band->OnAfterCalcHeight);
     // The print position would go up by it: the next band would be placed
@@ -456,9 +472,110 @@ void TfrxEngine::PrepareBand(TfrxBand *band)
     if (band->Height() < 0)
         throw ReportException(LibraryFormat(report->Library(), QStringLiteral("enBandNegative"),
                                             {band->Name(), figure(band->Height())}));
+    stretchToBottom(band, bottom);
+}
+
+bool TfrxEngine::stretchObjects(TfrxBand *band, const std::vector<TfrxComponent *> &objects)
+{
+    bool grew = false;
+    for (TfrxComponent *object : objects) {
+        ShiftNode &node = shiftNodes_[object];
+        node.growth = 0;
+        node.fetchedTop = object->Top();
+        node.fetchedHeight = object->Height();
+        auto *stretch = ObjectAs<TfrxStretcheable>(object);
+        if (band->Visible() && stretch && stretch->Visible() && stretch->StretchMode != smDontStretch) {
+            const double h = stretch->CalcHeight();
+            if (h > stretch->Height()) {
+                node.growth = h - stretch->Height();
+                stretch->SetHeight(h);
+                grew = true;
+            }
+        }
+    }
+    return grew;
+}
+
+double TfrxEngine::fitBandToObjects(TfrxBand *band)
+{
+    const double bottom = lowestBottom(band->Objects());
+    if (band->Stretched)
+        band->SetHeight(bottom);
+    return bottom;
+}
+
+void TfrxEngine::stretchToBottom(TfrxBand *band, double bottom)
+{
     for (TfrxComponent *object : band->Objects())
         if (auto *stretch = ObjectAs<TfrxStretcheable>(object); stretch && stretch->StretchMode == smMaxHeight)
             stretch->SetHeight(bottom - stretch->Top() - bottomFrameRow(stretch));
+}
+
+void TfrxEngine::fetchPageAgain(TfrxBand *band)
+{
+    // A band that took objects in (a subreport's on its parent, cells of a
+    // band running across) keeps what it has.
+    if (!band->Visible() || band->HasVBands || band->OriginalObjectsCount != -1)
+        return;
+    const std::vector<TfrxComponent *> objects = band->Objects();
+    std::vector<TfrxCustomMemoView *> naming;
+    for (TfrxComponent *object : objects)
+        if (auto *memo = ObjectAs<TfrxCustomMemoView>(object); memo && memo->Visible() && memo->NamesPage())
+            naming.push_back(memo);
+    if (naming.empty())
+        return;
+    // Only the texts are fetched again: the handlers ran for this record.
+    // The totals they ask are the band's, as when it was prepared (the
+    // bands of the page break asked theirs meanwhile).
+    totalsBand_ = band;
+    for (TfrxComponent *object : objects) {
+        const ShiftNode &node = shiftNodes_[object];
+        object->SetTop(node.fetchedTop);
+        object->SetHeight(node.fetchedHeight);
+    }
+    TfrxReport *report = Report();
+    for (TfrxCustomMemoView *memo : naming) {
+        report->CurObject = memo->Name();
+        memo->FetchDataAgain();
+        capText(memo);
+    }
+    if (stretchObjects(band, objects))
+        ShiftObjects(band, 0);
+    stretchToBottom(band, fitBandToObjects(band));
+}
+
+void TfrxEngine::keepPageTexts(TfrxBand *band)
+{
+    if (band->OriginalObjectsCount != -1)
+        return;
+    std::vector<TfrxCustomMemoView *> naming;
+    for (TfrxComponent *object : band->Objects())
+        if (auto *memo = ObjectAs<TfrxCustomMemoView>(object); memo && memo->Visible() && memo->NamesPage())
+            naming.push_back(memo);
+    if (naming.empty())
+        return;
+    // Fetched with this record and the band's totals, as they were; then
+    // again as they are, for what the band's handlers read after.
+    TfrxReport *report = Report();
+    totalsBand_ = band;
+    for (TfrxCustomMemoView *memo : naming) {
+        TfrxXMLItem *item = PreviewPages->AddedItem(memo);
+        if (!item)
+            continue;
+        report->CurObject = memo->Name();
+        PageShift = 1;
+        try {
+            memo->FetchDataAgain();
+        } catch (...) {
+            PageShift = 0;
+            throw;
+        }
+        PageShift = 0;
+        capText(memo);
+        keptPageTexts_.emplace_back(item, PreviewPages->ItemText(memo));
+        memo->FetchDataAgain();
+        capText(memo);
+    }
 }
 
 void TfrxEngine::FinishBand(TfrxBand *band)

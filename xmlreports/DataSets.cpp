@@ -114,6 +114,64 @@ int TfrxDataSet::RecordCount() const
     return RangeBegin == rbFirst && RangeEnd == reCount ? RangeEndCount : 0;
 }
 
+const TfrxRecordCopy::Field *TfrxRecordCopy::find(const QString &name) const
+{
+    for (const Field &f : fields)
+        if (platform::ansiSameText(f.name, name))
+            return &f;
+    return nullptr;
+}
+
+template <class T, class Read>
+T TfrxDataSet::pinnedOr(const QString &field, T TfrxRecordCopy::Field::*copied, Read read) const
+{
+    if (!pinned_)
+        return read();
+    if (const TfrxRecordCopy::Field *f = pinned_->find(field))
+        return f->*copied;
+    // A field not copied: read at the copy's record number.
+    auto *self = const_cast<TfrxDataSet *>(this);
+    const int now = RecNo;
+    self->RecNo = pinned_->recNo;
+    struct Back {
+        TfrxDataSet *set;
+        int recNo;
+        ~Back() { set->RecNo = recNo; }
+    } back{self, now};
+    return read();
+}
+
+Variant TfrxDataSet::Value(const QString &field) const
+{
+    return pinnedOr(field, &TfrxRecordCopy::Field::value, [&] { return FieldValue(field); });
+}
+
+QString TfrxDataSet::DisplayText(const QString &field) const
+{
+    return pinnedOr(field, &TfrxRecordCopy::Field::text, [&] { return FieldDisplayText(field); });
+}
+
+QByteArray TfrxDataSet::BlobData(const QString &field) const
+{
+    return pinnedOr(field, &TfrxRecordCopy::Field::blob, [&] { return FieldBlobData(field); });
+}
+
+std::shared_ptr<const TfrxRecordCopy> TfrxDataSet::CopyRecord() const
+{
+    auto copy = std::make_shared<TfrxRecordCopy>();
+    copy->recNo = RecNo;
+    QStringList names;
+    GetFieldList(names);
+    copy->fields.reserve(static_cast<size_t>(names.size()));
+    for (const QString &name : names) {
+        TfrxRecordCopy::Field f{name, FieldValue(name), FieldDisplayText(name), {}};
+        if (IsBlobField(name))
+            f.blob = FieldBlobData(name);
+        copy->fields.push_back(std::move(f));
+    }
+    return copy;
+}
+
 bool TfrxDataSet::HasField(const QString &name) const
 {
     QStringList list;
@@ -140,7 +198,7 @@ bool TfrxUserDataSet::Eof() const
     return TfrxDataSet::Eof();
 }
 
-Variant TfrxUserDataSet::Value(const QString &field) const
+Variant TfrxUserDataSet::FieldValue(const QString &field) const
 {
     Variant v = Variant::null();
     if (OnGetValue)
@@ -148,11 +206,11 @@ Variant TfrxUserDataSet::Value(const QString &field) const
     return v;
 }
 
-QString TfrxUserDataSet::DisplayText(const QString &field) const
+QString TfrxUserDataSet::FieldDisplayText(const QString &field) const
 {
     if (!OnGetValue)
         return {};
-    return Value(field).toString();
+    return FieldValue(field).toString();
 }
 
 void TfrxUserDataSet::GetFieldList(QStringList &list) const

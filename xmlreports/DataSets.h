@@ -9,6 +9,8 @@
 #include "xmlreports/Component.h"
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace xmlreports {
 
@@ -20,6 +22,23 @@ using platform::classlib::TStringList;
 enum TfrxRangeBegin { rbFirst, rbCurrent };
 enum TfrxRangeEnd { reLast, reCurrent, reCount };
 enum TfrxFieldType { fftNumeric, fftString, fftBoolean };
+
+// One record of a data set as it was copied: each field's value, display
+// text and, for a large binary field, its bytes.
+struct TfrxRecordCopy {
+    struct Field {
+        QString name;
+        Variant value;
+        QString text;
+        QByteArray blob;
+    };
+    std::vector<Field> fields;
+    // The set's record number then: a set of the host's events answers a
+    // field it did not list by it.
+    int recNo = 0;
+    // By name, letter case ignored; none for a field not copied.
+    const Field *find(const QString &name) const;
+};
 
 class TfrxDataSet : public TfrxDialogComponent {
     TOLVANE_CLASSINFO
@@ -46,10 +65,13 @@ public:
     // UserName follows a new name while it is empty or equal to the old.
     void SetName(const QString &name) override;
 
-    virtual QString DisplayText(const QString &) const { return {}; }
+    // A field of the current record (of the record pinned, while one is).
+    QString DisplayText(const QString &field) const;
+    Variant Value(const QString &field) const;
+    // The bytes of a large binary field (a picture's file form).
+    QByteArray BlobData(const QString &field) const;
     virtual int DisplayWidth(const QString &) const { return 10; }
     virtual TfrxFieldType FieldType(const QString &) const { return fftNumeric; }
-    virtual Variant Value(const QString &) const { return Variant::null(); }
     virtual void Initialize() {}
     virtual void Finalize() {}
     virtual void Open();
@@ -60,20 +82,39 @@ public:
     virtual bool Eof() const;
     virtual int FieldsCount() const { return 0; }
     virtual bool IsBlobField(const QString &) const { return false; }
-    // The bytes of a large binary field (a picture's file form); none here.
-    virtual QByteArray BlobData(const QString &) const { return {}; }
     virtual int RecordCount() const;
     virtual void GetFieldList(QStringList &list) const { list.clear(); }
     bool HasField(const QString &name) const;
+
+    // The fields of the current record (those GetFieldList names), as they
+    // read now.
+    std::shared_ptr<const TfrxRecordCopy> CopyRecord() const;
+    // While a copy is pinned, the fields read from it (a field it lacks from
+    // the set at the record number of the copy): what is printed for a sheet
+    // once the sheet is done shows the record the sheet began with. None
+    // unpins.
+    void PinRecord(std::shared_ptr<const TfrxRecordCopy> copy) { pinned_ = std::move(copy); }
+    const std::shared_ptr<const TfrxRecordCopy> &PinnedRecord() const { return pinned_; }
 
     // The report whose engine walks the rows now (its handlers run between
     // them), else none: a script may not free the set under the loop.
     TfrxComponent *WalkedBy() const { return walkedBy_; }
 
+protected:
+    // The current record's fields, as each kind of set reads them.
+    virtual QString FieldDisplayText(const QString &) const { return {}; }
+    virtual Variant FieldValue(const QString &) const { return Variant::null(); }
+    virtual QByteArray FieldBlobData(const QString &) const { return {}; }
+
 private:
     friend class TfrxDataSetWalk;
+    // The field of the pinned copy, else as `read` reads it (a field the
+    // copy lacks at the copy's record number).
+    template <class T, class Read>
+    T pinnedOr(const QString &field, T TfrxRecordCopy::Field::*copied, Read read) const;
     void list();
     QString userName_;
+    std::shared_ptr<const TfrxRecordCopy> pinned_;
     // The library whose list holds the set.
     XmlReportLibrary *listedIn_ = nullptr;
     TfrxComponent *walkedBy_ = nullptr;
@@ -112,14 +153,16 @@ public:
     void SetFields(TStringList *list) { fields_->Assign(list); }
     std::function<void(const QString &field, Variant &value)> OnGetValue;
 
-    Variant Value(const QString &field) const override;
-    QString DisplayText(const QString &field) const override;
     int FieldsCount() const override { return fields_->Count(); }
     void GetFieldList(QStringList &list) const override;
     // Only the host knows where its rows end: when nothing answers
     // OnCheckEOF and the range does not end after a count, the rows have
     // ended (else a band over them would print without end).
     bool Eof() const override;
+
+protected:
+    Variant FieldValue(const QString &field) const override;
+    QString FieldDisplayText(const QString &field) const override;
 
 private:
     TStringList *fields_;

@@ -8,6 +8,7 @@
 #include "platform/classlib/Classes.h"
 #include "platform/classlib/Streams.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -55,6 +56,10 @@ public:
     double StartDate = 0;
     double StartTime = 0;
     int TotalPages = 0;
+    // Added to the page numbers texts ask ("Page#", "Page"): the texts of a
+    // block kept together are fetched for the next sheet too, where it may
+    // move.
+    int PageShift = 0;
     // The report's EngineOptions.DoublePass.
     bool DoublePass() const;
 
@@ -204,6 +209,11 @@ public:
     // What the current page got from the position on goes before the rest:
     // drawn first, behind it.
     virtual void MoveObjectsBehind(int position) = 0;
+    // The prepared object the last object added (AddObject) has for the
+    // object (it or one of its objects); none.
+    virtual TfrxXMLItem *AddedItem(TfrxComponent *object) = 0;
+    // What the prepared object for the object would hold, written now.
+    virtual QByteArray ItemText(TfrxComponent *object) = 0;
     // Copies of the objects of an earlier page whose templates pass the test
     // go, in their order and places, to the end of the current page.
     virtual void CopyObjectsFrom(int page, const std::function<bool(const TfrxComponent *source)> &test) = 0;

@@ -117,6 +117,7 @@ TfrxIEMatrix::~TfrxIEMatrix()
 void TfrxIEMatrix::ClearMatrix()
 {
     placements_.clear();
+    drawings_.clear();
     styles_.clear();
     xPos_.clear();
     yPos_.clear();
@@ -302,6 +303,8 @@ void TfrxIEMatrix::addViewObject(TfrxView *view)
     obj->Height = view->Height();
 
     const bool background = view->Name() == QLatin1String("_pagebackground");
+    if (FloatDrawings && addDrawing(view, *obj, background))
+        return;
     if (IsTextCell(view)) {
         auto *memo = static_cast<TfrxCustomMemoView *>(view);
         if ((StripTags && memo->AllowHTMLTags) || LaidOutText)
@@ -398,6 +401,56 @@ void TfrxIEMatrix::addViewObject(TfrxView *view)
     minLeft_ = std::min(minLeft_, obj->Left);
     minTop_ = std::min(minTop_, obj->Top);
     placeObject(std::move(obj));
+}
+
+bool TfrxIEMatrix::addDrawing(TfrxView *view, const TfrxIEMObject &place, bool background)
+{
+    const auto *line = dynamic_cast<const TfrxCustomLineView *>(view);
+    const auto *shape = dynamic_cast<const TfrxShapeView *>(view);
+    const bool slanting = (line && !IsLineView(view)) || (shape && (shape->Shape == skDiagonal1 || shape->Shape == skDiagonal2));
+    if (IsTextCell(view) || IsLineView(view) || IsRectangleShape(view)
+        || (!slanting && (!DrawPictures || (background && !BackgroundAsPicture))))
+        return false;
+    if (view->className() == QLatin1String("TfrxRichView") && KeepRichText)
+        return false;
+    TfrxIEMDrawing d;
+    d.Page = static_cast<int>(pages_.size());
+    const double w = view->Width(), h = view->Height();
+    d.Left = std::min(place.Left, place.Left + w);
+    d.Top = std::min(place.Top, place.Top + h);
+    d.Width = std::abs(w);
+    d.Height = std::abs(h);
+    if (slanting && (!line || line->Diagonal)) {
+        const TfrxFrame &frame = *view->Frame();
+        if (frame.Color == clTransparent || frame.Width <= 0)
+            return true;
+        d.Line = true;
+        // A line view runs from its top-left corner to the opposite one,
+        // rising when its width and height have opposite signs.
+        d.Rising = shape ? shape->Shape == skDiagonal1 : (w < 0) != (h < 0);
+        d.Color = frame.Color;
+        d.LineWidth = frame.Width;
+    } else {
+        // Drawn whole, its frame too: no cells carry it as borders.
+        const int pw = static_cast<int>(platform::roundHalfEven(std::max(d.Width, 1.0))) + 1;
+        const int ph = static_cast<int>(platform::roundHalfEven(std::max(d.Height, 1.0))) + 1;
+        if (d.Width >= maxPictureSide || d.Height >= maxPictureSide)
+            return true;
+        QImage image(pw, ph, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            platform::gdi::PainterCanvas canvas(image);
+            const double absLeft = view->AbsLeft(), absTop = view->AbsTop();
+            view->Draw(canvas, 1, 1, -std::min(absLeft, absLeft + w), -std::min(absTop, absTop + h));
+        }
+        d.Picture = image.convertToFormat(QImage::Format_RGB888);
+    }
+    maxBottom_ = std::max(maxBottom_, d.Top + d.Height);
+    maxRight_ = std::max(maxRight_, d.Left + d.Width);
+    minLeft_ = std::min(minLeft_, d.Left);
+    minTop_ = std::min(minTop_, d.Top);
+    drawings_.push_back(std::move(d));
+    return true;
 }
 
 void TfrxIEMatrix::placeObject(std::unique_ptr<TfrxIEMObject> obj)

@@ -17,6 +17,7 @@
 #include "xmlreports/Component.h"
 #include "xmlreports/DrawText.h"
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -131,6 +132,19 @@ struct TfrxIEMPage {
     double LeftMargin = 0, TopMargin = 0, RightMargin = 0, BottomMargin = 0;
 };
 
+// An object drawn beside the grid: a picture of the view as the page shows
+// it (its frame included), or a slanting line from corner to corner of its
+// box. Places in the matrix's coordinates (pages one below the other).
+struct TfrxIEMDrawing {
+    int Page = 0; // the page record it belongs to (the one closed after it)
+    double Left = 0, Top = 0, Width = 0, Height = 0;
+    QImage Picture; // none for a line
+    bool Line = false;
+    bool Rising = false; // from the bottom-left corner to the top-right one
+    int Color = 0;
+    double LineWidth = 1;
+};
+
 class TfrxIEMatrix {
 public:
     // The library whose windows show BuildGrid's progress (none: no window).
@@ -171,6 +185,11 @@ public:
     bool LaidOutText = false;
     // Rows that hold no object stay.
     bool KeepEmptyRows = true;
+    // What the cells cannot hold (pictures, slanting lines, turned texts,
+    // figures) is drawn beside the grid (Drawings) instead of into cells: a
+    // picture in cells lost the lines sharing its cells and was cut where a
+    // line crossed it.
+    bool FloatDrawings = false;
     // Turns "#anchor" links into "@page" through its prepared pages.
     TfrxReport *AnchorReport = nullptr;
 
@@ -219,6 +238,9 @@ public:
     double PageBMargin(int i) const;
     int PageOrientation(int i) const;
 
+    // The drawings beside the grid (FloatDrawings), in the order added.
+    const std::vector<TfrxIEMDrawing> &Drawings() const { return drawings_; }
+
     // How views are classed (public for the exporters and the tests).
     bool IsTextCell(const TfrxView *view) const;
     static bool IsLineView(const TfrxView *view);
@@ -226,6 +248,9 @@ public:
 
 private:
     void addViewObject(TfrxView *view);
+    // With FloatDrawings: the view as a drawing beside the grid, when the
+    // cells cannot hold it (true: taken, or nothing to draw).
+    bool addDrawing(TfrxView *view, const TfrxIEMObject &place, bool background);
     void addPosition(std::vector<TfrxIEMPos> &list, double value);
     int addViewStyle(TfrxView *view);
     int findOrAddStyle(std::unique_ptr<TfrxIEMStyle> style);
@@ -250,6 +275,7 @@ private:
     std::vector<std::unique_ptr<TfrxIEMStyle>> styles_;
     std::vector<TfrxIEMPos> xPos_, yPos_;
     std::vector<TfrxIEMPage> pages_;
+    std::vector<TfrxIEMDrawing> drawings_;
     int columnCount_ = 0, rowCount_ = 0;
     double maxRight_ = 0, maxBottom_ = 0;
     double minLeft_ = 100000, minTop_ = 100000;

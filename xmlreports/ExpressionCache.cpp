@@ -1,6 +1,7 @@
 #include "xmlreports/ExpressionCache.h"
 
 #include "platform/TextCodec.h"
+#include "script/Builder.h"
 #include "script/ILParser.h"
 #include "script/Languages.h"
 #include "xmlreports/Resources.h"
@@ -27,16 +28,19 @@ void TfrxExpressionCache::SetScriptLanguage(const QString &language)
     if (language.compare(language_, Qt::CaseInsensitive) == 0 && !language_.isEmpty())
         return;
     language_ = language;
-    // The language's own word on letter case and string quotes, from its
-    // grammar; an unknown language compares as the default one does.
+    // The language's own word on letter case, string quotes and the truth
+    // of a condition, from its grammar; an unknown language compares as the
+    // default one does.
     caseSensitive_ = false;
     quotes_ = "'";
+    order_ = script::OperatorOrder::Pascal;
     try {
         script::TfsScript probe(main_->Library());
         script::TfsILParser parser(main_->Library(), probe);
         parser.SelectLanguage(language);
         caseSensitive_ = parser.Lexer().CaseSensitive;
         quotes_ = parser.Lexer().StringQuotes;
+        order_ = script::TfsBuilder(probe, parser).Order;
     } catch (const std::exception &) {
     }
     // Functions compiled for another language's rules are not reused.

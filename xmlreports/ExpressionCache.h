@@ -11,6 +11,7 @@
 // the key as it stands.
 
 #include "platform/Variant.h"
+#include "script/Expressions.h"
 #include "script/Script.h"
 
 #include <QHash>
@@ -45,6 +46,9 @@ public:
     // How many expressions were compiled since the cache was made.
     int Compilations() const { return compilations_; }
 
+    // Whether a value is true as a condition of the language (IIF's).
+    bool IsTrue(const Variant &condition) const { return script::ConditionTrue(order_, condition); }
+
 private:
     QString key(const QString &expression) const;
     Variant run(script::TfsCustomVariable *function);
@@ -55,6 +59,7 @@ private:
     QString language_ = QStringLiteral("PascalScript");
     bool caseSensitive_ = false;
     QByteArray quotes_ = "'";
+    script::OperatorOrder order_ = script::OperatorOrder::Pascal;
     QHash<QString, script::TfsCustomVariable *> functions_; // by key
     QHash<QString, script::TfsCustomVariable *> exact_;     // by the text as asked
     int compilations_ = 0;

@@ -2,6 +2,7 @@
 
 #include "platform/DateTimeFormat.h"
 #include "platform/Environment.h"
+#include "platform/FormatSettings.h"
 #include "platform/NumberFormat.h"
 #include "platform/Rounding.h"
 #include "platform/TextCodec.h"
@@ -610,6 +611,20 @@ void TfrxCustomMemoView::PostPrint()
     TfrxStretcheable::PostPrint();
 }
 
+bool TfrxCustomMemoView::NamesPage() const
+{
+    return run_ && run_->fetched && run_->fetchedFrom.contains(QLatin1String("page"), Qt::CaseInsensitive);
+}
+
+void TfrxCustomMemoView::FetchDataAgain()
+{
+    if (!run_ || !run_->fetched)
+        return;
+    memo_.SetText(run_->fetchedFrom);
+    run_->lastShown = run_->shownBefore;
+    FetchData();
+}
+
 std::pair<QStringView, QStringView> TfrxCustomMemoView::bracketsOf(QStringView delimiters)
 {
     const qsizetype comma = delimiters.indexOf(u',');
@@ -634,6 +649,8 @@ void TfrxCustomMemoView::FetchData()
 {
     TfrxStretcheable::FetchData();
     auto *report = dynamic_cast<TfrxReport *>(Report());
+    run().fetched = false;
+    run().shownBefore = run().lastShown;
     if (IsDataField()) {
         if (DataSet()->IsBlobField(DataField)) {
             TMemoryStream stream(DataSet()->BlobData(DataField));
@@ -655,6 +672,8 @@ void TfrxCustomMemoView::FetchData()
         // a delimiter holds one.
         const bool oneLine = memo_.Count() == 1 && !hasLineEnd(open) && !hasLineEnd(close);
         QString text = oneLine ? memo_.Strings(0) : memo_.Text();
+        run().fetched = true;
+        run().fetchedFrom = text;
         if (!open.isEmpty() && !close.isEmpty() && text.contains(open)) {
             ForEachBracketed(text, open, close,
                              [this](const QString &inside) -> std::optional<QString> { return CalcAndFormat(inside); });
@@ -670,7 +689,7 @@ void TfrxCustomMemoView::FetchData()
     if (ConstHighlight().Active)
         Highlight()->Active = false;
     if (report && !ConstHighlight().Condition.trimmed().isEmpty() &&
-        report->Calc(ConstHighlight().Condition).toBool())
+        report->CalcCondition(ConstHighlight().Condition))
         Highlight()->Active = true;
     if (SuppressRepeated) {
         const QString text = memo_.Text();
@@ -735,14 +754,13 @@ QString TfrxCustomMemoView::FormatData(const Variant &value, const TfrxFormat &f
             return value.toString();
         case fkNumeric: {
             const double number = value.toDouble();
+            // The separator the format names, else the interface's; the
+            // thousands never take the same sign.
+            const platform::InterfaceNumbers numbers(format.DecimalSeparator.size() == 1 ? format.DecimalSeparator[0]
+                                                                                         : QChar());
             // The format text goes to the platform's own routines only.
-            QString text = format.FormatStr.startsWith(u'#')
-                ? platform::formatNumber(format.FormatStr, number)
-                : platform::format(format.FormatStr, {platform::FormatArg(number)});
-            const QChar system = platform::decimalSeparator();
-            if (format.DecimalSeparator.size() == 1 && format.DecimalSeparator[0] != system)
-                text.replace(system, format.DecimalSeparator[0]);
-            return text;
+            return format.FormatStr.startsWith(u'#') ? platform::formatNumber(format.FormatStr, number)
+                                                     : platform::format(format.FormatStr, {platform::FormatArg(number)});
         }
         case fkDateTime:
             return platform::formatDateTime(format.FormatStr, value.toDouble());

@@ -155,6 +155,11 @@ public:
 
     // The text of one delimited expression with its " #" format suffix.
     QString CalcAndFormat(const QString &expression);
+    // Whether the text the last FetchData expanded names the page ("Page",
+    // "Page#", "TotalPages"), and its data fetched again from that text: the
+    // band moved to another page after its data was fetched.
+    bool NamesPage() const;
+    void FetchDataAgain();
     static QString FormatData(const platform::Variant &value, const TfrxFormat &format);
     static constexpr qsizetype kMaxLaidOutText = 1 << 20;
     // A text longer than kMaxLaidOutText characters keeps its first ones
@@ -205,6 +210,11 @@ private:
         QStringList savedLines;
         QString partToPrint;
         platform::gdi::Rect textRect;
+        // What the last FetchData worked from: the text (before its
+        // expressions were replaced) and the suppress-repeated memory.
+        bool fetched = false;
+        QString fetchedFrom;
+        platform::Variant shownBefore = platform::Variant::null();
     };
     RunState &run() const;
     mutable std::unique_ptr<RunState> run_;

@@ -563,15 +563,7 @@ void TfrxPreviewPages::writeObject(TfrxComponent *object, TfrxXMLItem *parent)
                 if (bytes == aliasBytes_.cend())
                     bytes = aliasBytes_.insert(alias, cp(alias));
                 into->Name = *bytes;
-                QString text;
-                const bool finalPass = !Engine || Engine->FinalPass;
-                if (!finalPass)
-                    text = current->TfrxComponent::DifferenceText(source);
-                else if (storedWhole(current))
-                    text = current->AttributesWithDifference(source);
-                else
-                    text = current->DifferenceText(source);
-                into->Text = attributes(text);
+                into->Text = itemText(current, source);
             } else {
                 into->Name = current->className().toLatin1();
                 TfrxXMLSerializer serializer;
@@ -585,6 +577,46 @@ void TfrxPreviewPages::writeObject(TfrxComponent *object, TfrxXMLItem *parent)
         for (auto child = children.rbegin(); child != children.rend(); ++child)
             pending.emplace_back(*child, into);
     }
+}
+
+QByteArray TfrxPreviewPages::itemText(TfrxComponent *current, TfrxComponent *source)
+{
+    QString text;
+    const bool finalPass = !Engine || Engine->FinalPass;
+    if (!finalPass)
+        text = current->TfrxComponent::DifferenceText(source);
+    else if (storedWhole(current))
+        text = current->AttributesWithDifference(source);
+    else
+        text = current->DifferenceText(source);
+    return attributes(text);
+}
+
+TfrxXMLItem *TfrxPreviewPages::AddedItem(TfrxComponent *object)
+{
+    TfrxXMLItem *page = CurrentPageItem();
+    if (!page || page->Count() == 0 || !object->SourceLink())
+        return nullptr;
+    const QByteArray name = cp(object->Alias());
+    std::vector<TfrxXMLItem *> pending{page->Items(page->Count() - 1)};
+    while (!pending.empty()) {
+        TfrxXMLItem *item = pending.back();
+        pending.pop_back();
+        if (item->Name == name)
+            return item;
+        for (int i = 0; i < item->Count(); ++i)
+            pending.push_back(item->Items(i));
+    }
+    return nullptr;
+}
+
+QByteArray TfrxPreviewPages::ItemText(TfrxComponent *object)
+{
+    TfrxComponent *source = object->SourceLink();
+    if (!source)
+        return {};
+    PointSeparator point;
+    return itemText(object, source);
 }
 
 void TfrxPreviewPages::AddObject(TfrxComponent *object)

@@ -128,6 +128,8 @@ public:
     bool BandExists(TfrxComponent *band) override;
     int CurrentPosition() override;
     void MoveObjectsBehind(int position) override;
+    TfrxXMLItem *AddedItem(TfrxComponent *object) override;
+    QByteArray ItemText(TfrxComponent *object) override;
     void CopyObjectsFrom(int page, const std::function<bool(const TfrxComponent *source)> &test) override;
     double LowestBandBottom() override;
     void InsertEmptyPage(int index) override;
@@ -188,6 +190,8 @@ private:
     TfrxXMLItem *pagesItem();
     TfrxXMLItem *rootItem(const char *name) { return doc_.Root()->FindItem(name); }
     void writeObject(TfrxComponent *object, TfrxXMLItem *parent);
+    // The attributes of the prepared object for an object of a template.
+    QByteArray itemText(TfrxComponent *current, TfrxComponent *source);
     void registerCopy(TfrxComponent *object, TfrxComponent *copy, int sourceIndex);
     void copyTree(TfrxComponent *from, TfrxComponent *to, int sourceIndex);
     void rebuildObjects(TfrxXMLItem *element, TfrxComponent *parent, class TfrxXMLSerializer &serializer);

@@ -1,5 +1,6 @@
 #include "xmlreports/Report.h"
 
+#include "platform/FormatSettings.h"
 #include "platform/Paths.h"
 #include "platform/SafeFile.h"
 #include "platform/TextCodec.h"
@@ -685,11 +686,11 @@ bool TfrxReport::LookupValue(const QString &name, Variant &value)
             return true;
         }
         if (name == QLatin1String("Page")) {
-            value = Variant(current - first + 1);
+            value = Variant(current - first + 1 + engine_->PageShift);
             return true;
         }
         if (name == QLatin1String("Page#")) {
-            value = Variant(current + 1);
+            value = Variant(current + 1 + engine_->PageShift);
             return true;
         }
         if (name == QLatin1String("TotalPages")) {
@@ -748,13 +749,36 @@ bool TfrxReport::LookupValue(const QString &name, Variant &value)
     return false;
 }
 
+bool TfrxReport::CalcCondition(const QString &expression, script::TfsScript *script)
+{
+    return cache_->IsTrue(Calc(expression, script));
+}
+
 Variant TfrxReport::Calc(const QString &expression, script::TfsScript *script)
 {
     Variant value;
     if (LookupValue(expression, value))
         return value;
     QString error;
-    value = cache_->Calc(expression, error, script ? script : script_.get());
+    try {
+        // Numbers an expression writes (FORMATFLOAT) are written as the
+        // interface writes them, as the banded engine's are.
+        const platform::InterfaceNumbers numbers;
+        value = cache_->Calc(expression, error, script ? script : script_.get());
+    } catch (const ReportException &) {
+        throw;
+    } catch (const script::ScriptOutOfMemory &) {
+        throw;
+    } catch (const script::ScriptStopped &) {
+        throw;
+    } catch (const std::bad_alloc &) {
+        throw;
+    } catch (const std::exception &e) {
+        // A value the expression cannot take (a Null given to FORMATFLOAT, a
+        // text where a number goes) fails inside it: named as its own errors
+        // are.
+        error = QString::fromUtf8(e.what());
+    }
     if (!error.isEmpty()) {
         if (!CurObject.isEmpty())
             error = CurObject + QStringLiteral(": ") + error;
@@ -845,13 +869,7 @@ bool TfrxReport::SetUpScript()
         // Only the branch chosen is evaluated, in the scope of the procedure
         // running.
         script::TfsScript *scope = script_->RunningLocalScript ? script_->RunningLocalScript : script_.get();
-        const Variant condition = Calc(args.size() > 0 ? args[0].toString() : QString(), scope);
-        bool yes = false;
-        try {
-            yes = condition == Variant(true);
-        } catch (const std::exception &) {
-        }
-        const size_t branch = yes ? 1 : 2;
+        const size_t branch = CalcCondition(args.size() > 0 ? args[0].toString() : QString(), scope) ? 1 : 2;
         return Calc(args.size() > branch ? args[branch].toString() : QString(), scope);
     };
     auto aggregate = [this](TObject *, const ClassInfo *, const QByteArray &name, Args &args) -> Variant {

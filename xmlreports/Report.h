@@ -189,6 +189,9 @@ public:
     // Expressions.
     bool LookupValue(const QString &name, Variant &value);
     Variant Calc(const QString &expression, script::TfsScript *script = nullptr);
+    // A condition (IIF's, a highlight's) taken as the report's language
+    // takes one: 1 is true in Pascal, a text that is not empty in JScript.
+    bool CalcCondition(const QString &expression, script::TfsScript *script = nullptr);
     bool SetUpScript();
     void SetScriptValue(const Variant &value);
     // The error list's addition: sorted, each line once.

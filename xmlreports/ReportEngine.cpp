@@ -100,6 +100,7 @@ bool TfrxEngine::Run()
         Running = true;
         keeping_ = false;
         keepBand_ = nullptr;
+        keptPageTexts_.clear();
         rowTotalsBand_ = nullptr;
         movingRow_ = false;
         CurVColumn = 0;
@@ -411,6 +412,7 @@ void TfrxEngine::runReportPages()
     partStartPending_ = true;
     // The rows of a pass rolled back point into an outline that is gone.
     rows_.clear();
+    overlayDue_.clear();
     if (TfrxDataSet *ds = report->DataSet()) {
         const TfrxDataSetWalk walking(ds, report);
         ds->First();
@@ -549,23 +551,93 @@ bool TfrxEngine::showPageObjects(TfrxReportPage *page, TfrxNullBand &band, int k
 void TfrxEngine::showSheetObjects()
 {
     const auto at = pageObjects_.find(page_);
-    if (at == pageObjects_.end())
+    TfrxNullBand *band = at == pageObjects_.end() ? nullptr : at->second.get();
+    auto *overlay = ObjectAs<TfrxOverlay>(pageBand(TfrxOverlay::staticClassInfo()));
+    const bool overlayDue = overlay && !overlay->PrintOnTop && overlayDue_.erase(PreviewPages->CurrentPageIndex) != 0;
+    if (!band && !overlayDue)
         return;
-    TfrxNullBand &band = *at->second;
-    band.SetBounds(0, 0, PageWidth, PageHeight);
-    // Printed once the sheet is done, so that its totals are known, and put
-    // behind everything on it.
+    // Printed once the sheet is done, so that its totals are known, with the
+    // records it began with, and put behind everything on it (the page's
+    // objects behind the overlay, as the overlay was behind its bands).
+    const SheetRecordsPinned pinned(*this);
     const int from = PreviewPages->CurrentPosition();
-    const double x = CurX;
+    const double x = CurX, y = CurY;
     CurX = 0;
     try {
-        showPageObjects(page_, band, kPageViews);
+        if (band) {
+            band->SetBounds(0, 0, PageWidth, PageHeight);
+            showPageObjects(page_, *band, kPageViews);
+        }
+        if (overlayDue) {
+            const PageEdge finishing(finishingWith_, overlay);
+            CurY = 0;
+            ShowBand(overlay);
+        }
     } catch (...) {
         CurX = x;
+        CurY = y;
         throw;
     }
     CurX = x;
+    CurY = y;
     PreviewPages->MoveObjectsBehind(from);
+}
+
+void TfrxEngine::startSheetRecords()
+{
+    sheetRecords_.clear();
+    if (!sheetRecording_)
+        return;
+    for (TfrxDataSet *ds : sheetDataSets_)
+        if (!ds->Eof())
+            sheetRecords_.records[ds] = ds->CopyRecord();
+}
+
+void TfrxEngine::noteSheetRecord(TfrxBand *dataBand)
+{
+    if (!sheetRecording_ || dataBand->Vertical)
+        return;
+    TfrxDataSet *ds = dataSetOf(dataBand);
+    // A record of a kept block goes where the block is placed.
+    SheetRecords &into = keeping_ ? keptRecords_ : sheetRecords_;
+    if (!ds || !into.printed.insert(ds).second)
+        return;
+    into.records[ds] = ds->CopyRecord();
+    if (!into.lines)
+        into.lines = std::make_pair(CurLine, CurLineThrough);
+}
+
+void TfrxEngine::placeKeptRecords(bool onNewSheet)
+{
+    for (auto &[ds, copy] : keptRecords_.records)
+        if (onNewSheet || sheetRecords_.printed.insert(ds).second) {
+            sheetRecords_.records[ds] = copy;
+            sheetRecords_.printed.insert(ds);
+        }
+    if (keptRecords_.lines && (onNewSheet || !sheetRecords_.lines))
+        sheetRecords_.lines = keptRecords_.lines;
+    keptRecords_.clear();
+}
+
+TfrxEngine::SheetRecordsPinned::SheetRecordsPinned(TfrxEngine &engine)
+    : engine_(engine), line_(engine.CurLine), lineThrough_(engine.CurLineThrough)
+{
+    for (const auto &[ds, copy] : engine.sheetRecords_.records) {
+        before_.emplace_back(ds, ds->PinnedRecord());
+        ds->PinRecord(copy);
+    }
+    if (engine.sheetRecords_.lines) {
+        engine.CurLine = engine.sheetRecords_.lines->first;
+        engine.CurLineThrough = engine.sheetRecords_.lines->second;
+    }
+}
+
+TfrxEngine::SheetRecordsPinned::~SheetRecordsPinned()
+{
+    for (auto &[ds, copy] : before_)
+        ds->PinRecord(std::move(copy));
+    engine_.CurLine = line_;
+    engine_.CurLineThrough = lineThrough_;
 }
 
 TfrxBand *TfrxEngine::pageBand(const ClassInfo &kind)
@@ -612,10 +684,27 @@ void TfrxEngine::PreparePage(TfrxReportPage *page)
     isFirstPage_ = true;
     isLastPage_ = false;
     columnFooterDone_ = false;
+    // Only a page with objects of its own or an overlay keeps its sheets'
+    // records.
+    sheetRecording_ = pageBand(TfrxOverlay::staticClassInfo()) != nullptr;
+    for (TfrxComponent *object : page->Objects())
+        sheetRecording_ = sheetRecording_ || (is<TfrxView>(object) && !is<TfrxSubreport>(object));
+    keptRecords_.clear();
+    sheetDataSets_.clear();
+    if (sheetRecording_) {
+        sheetDataSets_ = {Report()->DataSet(), page->DataSet()};
+        for (TfrxComponent *object : page->AllObjects())
+            if (auto *band = ObjectAs<TfrxBand>(object))
+                sheetDataSets_.push_back(dataSetOf(band));
+        std::sort(sheetDataSets_.begin(), sheetDataSets_.end());
+        sheetDataSets_.erase(std::unique(sheetDataSets_.begin(), sheetDataSets_.end()), sheetDataSets_.end());
+        sheetDataSets_.erase(std::remove(sheetDataSets_.begin(), sheetDataSets_.end(), nullptr), sheetDataSets_.end());
+    }
 
     if (PreviewPages->PageCount() > 0 && page->PrintOnPreviousPage) {
         PreviewPages->CurrentPageIndex = PreviewPages->PageCount() - 1;
         startPart();
+        startSheetRecords();
         CurY = PreviewPages->LowestBandBottom();
         onceAbove_ = CurY > 0.0001;
         headerList_.Remove(title);
@@ -669,11 +758,15 @@ void TfrxEngine::AddNewPage()
     columnFooterDone_ = false;
     onceAbove_ = false;
     CurY = 0;
+    // The overlay behind everything prints once the sheet is done, as the
+    // page's own objects do (its totals are the sheet's).
     auto *overlay = ObjectAs<TfrxOverlay>(pageBand(TfrxOverlay::staticClassInfo()));
-    if (overlay && !overlay->PrintOnTop && added) {
-        const PageEdge starting(startingWith_, overlay);
-        ShowBand(overlay);
-    }
+    if (overlay && !overlay->PrintOnTop && added)
+        overlayDue_.insert(PreviewPages->CurrentPageIndex);
+    // The page of a cross table's next part (new or opened by an earlier
+    // row) shows the records of the sheet the row is on.
+    if (pagePart_ == 0)
+        startSheetRecords();
     CurY = 0;
     headerHeight_ = 0;
     const double savedX = CurX;
@@ -976,6 +1069,7 @@ void TfrxEngine::FinishPage()
     auto *overlay = ObjectAs<TfrxOverlay>(pageBand(TfrxOverlay::staticClassInfo()));
     if (overlay && overlay->PrintOnTop) {
         const PageEdge finishing(finishingWith_, overlay);
+        const SheetRecordsPinned pinned(*this);
         CurY = 0;
         showAsFooter(overlay);
     }
@@ -1011,6 +1105,7 @@ void TfrxEngine::FinishPage()
             }
             if (overlay && overlay->PrintOnTop) {
                 const PageEdge finishing(finishingWith_, overlay);
+                const SheetRecordsPinned pinned(*this);
                 CurY = 0;
                 placeBand(overlay, 0, true);
             }
@@ -1025,6 +1120,8 @@ void TfrxEngine::FinishPage()
         aggregatesReset(footer);
     if (const auto at = pageObjects_.find(page_); at != pageObjects_.end())
         aggregatesReset(at->second.get());
+    if (overlay)
+        aggregatesReset(overlay);
     isFirstPage_ = false;
 }
 
@@ -1087,8 +1184,13 @@ void TfrxEngine::NewPage()
     placeHeadersUnderTitle();
     if (!movingRow_)
         endRowTotals();
-    if (keeping_)
+    // The kept block's texts naming the page: of its bands, not of those
+    // that finish this sheet or start the next.
+    std::vector<std::pair<TfrxXMLItem *, QByteArray>> keptTexts;
+    if (keeping_) {
         PreviewPages->CutObjects(keepFrom_.Position);
+        keptTexts.swap(keptPageTexts_);
+    }
     const int keptPage = PreviewPages->CurrentPageIndex;
     const double keptX = CurX;
     FinishPage();
@@ -1104,9 +1206,14 @@ void TfrxEngine::NewPage()
         addPageOutline(true);
     if (keeping_) {
         aggregatesEndKeep();
+        placeKeptRecords(true);
         // The block keeps its place across but for the column it leaves (a
         // subreport's rows stay beside the band that shows them).
         PreviewPages->PasteObjectsMoved(CurX - keptX, CurY - keepFrom_.Top);
+        // Its texts naming the page name this one.
+        if (PreviewPages->CurrentPageIndex == keptPage + 1)
+            for (auto &[item, text] : keptTexts)
+                item->Text = std::move(text);
         // The entries of the kept bands go with them, to this page's entry,
         // and so do the anchors made for them.
         PreviewPages->Outline->Move(kept, PreviewPages->CurrentPageIndex, roundTop(CurY - keepFrom_.Top));
@@ -1116,6 +1223,7 @@ void TfrxEngine::NewPage()
     }
     keeping_ = false;
     keepBand_ = nullptr;
+    keptPageTexts_.clear();
 }
 
 void TfrxEngine::NewColumn()
@@ -1752,6 +1860,8 @@ void TfrxEngine::StartKeep(TfrxBand *band, const KeepPoint &from)
     keeping_ = true;
     keepBand_ = band;
     keepFrom_ = from;
+    keptRecords_.clear();
+    keptPageTexts_.clear();
     aggregatesStartKeep();
 }
 
@@ -1761,7 +1871,9 @@ void TfrxEngine::EndKeep(TfrxBand *band)
         return;
     keeping_ = false;
     keepBand_ = nullptr;
+    keptPageTexts_.clear();
     aggregatesEndKeep();
+    placeKeptRecords(false);
 }
 
 // ---------------------------------------------------------------- totals
@@ -1814,7 +1926,7 @@ Variant TfrxEngine::aggregatesGetValue(const QString &name, const QString &expre
     const bool cells = crossBand_ != nullptr;
     const QString &memo = Report()->CurObject;
     Variant value = aggregates_->GetValue(totalsBand_, cells ? vFrom_ : 0, cells ? vTo_ : 0, name, expression, band,
-                                          flags, memo);
+                                          flags, memo, totalsBand_ == rowPending_ ? rowPending_ : nullptr);
     // A memo's total that no footer keeps would print empty: the build stops
     // naming the memo once it prints.
     if (value.isNull())

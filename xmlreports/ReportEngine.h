@@ -15,6 +15,7 @@
 // (BandOutput.cpp); the totals of footers are the aggregate list's.
 
 #include "xmlreports/Aggregates.h"
+#include "xmlreports/DataSets.h"
 #include "xmlreports/Engine.h"
 #include "xmlreports/Pages.h"
 
@@ -129,6 +130,19 @@ public:
     // PrePrint, before-print, data, stretching and shifting: the band as it
     // will print.
     void PrepareBand(TfrxBand *band);
+    // A band prepared before a page break moved it: the texts naming the
+    // page fetched again for the page it prints on ("Page#" of a record that
+    // opens a sheet), and the band laid out again for them.
+    void fetchPageAgain(TfrxBand *band);
+    // The next column or page for a prepared band that does not fit where
+    // it is; on another page its texts naming the page are fetched again.
+    void breakPageForBand(TfrxBand *band);
+    // The stretchable objects of the band grown to their texts and the
+    // objects below moved down; whether any grew.
+    bool stretchObjects(TfrxBand *band, const std::vector<TfrxComponent *> &objects);
+    // A stretched band's height is its lowest object's bottom; that bottom.
+    double fitBandToObjects(TfrxBand *band);
+    void stretchToBottom(TfrxBand *band, double bottom);
     // After-print and PostPrint: the band and its objects back as in the
     // template; the engine's temporary objects freed.
     void FinishBand(TfrxBand *band);
@@ -181,8 +195,35 @@ private:
     // Prints those of the page's own objects on the band (placed where it
     // lies); false when the page has none.
     bool showPageObjects(TfrxReportPage *page, TfrxNullBand &band, int kinds);
-    // The page's own views on the sheet being finished, behind its bands.
+    // The page's own views and its overlay (unless it prints on top) on the
+    // sheet being finished, behind its bands, with the records the sheet
+    // began with.
     void showSheetObjects();
+    // The records a sheet began with: at its start each data set's current
+    // record (as the page header shows it), then of each set the first
+    // record printed on it, with its "Line" and "Line#". A block kept
+    // together takes its own, which go where it is placed.
+    void startSheetRecords();
+    void noteSheetRecord(TfrxBand *dataBand);
+    // The band just added while a block is kept together: its texts naming
+    // the page are fetched as the next sheet gives them, for the block's
+    // move there (they said the sheet it left).
+    void keepPageTexts(TfrxBand *band);
+    void placeKeptRecords(bool onNewSheet);
+    // While it lives, the data sets answer with the records the sheet began
+    // with, and "Line" and "Line#" are those of its first record.
+    class SheetRecordsPinned {
+    public:
+        explicit SheetRecordsPinned(TfrxEngine &engine);
+        ~SheetRecordsPinned();
+        SheetRecordsPinned(const SheetRecordsPinned &) = delete;
+        SheetRecordsPinned &operator=(const SheetRecordsPinned &) = delete;
+
+    private:
+        TfrxEngine &engine_;
+        std::vector<std::pair<TfrxDataSet *, std::shared_ptr<const TfrxRecordCopy>>> before_;
+        const int line_, lineThrough_;
+    };
     // The bands without cells that print among the rows of the page's cross
     // tables: their headers, footers, and group headers and footers.
     std::unordered_set<const TfrxBand *> crossRowsWithoutCells() const;
@@ -415,6 +456,31 @@ private:
     std::unordered_map<const TfrxReportPage *, std::unique_ptr<TfrxNullBand>> pageObjects_;
     // By memo name: the error of a total that memo asks where none is kept.
     std::unordered_map<QString, QString> unansweredTotals_;
+    // The sheet's records (startSheetRecords), while the page prints objects
+    // of its own or an overlay.
+    struct SheetRecords {
+        std::unordered_map<TfrxDataSet *, std::shared_ptr<const TfrxRecordCopy>> records;
+        // The sets whose record is of one printed on the sheet.
+        std::unordered_set<const TfrxDataSet *> printed;
+        std::optional<std::pair<int, int>> lines;
+        void clear()
+        {
+            records.clear();
+            printed.clear();
+            lines.reset();
+        }
+    };
+    bool sheetRecording_ = false;
+    // The data sets of the page being built (its bands', its own and the
+    // report's), while it keeps its sheets' records.
+    std::vector<TfrxDataSet *> sheetDataSets_;
+    SheetRecords sheetRecords_;
+    SheetRecords keptRecords_;
+    // The kept block's prepared texts naming the page, as the next sheet
+    // gives them (keepPageTexts).
+    std::vector<std::pair<TfrxXMLItem *, QByteArray>> keptPageTexts_;
+    // The prepared pages whose overlay (not on top) is still to print.
+    std::unordered_set<int> overlayDue_;
     TfrxHeaderList headerList_;
     std::vector<TfrxBand *> vHeaderList_;
 
@@ -469,6 +535,9 @@ private:
     TfrxBand *partStartingWith_ = nullptr;
     // The band whose totals the aggregate functions read.
     TfrxBand *totalsBand_ = nullptr;
+    // The data band whose record is being printed and not yet added to the
+    // totals it feeds (its own running totals count it in).
+    TfrxBand *rowPending_ = nullptr;
     // The record or group band whose outline entry ShowBand adds once the
     // band is out; where the band shown last went (its first part).
     TfrxBand *outlineBand_ = nullptr;
@@ -512,6 +581,10 @@ private:
         std::vector<TfrxComponent *> children;
         double growth = 0;
         double unprinted = 0;
+        // Its top and height once its data was fetched, before it grew or
+        // moved (fetchPageAgain lays the band out again from there).
+        double fetchedTop = 0;
+        double fetchedHeight = 0;
     };
     std::unordered_map<const TfrxComponent *, ShiftNode> shiftNodes_;
     // The horizontal band each cross object came from, and its place there.

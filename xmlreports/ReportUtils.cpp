@@ -50,11 +50,8 @@ double ParseReportFloat(QStringView text)
 
 QString FloatToText2(double value)
 {
-    if (value != static_cast<double>(static_cast<long long>(value))) {
-        QString s = QString::asprintf("%2.2f", value);
-        s.replace(u'.', platform::decimalSeparator());
-        return s;
-    }
+    if (value != static_cast<double>(static_cast<long long>(value)))
+        return platform::floatToStrF(value, platform::FloatForm::Fixed, 18, 2);
     return platform::floatToStr(value);
 }
 

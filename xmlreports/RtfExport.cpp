@@ -2,12 +2,14 @@
 
 #include "platform/Environment.h"
 #include "platform/Rounding.h"
+#include "platform/SafeFile.h"
 #include "platform/TextCodec.h"
 #include "platform/UserAnswers.h"
 #include "platform/classlib/Properties.h"
 #include "platform/classlib/Types.h"
 #include "platform/gdi/CodecSupport.h"
 #include "platform/gdi/GdiTypes.h"
+#include "platform/gdi/RtfShapes.h"
 #include "platform/gdi/SystemColors.h"
 #include "xmlreports/ExportMatrix.h"
 #include "xmlreports/MemoView.h"
@@ -43,8 +45,6 @@ constexpr qint64 kFootReserve = 60;
 
 
 // Rounded to the nearest whole number, halves to even, as decimal text.
-QString R(double value) { return QString::number(platform::roundHalfEven(value)); }
-
 QByteArray RB(double value) { return QByteArray::number(platform::roundHalfEven(value)); }
 
 // Text as the document holds it: ASCII as it stands, every other character
@@ -92,18 +92,6 @@ QString changeFileExt(const QString &path, const QString &ext)
     const qsizetype slash = path.lastIndexOf(u'/');
     const qsizetype dot = path.lastIndexOf(u'.');
     return (dot > slash ? path.left(dot) : path) + ext;
-}
-
-// Little-endian hexadecimal of a number: lower case for the fixed parts of
-// the picture record, upper case for the computed ones.
-QByteArray hexLE(std::uint32_t value, int size, bool upper)
-{
-    QByteArray out;
-    for (int i = 0; i < size; ++i) {
-        const QByteArray pair = QByteArray::number((value >> (8 * i)) & 0xFF, 16).rightJustified(2, '0');
-        out += upper ? pair.toUpper() : pair;
-    }
-    return out;
 }
 
 // The lines as one text, each line ended by CR LF, and back.
@@ -301,6 +289,7 @@ bool TfrxRTFExport::Start()
     matrix_->BackgroundAsPicture = false;
     matrix_->KeepPageBackground = false;
     matrix_->BackgroundGate = ExportNotPrintable;
+    matrix_->FloatDrawings = true;
     pagesStarted_ = 0;
     return true;
 }
@@ -382,7 +371,7 @@ void TfrxRTFExport::Finish()
         flush_(document);
         flush_ = nullptr;
         if (file) {
-            if (!file->commit())
+            if (!platform::commitWhole(*file))
                 throw cannotWrite();
             if (OpenAfterExport && !Slave)
                 ShellOpen(workingLibrary(), QFileInfo(FileName).absoluteFilePath());
@@ -618,11 +607,6 @@ void TfrxRTFExport::writeRows(QByteArray &out)
             // readers, into the first cell of the next page's table.
             writeLine(out, QByteArray(kShortParagraph) + "\\sect");
             writeSection(out, page);
-            // A section whose first paragraph is in a table keeps the page
-            // settings of the section before in some readers (a landscape
-            // page comes out portrait): a short paragraph, outside the
-            // table, opens it.
-            writeLine(out, "{" + QByteArray(kShortParagraph) + "\\par}");
         }
         const PageBox box = pageBox(ownSection ? page : 0);
 
@@ -643,6 +627,13 @@ void TfrxRTFExport::writeRows(QByteArray &out)
                     contentRight = std::max(contentRight, obj->Left + obj->Width);
                 }
             }
+        // A section whose first paragraph is in a table keeps the page
+        // settings of the section before in some readers (a landscape page
+        // comes out portrait): a short paragraph, outside the table, opens
+        // it. It holds the page's drawings, placed from it as on the page.
+        const QByteArray drawings = drawingsOfPage(page, originX, originY);
+        if ((page > 0 && ownSection) || !drawings.isEmpty())
+            writeLine(out, "{" + QByteArray(kShortParagraph) + drawings + "\\par}");
         const qint64 rowLeftTw = platform::roundHalfEven((rowLeft - originX) * kTwipsPerPixel);
         const qint64 contentRightTw = platform::roundHalfEven((contentRight - originX) * kTwipsPerPixel);
         const QByteArray rowStart =
@@ -722,8 +713,6 @@ void TfrxRTFExport::writeRows(QByteArray &out)
                         if (!isBlank(body))
                             cells += text.paragraph;
                         cells += ' ' + bytes(body) + "\\cell}";
-                    } else if (ExportPictures && obj->GetImage() && !obj->GetImage()->Image().isNull()) {
-                        cells += pictureCell(*obj);
                     }
                     obj->RowMark = row + 1;
                 } else if (rowSpan > 1 && obj->RowMark != row + 1) {
@@ -735,11 +724,13 @@ void TfrxRTFExport::writeRows(QByteArray &out)
             if (cells.isEmpty())
                 continue;
             if (top > written) {
-                // Rows that hold nothing keep their height: an empty one.
+                // Rows that hold nothing keep their height: an empty one,
+                // as wide as the rows with content (a wider one made
+                // readers stretch the other rows' last cells, and the
+                // borders on them, to its width).
                 const qint64 gap = top - written;
-                const qint64 textWidth = box.width - box.left - box.right;
                 writeRow("\\trrh-" + QByteArray::number(gap) + rowStart + "\\cltxlrtb\\cellx" +
-                             QByteArray::number(std::max(textWidth, rowLeftTw + 1)),
+                             QByteArray::number(std::max(contentRightTw, rowLeftTw + 1)),
                          "{\\fs" + QByteArray::number(std::min<qint64>(gap / 15, 20)) + "\\cell}");
             }
             writeRow(rowDef, cells);
@@ -752,35 +743,35 @@ void TfrxRTFExport::writeRows(QByteArray &out)
     }
 }
 
-QByteArray TfrxRTFExport::pictureCell(const TfrxIEMObject &object)
+QByteArray TfrxRTFExport::drawingsOfPage(int page, double originX, double originY)
 {
-    const QImage &image = object.GetImage()->Image();
-    const std::uint32_t w = static_cast<std::uint32_t>(image.width());
-    const std::uint32_t h = static_cast<std::uint32_t>(image.height());
-    // The bitmap file: a 14-byte file header before the bitmap information
-    // and the bottom-up rows.
-    const platform::gdi::codec::Dib dib = platform::gdi::codec::encodeDib(image);
-    const std::uint32_t fileSize = static_cast<std::uint32_t>(14 + dib.header.size() + dib.bits.size());
-    const std::uint32_t s = fileSize / 2 + 7;
     QByteArray out;
-    out += "{\\sb0\\li0\\sl0\\slmult0 {\\pict\\wmetafile8\\picw" + R(platform::roundHalfEven(object.Width) * 25.3).toLatin1() +
-           "\\pich" + R(platform::roundHalfEven(object.Height) * 25.3).toLatin1() + "\\picbmp\\picbpp4\r\n";
-    // The metafile around the bitmap: header, window origin and extent,
-    // text and background colours, stretch mode, and the bitmap record.
-    out += "010009000003" + hexLE(s + 36, 4, true) + "0000" + hexLE(s, 4, true) + "0000";
-    out += "050000000b0200000000";
-    out += "050000000c02" + hexLE(h, 2, true) + hexLE(w, 2, true);
-    out += "05000000090200000000";
-    out += "050000000102ffffff00";
-    out += "0400000007010300";
-    out += hexLE(s, 4, true) + "430f" + "2000cc00" + "0000" + hexLE(h, 2, true) + hexLE(w, 2, true) + "00000000" +
-           hexLE(h, 2, true) + hexLE(w, 2, true) + "00000000\r\n";
-    const QByteArray dibBytes = dib.header + dib.bits;
-    for (qsizetype i = 0; i < dibBytes.size(); i += 64) {
-        out += dibBytes.mid(i, 64).toHex().toUpper();
-        out += "\r\n";
+    int z = 0;
+    auto tw = [](double pixels) { return static_cast<int>(platform::roundHalfEven(pixels * kTwipsPerPixel)); };
+    for (const TfrxIEMDrawing &d : matrix_->Drawings()) {
+        if (d.Page != page && !(page + 1 == std::max(1, matrix_->PageRecordCount()) && d.Page > page))
+            continue;
+        platform::gdi::rtf::ShapeBox box{tw(d.Left - originX), tw(d.Top - originY), tw(d.Width), tw(d.Height), true};
+        if (d.Line) {
+            out += platform::gdi::rtf::LineShape(box, d.Rising,
+                                                 platform::gdi::resolveColor(static_cast<std::uint32_t>(d.Color)),
+                                                 tw(d.LineWidth), z++);
+        } else if (!d.Picture.isNull()) {
+            const platform::gdi::codec::Dib dib = platform::gdi::codec::encodeDib(d.Picture);
+            QByteArray file = "BM";
+            const std::uint32_t size = static_cast<std::uint32_t>(14 + dib.header.size() + dib.bits.size());
+            for (int i = 0; i < 4; ++i)
+                file += static_cast<char>((size >> (8 * i)) & 0xFF);
+            const std::uint32_t offset = static_cast<std::uint32_t>(14 + dib.header.size());
+            file += QByteArray(4, '\0');
+            for (int i = 0; i < 4; ++i)
+                file += static_cast<char>((offset >> (8 * i)) & 0xFF);
+            file += dib.header + dib.bits;
+            out += platform::gdi::rtf::PictureShape(box, file, d.Picture.width(), d.Picture.height(),
+                                                    static_cast<int>(platform::roundHalfEven(d.Width * 2540 / 96)),
+                                                    static_cast<int>(platform::roundHalfEven(d.Height * 2540 / 96)), z++);
+        }
     }
-    out += "030000000000}\\cell}\r\n";
     return out;
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 // The RTF export of prepared pages: every page is laid onto the grid of
 // the export matrix (ExportMatrix.h), one page below the other, and each
-// grid row becomes a table row whose cells carry text, a picture, a
-// background colour and borders. The document is 8-bit text (Windows-1251
+// grid row becomes a table row whose cells carry text, a background colour
+// and borders; what cells cannot hold (pictures, slanting lines, turned
+// texts, figures) goes beside the table as shapes placed where the page
+// shows them, so that no line sharing their place is lost and no picture
+// is cut. The document is 8-bit text (Windows-1251
 // for the texts and font names, "\ansi" with no code page named, as the
 // format's readers of this library expect), lines ended by CR LF.
 //
@@ -92,7 +95,9 @@ private:
     PageBox pageBox(int page) const;
     void writeSection(QByteArray &out, int page);
     void writeRows(QByteArray &out);
-    QByteArray pictureCell(const TfrxIEMObject &object);
+    // The page's drawings as shapes placed from the paragraph that holds
+    // them, which stands at the page's origin.
+    QByteArray drawingsOfPage(int page, double originX, double originY);
     QString colorIndex(int color);
     QString fontIndex(const QString &name, int charset);
     QByteArray colorNumber(int color);

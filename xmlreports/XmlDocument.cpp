@@ -8,7 +8,9 @@
 #include <QFile>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <vector>
 
 namespace xmlreports {
 
@@ -625,47 +627,81 @@ private:
                                              .arg(name, platform::fromCp1251(closing)));
     }
 
-    // The first name of an attribute given twice in a tag's attribute text
-    // (letter case ignored, as the reader of the attributes takes them), or
-    // none. XML takes an element with one only: which of the two values
-    // would stand is no author's choice.
+    // The name of the first attribute given a second time in a tag's
+    // attribute text (letter case ignored, as the reader of the attributes
+    // takes them), or none. XML takes an element with one only: which of the
+    // two values would stand is no author's choice. Each name is looked up
+    // among those before it in a small hash table, as it is met: every
+    // element of a template passes here, and sorting its names cost a load
+    // a quarter more work.
     static QByteArray twiceNamed(QByteArrayView text)
     {
-        std::vector<QByteArrayView> names;
-        const qsizetype n = text.size();
-        qsizetype i = 0;
-        while (i < n) {
-            while (i < n && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
-                ++i;
-            const qsizetype start = i;
-            while (i < n && text[i] != '=' && text[i] != ' ' && text[i] != '"' && text[i] != '\'' &&
-                   text[i] != '\t' && text[i] != '\r' && text[i] != '\n')
-                ++i;
-            const QByteArrayView name = text.sliced(start, i - start);
-            while (i < n && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
-                ++i;
-            if (i < n && text[i] == '=') {
-                ++i;
-                while (i < n && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
-                    ++i;
-                if (i < n && (text[i] == '"' || text[i] == '\'')) {
-                    const qsizetype close = text.indexOf(text[i], i + 1);
-                    i = close < 0 ? n : close + 1;
+        constexpr size_t kNames = 32;
+        std::array<QByteArrayView, kNames> inlineNames;
+        std::array<quint32, 2 * kNames> inlineTable{};
+        std::vector<QByteArrayView> moreNames;
+        std::vector<quint32> moreTable;
+        // A tag of more names than the table holds is walked again with a
+        // table of its size.
+        size_t capacity = kNames;
+        QByteArrayView *names = inlineNames.data();
+        quint32 *table = inlineTable.data();
+        const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+        const char *const begin = text.data();
+        const char *const end = begin + text.size();
+        for (;;) {
+            size_t count = 0;
+            bool full = false;
+            for (const char *p = begin; p < end && !full;) {
+                while (p < end && blank(*p))
+                    ++p;
+                const char *const start = p;
+                // Letters of ASCII folded; every other byte alike, so that
+                // names the comparison takes for one always meet.
+                quint32 hash = 2166136261u;
+                for (; p < end && *p != '=' && *p != '"' && *p != '\'' && !blank(*p); ++p) {
+                    const auto b = static_cast<unsigned char>(*p);
+                    hash = (hash ^ (b >= 0x80 ? 0x80u : b >= 'A' && b <= 'Z' ? b + 32u : b)) * 16777619u;
                 }
-            } else if (name.isEmpty()) {
-                ++i;
+                const QByteArrayView name(start, p - start);
+                while (p < end && blank(*p))
+                    ++p;
+                if (p < end && *p == '=') {
+                    ++p;
+                    while (p < end && blank(*p))
+                        ++p;
+                    if (p < end && (*p == '"' || *p == '\'')) {
+                        const void *close = std::memchr(p + 1, *p, static_cast<size_t>(end - p - 1));
+                        p = close ? static_cast<const char *>(close) + 1 : end;
+                    }
+                } else if (name.isEmpty()) {
+                    ++p;
+                }
+                if (name.isEmpty() || name == "/")
+                    continue;
+                if (count == capacity) {
+                    full = true;
+                    break;
+                }
+                const size_t mask = 2 * capacity - 1;
+                for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+                    if (table[slot] == 0) {
+                        names[count] = name;
+                        table[slot] = static_cast<quint32>(++count);
+                        break;
+                    }
+                    if (names[table[slot] - 1].compare(name, Qt::CaseInsensitive) == 0)
+                        return name.toByteArray();
+                }
             }
-            if (!name.isEmpty() && name != "/")
-                names.push_back(name);
+            if (!full)
+                return {};
+            capacity *= 4;
+            moreNames.assign(capacity, QByteArrayView());
+            moreTable.assign(2 * capacity, 0);
+            names = moreNames.data();
+            table = moreTable.data();
         }
-        if (names.size() < 2)
-            return {};
-        const auto less = [](QByteArrayView a, QByteArrayView b) { return a.compare(b, Qt::CaseInsensitive) < 0; };
-        std::sort(names.begin(), names.end(), less);
-        for (size_t k = 1; k < names.size(); ++k)
-            if (names[k - 1].compare(names[k], Qt::CaseInsensitive) == 0)
-                return names[k].toByteArray();
-        return {};
     }
 
     // A leaf's "/" (at the end of the name or of the attributes) taken off;

@@ -12,12 +12,21 @@
 // the three languages), beside Lua gathering the same pieces in a table
 // the recursion fills; through a var parameter whose argument is an XML
 // item's text, a string list's line or a Variant array's element, the
-// index changing each pass. Each
-// figure is the best of five runs in processor time; the counters give
-// both figures in milliseconds and their ratio, which stays near 4 for a
-// linear append (a copy of the whole text each pass would make it 16).
+// index changing each pass; through a parameter two routines pass on to
+// each other: an XML writer split into WriteNode and WriteChildren, both
+// appending around the call (in the three languages, and Pascal's also
+// without the element around the children), beside Lua's two functions
+// filling a table. Each figure is the best of five runs in processor time;
+// the counters give both figures in milliseconds and their ratio, which
+// stays near 4 for a linear append (a copy of the whole text each pass
+// would make it 16).
 //
-//   build/bench/bench_script --benchmark_filter=Append
+// And two routines A and B calling each other 10 deep (A appends, calls B,
+// appends; B the same), N outer calls of A for N = 1,000, 4,000 and 16,000,
+// in Pascal and the BASIC-like language, beside Lua: the time per outer
+// call stays flat (it grew with N: 51 s at 16,000).
+//
+//   build/bench/bench_script --benchmark_filter='Append|Mutual'
 
 #include "bench/LuaChunk.h"
 #include "bench/ProcessorTime.h"
@@ -115,6 +124,61 @@ const Form kVariantElementByVar{"PascalScript",
                                 "  t := t + p;\nend;\nbegin\n  v := VarArrayCreate([0, 1], 12);\n  v[0] := ''; v[1] := '';\n"
                                 "  for i := 1 to %1 do AddV(v[i mod 2], 'abcdefghijklmnopqr' + IntToStr(i));\nend."};
 
+// %1 points: %1 / 10 parcels of 9 points under one root, written by
+// WriteNode, which calls WriteChildren, which calls WriteNode for each child;
+// the wrapped form appends an element around the children too.
+const char *const kTreeDocument =
+    "var d: TfsXMLDocument; it, ch: TfsXMLItem; s: String; i, j: Integer;\n%2"
+    "begin\n  d := TfsXMLDocument.Create; d.Root.Name := 'root';\n"
+    "  for i := 1 to %1 div 10 do begin\n    it := d.Root.Add; it.Name := 'parcel'; it.Text := IntToStr(i);\n"
+    "    for j := 1 to 9 do begin ch := it.Add; ch.Name := 'pt'; ch.Text := IntToStr(j); end;\n  end;\n"
+    "  s := '';\n  WriteNode(d.Root, s, 0);\n  d.Free;\nend.";
+const char *const kTreeWriterRoutines =
+    "procedure WriteNode(x: TfsXMLItem; var Out: String; depth: Integer);\nbegin\n"
+    "  Out := Out + Copy('          ', 1, depth * 2) + '<' + x.Name + '>' + x.Text + #13#10;\n"
+    "  WriteChildren(x, Out, depth + 1);\n  Out := Out + '</' + x.Name + '>' + #13#10;\nend;\n"
+    "procedure WriteChildren(x: TfsXMLItem; var Out: String; depth: Integer);\nvar k: Integer;\nbegin\n"
+    "  for k := 0 to x.Count - 1 do WriteNode(x.Items[k], Out, depth);\nend;\n";
+const char *const kTreeWrappedRoutines =
+    "procedure WriteNode(x: TfsXMLItem; var Out: String; depth: Integer);\nbegin\n"
+    "  Out := Out + Copy('          ', 1, depth * 2) + '<' + x.Name + '>' + x.Text + #13#10;\n"
+    "  WriteChildren(x, Out, depth + 1);\n  Out := Out + '</' + x.Name + '>' + #13#10;\nend;\n"
+    "procedure WriteChildren(x: TfsXMLItem; var Out: String; depth: Integer);\nvar k: Integer;\nbegin\n"
+    "  if x.Count > 0 then Out := Out + Copy('          ', 1, depth * 2) + '<items>' + #13#10;\n"
+    "  for k := 0 to x.Count - 1 do WriteNode(x.Items[k], Out, depth);\n"
+    "  if x.Count > 0 then Out := Out + '</items>' + #13#10;\nend;\n";
+const QByteArray kTree = QByteArray(kTreeDocument).replace("%2", kTreeWriterRoutines);
+const QByteArray kTreeWrapped = QByteArray(kTreeDocument).replace("%2", kTreeWrappedRoutines);
+const Form kTreeWriter{"PascalScript", kTree.constData()};
+const Form kTreeWrappedWriter{"PascalScript", kTreeWrapped.constData()};
+// %1 / 1093 trees of 1,093 nodes (three children a node, six levels under
+// the root), each written by the pair.
+const Form kJScriptTree{"JScript",
+                        "var s = \"\", i;\n"
+                        "function WriteNode(&t, d) {\n  t = t + \"<n d=\\\"\" + d + \"\\\">\";\n"
+                        "  WriteChildren(t, d);\n  t = t + \"</n>\";\n}\n"
+                        "function WriteChildren(&t, d) {\n  var k;\n  if (d < 6) {\n    t = t + \"<items>\";\n"
+                        "    for (k = 0; k < 3; k++) WriteNode(t, d + 1);\n    t = t + \"</items>\";\n  }\n}\n"
+                        "for (i = 0; i < %1 div 1093; i++) WriteNode(s, 0);\n"};
+const Form kBasicTree{"ZoridEdodud",
+                      "Dim s, i\nSub WriteNode(ByRef t, d)\n  t = t & \"<n d=\"\"\" & d & \"\"\">\"\n"
+                      "  WriteChildren(t, d)\n  t = t & \"</n>\"\nEnd Sub\n"
+                      "Sub WriteChildren(ByRef t, d)\n  Dim k\n  If d < 6 Then\n    t = t & \"<items>\"\n"
+                      "    For k = 0 To 2\n      WriteNode(t, d + 1)\n    Next\n    t = t & \"</items>\"\n  End If\n"
+                      "End Sub\ns = \"\"\nFor i = 1 To %1 \\ 1093\n  WriteNode(s, 0)\nNext\n"};
+// %1 outer calls of A(s, 9): A and B call each other 10 deep.
+const Form kMutual{"PascalScript",
+                   "var s: String; i: Integer;\nprocedure A(var t: String; n: Integer);\nbegin\n"
+                   "  t := t + '<a' + IntToStr(n) + '>';\n  if n > 0 then B(t, n - 1);\n  t := t + '</a>';\nend;\n"
+                   "procedure B(var t: String; n: Integer);\nbegin\n  t := t + '<b>';\n"
+                   "  if n > 0 then A(t, n - 1);\n  t := t + '</b>';\nend;\n"
+                   "begin\n  s := '';\n  for i := 1 to %1 do A(s, 9);\nend."};
+const Form kBasicMutual{"ZoridEdodud",
+                        "Dim s, i\nSub A(ByRef t, n)\n  t = t & \"<a\" & n & \">\"\n  If n > 0 Then\n    B(t, n - 1)\n"
+                        "  End If\n  t = t & \"</a>\"\nEnd Sub\nSub B(ByRef t, n)\n  t = t & \"<b>\"\n  If n > 0 Then\n"
+                        "    A(t, n - 1)\n  End If\n  t = t & \"</b>\"\nEnd Sub\ns = \"\"\n"
+                        "For i = 1 To %1\n  A(s, 9)\nNext\n"};
+
 // The best of five runs of the form at the given passes, in seconds.
 double bestRun(benchmark::State &state, const Form &form, int passes)
 {
@@ -156,16 +220,18 @@ void BM_AppendForm(benchmark::State &state, const Form &form)
     }
 }
 
-// Lua's table of pieces joined once, timed by its own os.clock.
-void BM_AppendLuaTableConcat(benchmark::State &state)
+// Lua gathering the pieces that `fill` (after the `functions` it calls)
+// puts in the table t for n passes and joining them once, at n and 4n
+// passes, each the best of five runs timed by its own os.clock.
+void BM_AppendLua(benchmark::State &state, const char *functions, const char *fill)
 {
-    const QString chunk = QStringLiteral(
-                              "local function run(n)\n  local t0 = os.clock()\n  local t = {}\n"
-                              "  for i = 1, n do t[#t + 1] = 'abcdefghijklmnopqr' .. i .. ';' end\n"
-                              "  local s = table.concat(t)\n  return os.clock() - t0\nend\n"
-                              "local function best(n)\n  local b = math.huge\n"
-                              "  for r = 1, 5 do b = math.min(b, run(n)) end\n  return b\nend\n"
-                              "io.write(string.format('%.6f %.6f', best(%1), best(%2)))")
+    const QString chunk = QString::fromLatin1(functions) +
+                          QStringLiteral("local function run(n)\n  local t0 = os.clock()\n  local t = {}\n  ") +
+                          QString::fromLatin1(fill) +
+                          QStringLiteral("\n  local s = table.concat(t)\n  return os.clock() - t0\nend\n"
+                                         "local function best(n)\n  local b = math.huge\n"
+                                         "  for r = 1, 5 do b = math.min(b, run(n)) end\n  return b\nend\n"
+                                         "io.write(string.format('%.6f %.6f', best(%1), best(%2)))")
                               .arg(kPasses)
                               .arg(4 * kPasses);
     for (auto _ : state) {
@@ -176,27 +242,57 @@ void BM_AppendLuaTableConcat(benchmark::State &state)
     }
 }
 
-// Lua's recursion of depth 10 per outer call, pieces gathered in the table
-// it passes down before and after the inner call, joined once: the
-// recursive forms' counterpart.
-void BM_AppendLuaRecursiveTable(benchmark::State &state)
+// The pieces of the simple forms.
+const char *const kLuaPieces = "for i = 1, n do t[#t + 1] = 'abcdefghijklmnopqr' .. i .. ';' end";
+// A recursion of depth 10 per outer call, pieces put in before and after
+// the inner call: the recursive forms' counterpart.
+const char *const kLuaRecursive = "local function rec(t, n)\n  if n == 0 then return end\n"
+                                  "  t[#t + 1] = 'abcdefghijklmnopqr' .. n\n  rec(t, n - 1)\n  t[#t + 1] = ';'\nend\n";
+const char *const kLuaRecursiveFill = "for i = 1, n // 10 do rec(t, 10) end";
+// A pair of functions calling each other around the pieces: n / 1093 trees
+// of 1,093 nodes (the tree writers' counterpart).
+const char *const kLuaTree = "local writeChildren\n"
+                             "local function writeNode(t, d)\n  t[#t + 1] = '<n d=\"' .. d .. '\">'\n"
+                             "  writeChildren(t, d)\n  t[#t + 1] = '</n>'\nend\n"
+                             "writeChildren = function(t, d)\n  if d < 6 then\n    t[#t + 1] = '<items>'\n"
+                             "    for k = 0, 2 do writeNode(t, d + 1) end\n    t[#t + 1] = '</items>'\n  end\nend\n";
+const char *const kLuaTreeFill = "for i = 1, n // 1093 do writeNode(t, 0) end";
+
+// N outer calls of the mutual pair, N the benchmark's argument: the best
+// of five runs; the counter gives the microseconds per outer call.
+void BM_MutualForm(benchmark::State &state, const Form &form)
 {
-    const QString chunk = QStringLiteral(
-                              "local function rec(t, n)\n  if n == 0 then return end\n"
-                              "  t[#t + 1] = 'abcdefghijklmnopqr' .. n\n  rec(t, n - 1)\n  t[#t + 1] = ';'\nend\n"
-                              "local function run(n)\n  local t0 = os.clock()\n  local t = {}\n"
-                              "  for i = 1, n // 10 do rec(t, 10) end\n"
-                              "  local s = table.concat(t)\n  return os.clock() - t0\nend\n"
-                              "local function best(n)\n  local b = math.huge\n"
-                              "  for r = 1, 5 do b = math.min(b, run(n)) end\n  return b\nend\n"
-                              "io.write(string.format('%.6f %.6f', best(%1), best(%2)))")
-                              .arg(kPasses)
-                              .arg(4 * kPasses);
+    const int calls = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        const double seconds = bestRun(state, form, calls);
+        state.SetIterationTime(seconds);
+        state.counters["us_per_call"] = seconds * 1e6 / calls;
+    }
+}
+
+void BM_MutualLua(benchmark::State &state)
+{
+    const int calls = static_cast<int>(state.range(0));
+    const QString chunk =
+        QStringLiteral("local b\n"
+                       "local function a(t, n)\n  t[#t + 1] = '<a' .. n .. '>'\n  if n > 0 then b(t, n - 1) end\n"
+                       "  t[#t + 1] = '</a>'\nend\n"
+                       "b = function(t, n)\n  t[#t + 1] = '<b>'\n  if n > 0 then a(t, n - 1) end\n"
+                       "  t[#t + 1] = '</b>'\nend\n"
+                       "local function run(n)\n  local t0 = os.clock()\n  local t = {}\n"
+                       "  for i = 1, n do a(t, 9) end\n"
+                       "  local s = table.concat(t)\n  return os.clock() - t0\nend\n"
+                       "local best = math.huge\n"
+                       "for r = 1, 5 do best = math.min(best, run(%1)) end\n"
+                       "io.write(string.format('%.6f', best))")
+            .arg(calls);
     for (auto _ : state) {
         const std::optional<QStringList> out = bench::luaFigures(state, chunk);
         if (!out)
             return;
-        report(state, out->value(0).toDouble(), out->value(1).toDouble());
+        const double seconds = out->value(0).toDouble();
+        state.SetIterationTime(seconds);
+        state.counters["us_per_call"] = seconds * 1e6 / calls;
     }
 }
 
@@ -225,19 +321,30 @@ const int kRegistered = [] {
                  {"BM_AppendForm/BasicRecursiveByRef", &kBasicRecursive},
                  {"BM_AppendForm/XmlItemTextByVar", &kXmlTextByVar},
                  {"BM_AppendForm/StringListLineByVar", &kListLineByVar},
-                 {"BM_AppendForm/VariantElementByVar", &kVariantElementByVar}};
+                 {"BM_AppendForm/VariantElementByVar", &kVariantElementByVar},
+                 {"BM_AppendForm/TreeWriterPair", &kTreeWriter},
+                 {"BM_AppendForm/TreeWriterPairWrapped", &kTreeWrappedWriter},
+                 {"BM_AppendForm/JScriptTreeWriterPair", &kJScriptTree},
+                 {"BM_AppendForm/BasicTreeWriterPair", &kBasicTree}};
+    // One run each, in processor time (the forms and Lua time themselves).
+    const auto once = [](benchmark::internal::Benchmark *b) {
+        return b->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    };
     for (const auto &f : forms)
-        benchmark::RegisterBenchmark(f.name, BM_AppendForm, *f.form)
-            ->Iterations(1)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
+        once(benchmark::RegisterBenchmark(f.name, BM_AppendForm, *f.form));
     const struct {
         const char *name;
-        void (*run)(benchmark::State &);
-    } lua[] = {{"BM_AppendLuaTableConcat", BM_AppendLuaTableConcat},
-               {"BM_AppendLuaRecursiveTable", BM_AppendLuaRecursiveTable}};
+        const char *functions;
+        const char *fill;
+    } lua[] = {{"BM_AppendLuaTableConcat", "", kLuaPieces},
+               {"BM_AppendLuaRecursiveTable", kLuaRecursive, kLuaRecursiveFill},
+               {"BM_AppendLuaTreeTable", kLuaTree, kLuaTreeFill}};
     for (const auto &l : lua)
-        benchmark::RegisterBenchmark(l.name, l.run)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+        once(benchmark::RegisterBenchmark(l.name, BM_AppendLua, l.functions, l.fill));
+    const auto calls = [&once](benchmark::internal::Benchmark *b) { once(b->Arg(1000)->Arg(4000)->Arg(16000)); };
+    calls(benchmark::RegisterBenchmark("BM_MutualForm/Pascal", BM_MutualForm, kMutual));
+    calls(benchmark::RegisterBenchmark("BM_MutualForm/Basic", BM_MutualForm, kBasicMutual));
+    calls(benchmark::RegisterBenchmark("BM_MutualLua", BM_MutualLua));
     return 0;
 }();
 

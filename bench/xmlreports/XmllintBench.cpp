@@ -14,7 +14,10 @@
 // loading process's peak resident memory less what it held before the
 // load (the library started), and peak_x that over the file's size;
 // process_peak_MB, the loading process's peak as a whole. xmllint is
-// skipped (its counters 0) when it is not installed.
+// skipped (its counters 0) when it is not installed. With
+// TOLVANE_BENCH_PEER naming this benchmark's program of another build (the
+// last main's, say), each run loads the file through it too: peer_cpu_ms
+// and peer_x (over xmllint's), in the same run.
 
 #include "ReportTestClasses.h"
 #include "Templates.h"
@@ -135,7 +138,8 @@ void BM_LoadBesideXmllint(benchmark::State &state)
     // Each side's least processor time of the runs: on a machine shared
     // with other work a run is only ever slowed down, and one slowed side
     // would tell nothing of the other.
-    std::optional<ChildRun> xmllint, load;
+    const char *peerProgram = std::getenv("TOLVANE_BENCH_PEER");
+    std::optional<ChildRun> xmllint, load, peer;
     double loadBaseKb = 0;
     for (auto _ : state) {
         const std::optional<ChildRun> lint = runChild("xmllint", {"--stream", "--noout", file.toStdString()});
@@ -144,6 +148,10 @@ void BM_LoadBesideXmllint(benchmark::State &state)
             state.SkipWithError("the load failed");
             return;
         }
+        if (peerProgram && *peerProgram)
+            if (const std::optional<ChildRun> other = runChild(peerProgram, {"--load-template", file.toStdString()});
+                other && (!peer || other->cpuMs < peer->cpuMs))
+                peer = other;
         if (lint && (!xmllint || lint->cpuMs < xmllint->cpuMs))
             xmllint = lint;
         if (!load || run->cpuMs < load->cpuMs) {
@@ -160,6 +168,10 @@ void BM_LoadBesideXmllint(benchmark::State &state)
     state.counters["load_peak_MB"] = loadPeakMb;
     state.counters["peak_x"] = loadPeakMb / fileMb;
     state.counters["process_peak_MB"] = load->peakKb / 1024;
+    if (peer) {
+        state.counters["peer_cpu_ms"] = peer->cpuMs;
+        state.counters["peer_x"] = xmllint && xmllint->cpuMs > 0 ? peer->cpuMs / xmllint->cpuMs : 0;
+    }
 }
 BENCHMARK(BM_LoadBesideXmllint)
     ->Arg(10000)

@@ -83,11 +83,11 @@ QString extentText(const std::optional<Box> &e)
            QStringLiteral(" до ") + platform::floatToStr(e->XMax) + u')';
 }
 
-TStoredUnits askUnits(const QString &subject, const std::optional<Box> &extent, const QString &projection)
+TStoredUnits askUnits(const QString &subject, const std::optional<Box> &extent, const QString &metresOf)
 {
     const QString question =
         QStringLiteral("Координаты ") + subject + extentText(extent) +
-        QStringLiteral(" подходят и для градусов, и для метров проекции ") + projection.trimmed() +
+        QStringLiteral(" подходят и для градусов, и для метров ") + metresOf +
         QStringLiteral(".\nЭто градусы (долгота и широта)?\n\"Да\" - градусы, \"Нет\" - метры.");
     switch (platform::messageDlg(question, platform::MsgType::Confirmation, platform::mbYesNoCancel)) {
     case platform::mrYes: return TStoredUnits::Degrees;
@@ -103,7 +103,8 @@ bool askLayerUnits(MapDataCore &core, int layer, const QString &projection)
     TMapLayer &L = core.Project().Layers[static_cast<size_t>(layer)];
     L.Stored.Asked = true;
     const TStoredUnits said =
-        askUnits(QStringLiteral("слоя \"") + L.Name + u'"', core.StoredLayerExtent(layer), projection);
+        askUnits(QStringLiteral("слоя \"") + L.Name + u'"', core.StoredLayerExtent(layer),
+                 QStringLiteral("проекции ") + projection.trimmed());
     if (said == TStoredUnits::Unknown)
         return false;
     L.Stored.Answer = said;

@@ -45,8 +45,9 @@ bool mayWriteWithoutCharacters(const MapDataCore &core, const QString &path, con
 // it was cancelled. `projection` names what the metres would be of.
 bool askLayerUnits(MapDataCore &core, int layer, const QString &projection);
 // The question itself, about the coordinates of `subject` ("слоя \"Участки\"")
-// within that stored extent: Degrees, Metres, or Unknown when cancelled.
-TStoredUnits askUnits(const QString &subject, const std::optional<Box> &extent, const QString &projection);
+// within that stored extent, which may be metres of `metresOf` ("проекции
+// ГК зона 7"): Degrees, Metres, or Unknown when cancelled.
+TStoredUnits askUnits(const QString &subject, const std::optional<Box> &extent, const QString &metresOf);
 // " (X от 30,25 до 80,5, Y от 12,5 до 95,75)" of a stored extent in surveying
 // names; empty for none.
 QString extentText(const std::optional<Box> &extent);

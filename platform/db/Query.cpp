@@ -59,6 +59,10 @@ public:
                     }
                 }
             }
+            // An expression computed as a date (Max(DATEREG)) is a date.
+            const size_t item = static_cast<size_t>(c - first);
+            if (def.type == FieldType::Unknown && statement.resultTypes.size() == static_cast<size_t>(columns - first))
+                def.type = statement.resultTypes[item];
             // Repeated names (a join of tables with common fields) get a number, as
             // the platform names them: ID_Object, ID_Object_1.
             const QString base = def.name;

@@ -95,6 +95,7 @@ public:
     {
         roles_.assign(tokens_.size(), Role::Normal);
         out_.resize(tokens_.size());
+        after_.resize(tokens_.size());
         for (size_t i = 0; i < tokens_.size(); ++i) {
             out_[i] = tokens_[i].text;
             if (tokens_[i].kind != Token::Space && tokens_[i].kind != Token::Comment)
@@ -123,7 +124,7 @@ public:
         resolveTables();
         findSelectAliases();
         rewrite();
-        typeComparisons();
+        typeExpressions(result);
         substituteGroupBy();
         if (wantLive && result.kind == StatementKind::Select && first == u"SELECT" && isSimpleSelect()) {
             const Ref &r = refs_.front();
@@ -133,8 +134,8 @@ public:
             result.liveTable = r.source.sqlName;
             shiftOrderByNumbers();
         }
-        for (const QString &s : out_)
-            result.text += s;
+        for (size_t i = 0; i < out_.size(); ++i)
+            result.text += out_[i] + after_[i];
         return result;
     }
 
@@ -396,19 +397,32 @@ private:
         }
     }
 
-    // Comparisons of a field with literals (=, <>, <, <=, >, >=, Between,
-    // In) take the field's type: a date field is compared with dates, the
-    // literal read in the forms the grid and the user write ("30.12.2022",
-    // "1.1.2022", "2022-12-30") and refused when it is no date; a text field
-    // compared with numbers compares as numbers where its value reads as
-    // one (HOUSE > 15 finds "100", not "2"), a value that does not read as a
-    // number matching none of them, as an empty one.
-    struct Operand {
+    // Every expression of the statement takes the type of what it computes
+    // (a column, a parenthesised column, Max/Min/Coalesce of a column, CAST,
+    // a function over texts), and what meets it is read in that type:
+    // - a text literal that meets a date (a comparison, Between, In, Set, an
+    //   argument of Max/Min/Coalesce, a branch of Case) is read as a date in
+    //   the forms the grid and the user write ("30.12.2022", "1.1.2022",
+    //   "2022-12-30") and refused when it is no date;
+    // - a text compared with numbers alone compares as a number where its
+    //   value reads as one (HOUSE > 15 finds "100", not "2"), a value that
+    //   does not read as a number matching none of them;
+    // - a text computed by a function (Upper, SUBSTRING, ||, Case ...) takes
+    //   the collation of the text columns, so it compares, sorts and groups
+    //   as they do (without regard to case, in the alphabet's order);
+    // - Like over a date matches the date as the grid shows it.
+    enum class Sort { Unknown, Text, Number, Date, Logical };
+
+    struct Expr {
+        bool valid = false;
         size_t first = 0, last = 0; // sig indices
-        bool column = false;
-        bool number = false;        // a number literal (perhaps signed)
-        FieldType type = FieldType::Unknown;
-        QString name;               // a column's name as its table spells it
+        Sort sort = Sort::Unknown;
+        // Rows: the select of In (...), which takes no wrapping (in parentheses
+        // it would be a single value, its first row's).
+        enum Form { Other, TextLiteral, NumberLiteral, Null, Column, Alias, Derived, Rows } form = Other;
+        bool collated = false; // carries a column's collation, or its own
+        size_t literal = 0;    // a text literal's token
+        QString name;          // the column it is computed from, for messages
     };
 
     bool isColumnToken(size_t k) const
@@ -424,10 +438,12 @@ private:
     static QString nameOf(const Token &t) { return t.kind == Token::Quoted ? unquote(t.text) : t.text; }
 
     // A column reference from sig index k: a name, or a qualifier, "." and a name.
-    std::optional<Operand> columnAt(size_t k) const
+    std::optional<Expr> columnAt(size_t k) const
     {
-        Operand o;
-        o.column = true;
+        Expr o;
+        o.valid = true;
+        o.form = Expr::Column;
+        o.collated = true;
         o.first = k;
         QString key;
         const FieldDefs *fields = nullptr;
@@ -446,206 +462,1045 @@ private:
         } else {
             return std::nullopt;
         }
+        FieldType type = FieldType::Unknown;
         if (fields) {
             const auto f = std::find_if(fields->begin(), fields->end(),
                                         [&](const FieldDef &d) { return fold(d.name) == key; });
             if (f == fields->end())
                 return std::nullopt;
-            o.type = f->type;
+            type = f->type;
             o.name = f->name;
         } else {
-            o.type = columnTypes_.value(key);
+            type = columnTypes_.value(key);
             o.name = columns_.value(key);
         }
+        o.sort = sortOf(type);
         return o;
     }
 
-    bool isLiteralToken(size_t k) const
+    static Sort sortOf(FieldType type)
     {
-        if (k >= sig_.size())
-            return false;
-        const Token &t = sig(k);
-        return t.kind == Token::String || t.kind == Token::Number
-            || (t.kind == Token::Quoted && out_[static_cast<size_t>(sig_[k])].startsWith(u'\''));
+        if (isStringType(type) || type == FieldType::Memo || type == FieldType::FmtMemo)
+            return Sort::Text;
+        if (type == FieldType::Date)
+            return Sort::Date;
+        if (type == FieldType::Boolean)
+            return Sort::Logical;
+        if (isIntegerType(type) || isFloatType(type))
+            return Sort::Number;
+        return Sort::Unknown;
     }
 
-    // A literal from sig index k: a text, a number, a sign and a number.
-    std::optional<Operand> literalAt(size_t k) const
+    static Expr node(size_t first, size_t last, Sort sort, Expr::Form form = Expr::Derived)
     {
-        Operand o;
-        o.first = k;
-        if ((isPunct(k, u"-") || isPunct(k, u"+")) && k + 1 < sig_.size() && sig(k + 1).kind == Token::Number) {
-            o.last = k + 1;
-            o.number = true;
-            return o;
-        }
-        if (!isLiteralToken(k))
-            return std::nullopt;
-        o.last = k;
-        o.number = sig(k).kind == Token::Number;
-        return o;
+        Expr e;
+        e.valid = true;
+        e.first = first;
+        e.last = last;
+        e.sort = sort;
+        e.form = form;
+        return e;
     }
 
-    // The operand that ends at sig index e.
-    std::optional<Operand> operandEndingAt(size_t e) const
+    bool isLiteral(const Expr &e) const
     {
-        if (e >= 2 && isPunct(e - 1, u"."))
-            if (auto c = columnAt(e - 2); c && c->last == e)
-                return c;
-        if (auto c = columnAt(e); c && c->last == e)
-            return c;
-        if (sig(e).kind == Token::Number && e >= 1 && (isPunct(e - 1, u"-") || isPunct(e - 1, u"+"))
-            && startsOperand(e - 1))
-            return literalAt(e - 1);
-        return literalAt(e);
+        return e.form == Expr::TextLiteral || e.form == Expr::NumberLiteral || e.form == Expr::Null;
     }
 
-    std::optional<Operand> operandAt(size_t k) const
+    QString literalText(const Expr &e) const
     {
-        if (auto c = columnAt(k))
-            return c;
-        return literalAt(k);
-    }
-
-    // Whether an operand beginning at sig index s stands on its own (no
-    // operator that binds more closely before it).
-    bool startsOperand(size_t s) const
-    {
-        if (s == 0 || isPunct(s - 1, u"(") || isPunct(s - 1, u","))
-            return true;
-        static const QStringList words = {u"WHERE"_s, u"AND"_s, u"OR"_s,   u"NOT"_s,    u"ON"_s, u"WHEN"_s,
-                                          u"THEN"_s,  u"ELSE"_s, u"HAVING"_s, u"SET"_s};
-        return sig(s - 1).kind == Token::Word && words.contains(sig(s - 1).text.toUpper());
-    }
-
-    bool endsOperand(size_t e) const
-    {
-        if (e + 1 >= sig_.size() || isPunct(e + 1, u")") || isPunct(e + 1, u",") || isPunct(e + 1, u";"))
-            return true;
-        static const QStringList words = {u"AND"_s,  u"OR"_s,   u"ORDER"_s, u"GROUP"_s, u"HAVING"_s,
-                                          u"LIMIT"_s, u"THEN"_s, u"ELSE"_s,  u"END"_s,   u"WHEN"_s,
-                                          u"WHERE"_s, u"UNION"_s, u"EXCEPT"_s, u"INTERSECT"_s};
-        return sig(e + 1).kind == Token::Word && words.contains(sig(e + 1).text.toUpper());
-    }
-
-    QString literalText(const Operand &o) const
-    {
-        QString text;
-        for (size_t k = o.first; k <= o.last; ++k)
-            text += sig(k).text;
-        const Token &t = sig(o.last);
-        if (t.kind == Token::String) {
-            text = t.text.mid(1, t.text.size() - 2);
+        if (e.form == Expr::TextLiteral) {
+            const Token &t = sig(e.literal);
+            if (t.kind == Token::Quoted)
+                return unquote(t.text);
+            QString text = t.text.mid(1, t.text.size() - 2);
             text.replace(QStringLiteral("''"), QStringLiteral("'"));
-        } else if (t.kind == Token::Quoted) {
-            text = unquote(t.text);
+            return text;
         }
+        QString text;
+        for (size_t k = e.first; k <= e.last; ++k)
+            if (sig(k).kind != Token::Punct || (sig(k).text != u"(" && sig(k).text != u")"))
+                text += sig(k).text;
         return text;
     }
 
-    void typeComparison(const Operand &column, const std::vector<Operand> &literals, bool assignment)
+    void setOut(size_t k, const QString &text) { out_[static_cast<size_t>(sig_[k])] = text; }
+    void wrap(const Expr &e, const QString &before, const QString &after)
     {
-        if (column.type == FieldType::Date) {
-            for (const Operand &l : literals) {
-                const QString text = literalText(l);
-                const QDate date = l.number ? QDate() : readDateText(text);
-                if (!l.number && text.trimmed().isEmpty())
-                    throw DbError(QStringLiteral("Поле ") + column.name
-                                  + QStringLiteral(" - дата: пустой текст не является датой, поле без даты находит "
-                                                   "условие ")
-                                  + column.name + QStringLiteral(" Is Null !"));
-                if (!date.isValid())
-                    throw DbError(notADateMessage(column.name, l.number ? text : u'\'' + text + u'\''));
-                out_[static_cast<size_t>(sig_[l.first])] = u'\'' + date.toString(Qt::ISODate) + u'\'';
-                for (size_t k = l.first + 1; k <= l.last; ++k)
-                    out_[static_cast<size_t>(sig_[k])].clear();
-            }
-            return;
-        }
-        const bool text = isStringType(column.type) || column.type == FieldType::Memo
-            || column.type == FieldType::FmtMemo;
-        if (!text || assignment
-            || !std::all_of(literals.begin(), literals.end(), [](const Operand &l) { return l.number; }))
-            return;
-        out_[static_cast<size_t>(sig_[column.first])].prepend(QLatin1String(kNumberFunction) + u'(');
-        out_[static_cast<size_t>(sig_[column.last])] += u')';
+        out_[static_cast<size_t>(sig_[e.first])].prepend(before);
+        out_[static_cast<size_t>(sig_[e.last])] += after;
     }
 
-    void typeComparisons()
+    // The date a literal meeting a date stands for, as SQLite holds dates;
+    // refused when it is none. `field` names what it meets (may be empty).
+    QString dateLiteral(const Expr &l, const QString &field) const
     {
-        // The assignments of an Update's Set list are no comparisons.
-        size_t setFrom = sig_.size(), setTo = sig_.size();
-        if (isWord(0, u"UPDATE")) {
-            int depth = 0;
-            for (size_t k = 1; k < sig_.size(); ++k) {
-                if (isPunct(k, u"("))
-                    ++depth;
-                else if (isPunct(k, u")"))
-                    --depth;
-                else if (depth == 0 && isWord(k, u"SET") && setFrom == sig_.size())
-                    setFrom = k;
-                else if (depth == 0 && isWord(k, u"WHERE") && setFrom < k) {
-                    setTo = k;
+        const QString text = literalText(l);
+        if (l.form == Expr::TextLiteral && text.trimmed().isEmpty()) {
+            if (field.isEmpty())
+                throw DbError(QStringLiteral("Пустой текст не является датой !"));
+            throw DbError(QStringLiteral("Поле ") + field
+                          + QStringLiteral(" - дата: пустой текст не является датой, поле без даты находит условие ")
+                          + field + QStringLiteral(" Is Null !"));
+        }
+        const QDate date = l.form == Expr::TextLiteral ? readDateText(text) : QDate();
+        if (!date.isValid())
+            throw DbError(notADateMessage(field, l.form == Expr::TextLiteral ? u'\'' + text + u'\'' : text));
+        return u'\'' + date.toString(Qt::ISODate) + u'\'';
+    }
+
+    void makeDate(Expr &l, const QString &field)
+    {
+        if (l.form == Expr::Null)
+            return;
+        // A number is never a date: dateLiteral refuses it.
+        setOut(l.literal, dateLiteral(l, field));
+        l.form = Expr::Derived;
+        l.sort = Sort::Date;
+    }
+
+    // A text computed by a function takes the collation of the text columns.
+    void collate(const Expr &e)
+    {
+        if (e.valid && e.sort == Sort::Text && !e.collated && e.form == Expr::Derived)
+            wrap(e, QStringLiteral("("), QStringLiteral(") COLLATE ") + QLatin1String(kCollation));
+    }
+
+    // Expressions that meet (the sides of a comparison, the values of
+    // Between and In, the arguments of Max and Coalesce, the branches of a
+    // Case): the sort of the first that is no literal rules the literals.
+    Sort meet(std::vector<Expr *> items, bool compared, bool assignment = false)
+    {
+        const Expr *rule = nullptr;
+        for (Sort s : {Sort::Date, Sort::Text, Sort::Number, Sort::Logical}) {
+            for (const Expr *e : items)
+                if (e->valid && e->sort == s && !isLiteral(*e)) {
+                    rule = e;
                     break;
                 }
-            }
+            if (rule)
+                break;
         }
-        static const QStringList comparisons = {u"="_s, u"=="_s, u"<>"_s, u"!="_s, u"<"_s, u"<="_s, u">"_s, u">="_s};
-        for (size_t k = 1; k + 1 < sig_.size(); ++k) {
-            const Token &t = sig(k);
-            if (t.kind == Token::Punct && comparisons.contains(t.text)) {
-                const auto left = operandEndingAt(k - 1);
-                const auto right = operandAt(k + 1);
-                if (!left || !right || left->column == right->column || !startsOperand(left->first)
-                    || !endsOperand(right->last))
+        if (!rule) {
+            for (const Expr *e : items)
+                if (e->valid && e->form == Expr::TextLiteral)
+                    return Sort::Text;
+            return Sort::Unknown;
+        }
+        if (rule->sort == Sort::Date) {
+            const QString field = rule->name;
+            for (Expr *e : items) {
+                if (!e->valid || !isLiteral(*e))
                     continue;
-                const bool assignment = k > setFrom && k < setTo;
-                if (left->column)
-                    typeComparison(*left, {*right}, assignment);
-                else
-                    typeComparison(*right, {*left}, assignment);
-                continue;
-            }
-            if (!isWord(k, u"BETWEEN") && !isWord(k, u"IN"))
-                continue;
-            if (isWord(k - 1, u"NOT") && k < 2)
-                continue;
-            const size_t end = isWord(k - 1, u"NOT") ? k - 2 : k - 1;
-            const auto column = operandEndingAt(end);
-            if (!column || !column->column || !startsOperand(column->first))
-                continue;
-            std::vector<Operand> literals;
-            if (isWord(k, u"BETWEEN")) {
-                const auto low = literalAt(k + 1);
-                if (!low || !isWord(low->last + 1, u"AND"))
+                // An empty text set into a date empties it, as an insert of one does.
+                if (assignment && e->form == Expr::TextLiteral && literalText(*e).trimmed().isEmpty()) {
+                    setOut(e->literal, QStringLiteral("NULL"));
+                    e->form = Expr::Null;
                     continue;
-                const auto high = literalAt(low->last + 2);
-                if (!high || !endsOperand(high->last))
-                    continue;
-                literals = {*low, *high};
-            } else {
-                if (!isPunct(k + 1, u"("))
-                    continue;
-                size_t j = k + 2;
-                bool whole = false;
-                while (const auto l = literalAt(j)) {
-                    literals.push_back(*l);
-                    j = l->last + 1;
-                    if (isPunct(j, u")")) {
-                        whole = endsOperand(j);
-                        break;
-                    }
-                    if (!isPunct(j, u","))
-                        break;
-                    ++j;
                 }
-                if (!whole)
-                    continue;
+                makeDate(*e, field);
             }
-            typeComparison(*column, literals, false);
+            return Sort::Date;
+        }
+        if (rule->sort == Sort::Text && compared) {
+            bool numbers = false, others = false;
+            for (const Expr *e : items) {
+                if (!e->valid || (e->sort == Sort::Text && !isLiteral(*e)))
+                    continue;
+                (e->form == Expr::NumberLiteral ? numbers : others) = true;
+            }
+            if (numbers && !others && !assignment) {
+                for (const Expr *e : items)
+                    if (e->valid && e->sort == Sort::Text && !isLiteral(*e) && e->form != Expr::Rows)
+                        wrap(*e, QLatin1String(kNumberFunction) + u'(', QStringLiteral(")"));
+                return Sort::Number;
+            }
+            if (!assignment)
+                for (const Expr *e : items)
+                    collate(*e);
+        }
+        return rule->sort;
+    }
+
+    // --- The expression grammar, by SQLite's precedence. Each parser starts
+    // at sig index k and leaves k after what it read; an invalid Expr reads
+    // nothing.
+
+    static bool isComparison(const Token &t)
+    {
+        static const QStringList ops = {u"="_s, u"=="_s, u"<>"_s, u"!="_s, u"<"_s, u"<="_s, u">"_s, u">="_s};
+        return t.kind == Token::Punct && ops.contains(t.text);
+    }
+
+    Expr parseExpr(size_t &k)
+    {
+        Expr l = parseAnd(k);
+        while (l.valid && isWord(k, u"OR")) {
+            ++k;
+            const Expr r = parseAnd(k);
+            if (!r.valid)
+                break;
+            l = node(l.first, r.last, Sort::Logical);
+        }
+        return l;
+    }
+
+    Expr parseAnd(size_t &k)
+    {
+        Expr l = parseNot(k);
+        while (l.valid && isWord(k, u"AND")) {
+            ++k;
+            const Expr r = parseNot(k);
+            if (!r.valid)
+                break;
+            l = node(l.first, r.last, Sort::Logical);
+        }
+        return l;
+    }
+
+    // Nesting deeper than SQLite takes is refused before it is read (the
+    // readers below call each other once for each level).
+    struct Nesting {
+        explicit Nesting(int &depth) : depth_(depth)
+        {
+            if (++depth_ > 1000)
+                throw DbError(QStringLiteral("Выражение запроса вложено слишком глубоко !"));
+        }
+        ~Nesting() { --depth_; }
+        Nesting(const Nesting &) = delete;
+        Nesting &operator=(const Nesting &) = delete;
+        int &depth_;
+    };
+
+    Expr parseNot(size_t &k)
+    {
+        const Nesting nesting(depth_);
+        if (isWord(k, u"NOT")) {
+            const size_t from = k++;
+            const Expr e = parseNot(k);
+            return e.valid ? node(from, e.last, Sort::Logical) : e;
+        }
+        return parseComparison(k);
+    }
+
+    Expr parseComparison(size_t &k)
+    {
+        Expr l = parseArithmetic(k);
+        while (l.valid && k < sig_.size()) {
+            const size_t at = k;
+            if (isComparison(sig(k))) {
+                ++k;
+                Expr r = parseArithmetic(k);
+                if (!r.valid)
+                    return l;
+                meet({&l, &r}, true);
+                l = node(l.first, r.last, Sort::Logical);
+                continue;
+            }
+            const bool negated = isWord(k, u"NOT");
+            size_t j = negated ? k + 1 : k;
+            if (isWord(j, u"BETWEEN")) {
+                k = j + 1;
+                Expr low = parseArithmetic(k);
+                if (!low.valid || !isWord(k, u"AND"))
+                    return node(l.first, k - 1, Sort::Logical);
+                ++k;
+                Expr high = parseArithmetic(k);
+                if (!high.valid)
+                    return node(l.first, k - 1, Sort::Logical);
+                meet({&l, &low, &high}, true);
+                l = node(l.first, high.last, Sort::Logical);
+            } else if (isWord(j, u"IN")) {
+                k = j + 1;
+                if (!isPunct(k, u"(")) {
+                    // In a table: its name.
+                    if (k < sig_.size())
+                        ++k;
+                    l = node(l.first, k - 1, Sort::Logical);
+                    continue;
+                }
+                const size_t open = k++;
+                std::vector<Expr> items;
+                if (isWord(k, u"SELECT") || isWord(k, u"WITH")) {
+                    const Sort s = subquery(k);
+                    items.push_back(node(open, k - 1, s, Expr::Rows));
+                } else {
+                    while (k < sig_.size() && !isPunct(k, u")")) {
+                        Expr e = parseExpr(k);
+                        if (!e.valid)
+                            break;
+                        items.push_back(e);
+                        if (!isPunct(k, u","))
+                            break;
+                        ++k;
+                    }
+                }
+                if (!isPunct(k, u")")) {
+                    skipBalanced(open, k);
+                    return node(l.first, k - 1, Sort::Logical);
+                }
+                ++k;
+                std::vector<Expr *> all{&l};
+                for (Expr &e : items)
+                    all.push_back(&e);
+                meet(all, true);
+                l = node(l.first, k - 1, Sort::Logical);
+            } else if (isWord(j, u"LIKE") || isWord(j, u"GLOB") || isWord(j, u"REGEXP") || isWord(j, u"MATCH")) {
+                const bool like = isWord(j, u"LIKE");
+                k = j + 1;
+                Expr pattern = parseArithmetic(k);
+                if (!pattern.valid)
+                    return node(l.first, k - 1, Sort::Logical);
+                bool escaped = false;
+                if (isWord(k, u"ESCAPE")) {
+                    ++k;
+                    const Expr escape = parseArithmetic(k);
+                    if (escape.valid)
+                        pattern.last = escape.last;
+                    escaped = true;
+                }
+                if (like && l.sort == Sort::Date)
+                    likeOverDate(l, pattern);
+                if (like && l.sort == Sort::Number && !escaped)
+                    likeOverNumber(pattern);
+                l = node(l.first, k - 1, Sort::Logical);
+            } else if (isWord(k, u"IS")) {
+                ++k;
+                if (isWord(k, u"NOT"))
+                    ++k;
+                if (isWord(k, u"DISTINCT") && isWord(k + 1, u"FROM"))
+                    k += 2;
+                Expr r = parseArithmetic(k);
+                if (!r.valid)
+                    return node(l.first, k - 1, Sort::Logical);
+                meet({&l, &r}, true);
+                l = node(l.first, r.last, Sort::Logical);
+            } else if (isWord(k, u"ISNULL") || isWord(k, u"NOTNULL") || (negated && isWord(k + 1, u"NULL"))) {
+                k += negated ? 2 : 1;
+                l = node(l.first, k - 1, Sort::Logical);
+            } else {
+                break;
+            }
+            if (k == at)
+                break;
+        }
+        return l;
+    }
+
+    // Like over a date matches the text of the date as the grid shows it; a
+    // pattern that is a whole date in another form ("%1.1.2022%",
+    // "2022-01-01") is that date, and one in the stored form, year, month and
+    // day joined by hyphens ("2022-12%", "%-02-29"), matches the stored date.
+    void likeOverDate(const Expr &date, Expr &pattern)
+    {
+        if (pattern.form != Expr::TextLiteral) {
+            wrap(date, QLatin1String(kDateTextFunction) + u'(', QStringLiteral(")"));
+            return;
+        }
+        const QString text = literalText(pattern);
+        qsizetype from = 0, to = text.size();
+        while (from < to && text[from] == u'%')
+            ++from;
+        while (to > from && text[to - 1] == u'%')
+            --to;
+        const QDate d = readDateText(QStringView(text).mid(from, to - from));
+        if (!d.isValid() && text.contains(u'-') && !shownDate(QDate(2001, 2, 3)).contains(u'-'))
+            return;
+        wrap(date, QLatin1String(kDateTextFunction) + u'(', QStringLiteral(")"));
+        if (!d.isValid())
+            return;
+        QString shown = text.left(from) + shownDate(d) + text.mid(to);
+        shown.replace(u'\'', QStringLiteral("''"));
+        setOut(pattern.literal, u'\'' + shown + u'\'');
+    }
+
+    // Like over a number matches its text, which holds a decimal point and
+    // never a comma: a comma of the pattern is the decimal comma the grid
+    // and the search's list write ("%980,5%" finds 980.5).
+    void likeOverNumber(Expr &pattern)
+    {
+        if (pattern.form != Expr::TextLiteral)
+            return;
+        QString text = literalText(pattern);
+        if (!text.contains(u','))
+            return;
+        text.replace(u',', u'.');
+        text.replace(u'\'', QStringLiteral("''"));
+        setOut(pattern.literal, u'\'' + text + u'\'');
+    }
+
+    Expr parseArithmetic(size_t &k)
+    {
+        Expr l = parseConcat(k);
+        static const QStringList ops = {u"+"_s, u"-"_s, u"*"_s, u"/"_s, u"%"_s, u"&"_s, u"|"_s, u"<<"_s, u">>"_s};
+        while (l.valid && k < sig_.size() && sig(k).kind == Token::Punct && ops.contains(sig(k).text)) {
+            ++k;
+            const Expr r = parseConcat(k);
+            if (!r.valid)
+                break;
+            l = node(l.first, r.last, Sort::Number);
+        }
+        return l;
+    }
+
+    Expr parseConcat(size_t &k)
+    {
+        Expr l = parseUnary(k);
+        while (l.valid && isPunct(k, u"||")) {
+            ++k;
+            const Expr r = parseUnary(k);
+            if (!r.valid)
+                break;
+            l = node(l.first, r.last, Sort::Text);
+        }
+        return l;
+    }
+
+    Expr parseUnary(size_t &k)
+    {
+        const Nesting nesting(depth_);
+        if (isPunct(k, u"-") || isPunct(k, u"+") || isPunct(k, u"~")) {
+            const size_t from = k++;
+            Expr e = parseUnary(k);
+            if (!e.valid)
+                return e;
+            const bool signedNumber = e.form == Expr::NumberLiteral && !isPunct(from, u"~");
+            Expr n = node(from, e.last, Sort::Number, signedNumber ? Expr::NumberLiteral : Expr::Derived);
+            n.literal = from;
+            return n;
+        }
+        Expr e = parsePrimary(k);
+        while (e.valid && isWord(k, u"COLLATE") && k + 1 < sig_.size()) {
+            k += 2;
+            e.last = k - 1;
+            e.collated = true;
+        }
+        return e;
+    }
+
+    // Moves k past the parenthesis that closes the one at `open`.
+    void skipBalanced(size_t open, size_t &k) const
+    {
+        int depth = 0;
+        for (k = open; k < sig_.size(); ++k) {
+            if (isPunct(k, u"("))
+                ++depth;
+            else if (isPunct(k, u")") && --depth == 0) {
+                ++k;
+                return;
+            }
         }
     }
 
+    Expr parsePrimary(size_t &k)
+    {
+        if (k >= sig_.size())
+            return {};
+        const Token &t = sig(k);
+        const size_t at = k;
+        if (t.kind == Token::String || (t.kind == Token::Quoted && out_[static_cast<size_t>(sig_[k])].startsWith(u'\''))) {
+            Expr e = node(at, at, Sort::Text, Expr::TextLiteral);
+            e.literal = at;
+            ++k;
+            return e;
+        }
+        if (t.kind == Token::Number) {
+            Expr e = node(at, at, Sort::Number, Expr::NumberLiteral);
+            e.literal = at;
+            ++k;
+            return e;
+        }
+        if (isPunct(k, u"?")) {
+            ++k;
+            return node(at, at, Sort::Unknown, Expr::Other);
+        }
+        if (isPunct(k, u"(")) {
+            ++k;
+            if (isWord(k, u"SELECT") || isWord(k, u"WITH") || isWord(k, u"VALUES")) {
+                const Sort s = subquery(k);
+                if (!isPunct(k, u")")) {
+                    skipBalanced(at, k);
+                    return node(at, k - 1, Sort::Unknown, Expr::Other);
+                }
+                ++k;
+                return node(at, k - 1, s);
+            }
+            Expr inner = parseExpr(k);
+            bool row = false;
+            while (inner.valid && isPunct(k, u",")) {
+                row = true;
+                ++k;
+                if (!parseExpr(k).valid)
+                    break;
+            }
+            if (!inner.valid || !isPunct(k, u")")) {
+                skipBalanced(at, k);
+                return node(at, k - 1, Sort::Unknown, Expr::Other);
+            }
+            ++k;
+            if (row)
+                return node(at, k - 1, Sort::Unknown, Expr::Other);
+            inner.first = at;
+            inner.last = k - 1;
+            return inner;
+        }
+        if (t.kind == Token::Word) {
+            const QString u = t.text.toUpper();
+            if (u == u"NULL") {
+                ++k;
+                Expr e = node(at, at, Sort::Unknown, Expr::Null);
+                e.literal = at;
+                return e;
+            }
+            if (u == u"TRUE" || u == u"FALSE") {
+                ++k;
+                return node(at, at, Sort::Logical, Expr::Other);
+            }
+            if (u == u"CURRENT_DATE") {
+                ++k;
+                return node(at, at, Sort::Date);
+            }
+            if (u == u"CASE")
+                return parseCase(k);
+            if (u == u"CAST" && isPunct(k + 1, u"("))
+                return parseCast(k);
+            if (u == u"EXISTS" && isPunct(k + 1, u"(")) {
+                const size_t open = k + 1;
+                k += 2;
+                if (isWord(k, u"SELECT") || isWord(k, u"WITH") || isWord(k, u"VALUES"))
+                    statement(k, nullptr, false);
+                if (isPunct(k, u")"))
+                    ++k;
+                else
+                    skipBalanced(open, k);
+                return node(at, k - 1, Sort::Logical);
+            }
+            if (!isKeyword(t) && isPunct(k + 1, u"("))
+                return parseCall(k);
+        }
+        if (auto c = columnAt(k)) {
+            k = c->last + 1;
+            return *c;
+        }
+        if ((t.kind == Token::Word && !isKeyword(t)) || t.kind == Token::Quoted) {
+            // A name that is no column of the tables: a name of the result,
+            // or one SQLite will judge.
+            if (k + 2 < sig_.size() && isPunct(k + 1, u".")) {
+                // A column of a select in From (t.DATEREG): the sort of the
+                // tables' column of that name, or of the result column.
+                const QString key = fold(nameOf(sig(k + 2)));
+                k += 3;
+                Sort sort = Sort::Unknown;
+                if (columns_.contains(key))
+                    sort = sortOf(columnTypes_.value(key));
+                else if (const auto alias = selectSorts_.constFind(key); alias != selectSorts_.constEnd())
+                    sort = *alias;
+                Expr e = node(at, k - 1, sort, Expr::Alias);
+                e.name = columns_.value(key);
+                return e;
+            }
+            ++k;
+            const auto alias = selectSorts_.constFind(fold(nameOf(t)));
+            return node(at, at, alias != selectSorts_.constEnd() ? *alias : Sort::Unknown, Expr::Alias);
+        }
+        return {};
+    }
+
+    Expr parseCase(size_t &k)
+    {
+        const size_t from = k++;
+        std::vector<Expr> compared, results;
+        if (!isWord(k, u"WHEN")) {
+            Expr base = parseExpr(k);
+            if (!base.valid)
+                return skipTo(from, k, u"END");
+            compared.push_back(base);
+        }
+        while (isWord(k, u"WHEN")) {
+            ++k;
+            Expr when = parseExpr(k);
+            if (!when.valid || !isWord(k, u"THEN"))
+                return skipTo(from, k, u"END");
+            if (!compared.empty())
+                compared.push_back(when);
+            ++k;
+            Expr then = parseExpr(k);
+            if (!then.valid)
+                return skipTo(from, k, u"END");
+            results.push_back(then);
+        }
+        if (isWord(k, u"ELSE")) {
+            ++k;
+            Expr otherwise = parseExpr(k);
+            if (!otherwise.valid)
+                return skipTo(from, k, u"END");
+            results.push_back(otherwise);
+        }
+        if (!isWord(k, u"END"))
+            return skipTo(from, k, u"END");
+        ++k;
+        std::vector<Expr *> c, r;
+        for (Expr &e : compared)
+            c.push_back(&e);
+        for (Expr &e : results)
+            r.push_back(&e);
+        if (c.size() > 1)
+            meet(c, true);
+        Expr e = node(from, k - 1, meet(r, false));
+        for (const Expr &x : results)
+            if (x.sort == e.sort && !isLiteral(x) && !x.name.isEmpty()) {
+                e.name = x.name;
+                break;
+            }
+        return e;
+    }
+
+    // What could not be read: up to the word that ends it, at its depth.
+    Expr skipTo(size_t from, size_t &k, QStringView word)
+    {
+        int depth = 0;
+        for (; k < sig_.size(); ++k) {
+            if (isPunct(k, u"("))
+                ++depth;
+            else if (isPunct(k, u")") && --depth < 0)
+                break;
+            else if (depth == 0 && isWord(k, word)) {
+                ++k;
+                break;
+            }
+        }
+        return node(from, std::max(from, k - 1), Sort::Unknown, Expr::Other);
+    }
+
+    Expr parseCast(size_t &k)
+    {
+        const size_t from = k;
+        const size_t open = k + 1;
+        k += 2;
+        Expr inner = parseExpr(k);
+        if (!inner.valid || !isWord(k, u"AS")) {
+            skipBalanced(open, k);
+            return node(from, k - 1, Sort::Unknown, Expr::Other);
+        }
+        const size_t as = k++;
+        QString type;
+        while (k < sig_.size() && sig(k).kind == Token::Word)
+            type += sig(k++).text.toUpper();
+        if (isPunct(k, u"(")) // a size: VARCHAR(30)
+            skipBalanced(k, k);
+        if (!isPunct(k, u")")) {
+            skipBalanced(open, k);
+            return node(from, k - 1, Sort::Unknown, Expr::Other);
+        }
+        const size_t close = k++;
+        Sort sort = Sort::Unknown;
+        if (type == u"DATE")
+            sort = Sort::Date;
+        else if (type.contains(u"CHAR") || type.contains(u"TEXT") || type.contains(u"CLOB") || type == u"STRING")
+            sort = Sort::Text;
+        else if (type.contains(u"INT") || type.contains(u"REAL") || type.contains(u"FLOA") || type.contains(u"DOUB")
+                 || type == u"NUMERIC" || type == u"DECIMAL" || type == u"NUMBER")
+            sort = Sort::Number;
+        Expr e = node(from, close, sort);
+        e.name = inner.name;
+        if (sort == Sort::Date) {
+            // A literal is read here, once; anything else when the rows are.
+            if (isLiteral(inner)) {
+                Expr l = inner;
+                if (l.form != Expr::Null)
+                    makeDate(l, QString());
+                for (size_t j = from; j <= close; ++j)
+                    if (j < inner.first || j > inner.last)
+                        setOut(j, QString());
+                return e;
+            }
+            setOut(from, QLatin1String(kDateFunction));
+            for (size_t j = as; j < close; ++j)
+                setOut(j, QString());
+            return e;
+        }
+        // SQLite keeps the collation of what is cast.
+        e.collated = inner.collated;
+        return e;
+    }
+
+    Expr parseCall(size_t &k)
+    {
+        const size_t from = k;
+        const QString f = sig(k).text.toUpper();
+        const size_t open = k + 1;
+        k += 2;
+        std::vector<Expr> args;
+        const bool fromFor = f == u"SUBSTRING" || f == u"SUBSTR" || f == u"TRIM" || f == u"POSITION"
+            || f == u"EXTRACT" || f == u"OVERLAY";
+        if (isPunct(k, u"*")) {
+            ++k;
+        } else {
+            if (isWord(k, u"DISTINCT") || isWord(k, u"ALL"))
+                ++k;
+            while (k < sig_.size() && !isPunct(k, u")")) {
+                Expr a = parseExpr(k);
+                if (!a.valid)
+                    break;
+                args.push_back(a);
+                if (isPunct(k, u",") || (fromFor && (isWord(k, u"FROM") || isWord(k, u"FOR"))))
+                    ++k;
+                else
+                    break;
+            }
+        }
+        if (!isPunct(k, u")")) {
+            skipBalanced(open, k);
+            return node(from, k - 1, Sort::Unknown, Expr::Other);
+        }
+        ++k;
+        // FILTER (WHERE ...) and OVER (...) of an aggregate.
+        while ((isWord(k, u"FILTER") || isWord(k, u"OVER")) && isPunct(k + 1, u"("))
+            skipBalanced(k + 1, k);
+        Expr e = node(from, k - 1, Sort::Unknown);
+        static const QSet<QString> texts = {u"UPPER"_s, u"LOWER"_s, u"SUBSTRING"_s, u"SUBSTR"_s, u"TRIM"_s,
+                                            u"LTRIM"_s, u"RTRIM"_s, u"REPLACE"_s, u"PRINTF"_s, u"FORMAT"_s,
+                                            u"CHAR"_s, u"HEX"_s, u"QUOTE"_s, u"GROUP_CONCAT"_s, u"STRING_AGG"_s,
+                                            u"CONCAT"_s, u"CONCAT_WS"_s, u"TYPEOF"_s};
+        static const QSet<QString> numbers = {u"COUNT"_s, u"SUM"_s, u"AVG"_s, u"TOTAL"_s, u"LENGTH"_s, u"ABS"_s,
+                                              u"ROUND"_s, u"INSTR"_s, u"RANDOM"_s, u"UNICODE"_s, u"SIGN"_s,
+                                              u"OCTET_LENGTH"_s, u"CHANGES"_s, u"POSITION"_s};
+        static const QSet<QString> sameAsArguments = {u"MIN"_s, u"MAX"_s, u"COALESCE"_s, u"IFNULL"_s, u"NULLIF"_s};
+        static const QSet<QString> aggregates = {u"MIN"_s, u"MAX"_s, u"COUNT"_s, u"GROUP_CONCAT"_s,
+                                                 u"STRING_AGG"_s};
+        if (aggregates.contains(f))
+            for (const Expr &a : args)
+                collate(a);
+        if (texts.contains(f)) {
+            e.sort = Sort::Text;
+        } else if (numbers.contains(f)) {
+            e.sort = Sort::Number;
+        } else if (sameAsArguments.contains(f) || (f == u"IIF" && args.size() == 3)) {
+            std::vector<Expr *> values;
+            for (size_t i = f == u"IIF" ? 1 : 0; i < args.size(); ++i)
+                values.push_back(&args[i]);
+            e.sort = meet(values, false);
+            for (const Expr *a : values)
+                if (a->sort == e.sort && !isLiteral(*a)) {
+                    e.name = a->name;
+                    break;
+                }
+        } else if (f == u"DATE") {
+            // SQLite's date(): ISO text.
+            e.sort = Sort::Date;
+            if (!args.empty() && args[0].form == Expr::TextLiteral && readDateText(literalText(args[0])).isValid())
+                makeDate(args[0], QString());
+        }
+        return e;
+    }
+
+    // A select in parentheses: the sort of its first column.
+    Sort subquery(size_t &k)
+    {
+        std::vector<Sort> sorts;
+        statement(k, &sorts, false);
+        return sorts.empty() ? Sort::Unknown : sorts.front();
+    }
+
+    // --- Statements.
+
+    static bool endsClause(const Token &t)
+    {
+        static const QSet<QString> words = {u"FROM"_s,  u"WHERE"_s, u"GROUP"_s,     u"HAVING"_s, u"ORDER"_s,
+                                            u"LIMIT"_s, u"UNION"_s, u"EXCEPT"_s,    u"INTERSECT"_s, u"WINDOW"_s,
+                                            u"OFFSET"_s, u"RETURNING"_s, u"ON"_s, u"USING"_s, u"SET"_s,
+                                            u"VALUES"_s, u"SELECT"_s};
+        return t.kind == Token::Word && words.contains(t.text.toUpper());
+    }
+
+    // Passes over what is not read as expressions, up to a word that starts
+    // a clause at this depth (or the parenthesis that closes it).
+    void skipClause(size_t &k) const
+    {
+        int depth = 0;
+        for (; k < sig_.size(); ++k) {
+            if (isPunct(k, u"("))
+                ++depth;
+            else if (isPunct(k, u")")) {
+                if (--depth < 0)
+                    return;
+            } else if (depth == 0 && (endsClause(sig(k)) || isPunct(k, u",") || isPunct(k, u";"))) {
+                return;
+            }
+        }
+    }
+
+    void condition(size_t &k)
+    {
+        const size_t at = k;
+        parseExpr(k);
+        if (k == at || (k < sig_.size() && !endsClause(sig(k)) && !isPunct(k, u")") && !isPunct(k, u";")))
+            skipClause(k);
+    }
+
+    // A list of terms (Group By, Order By): each takes the collation of texts.
+    void terms(size_t &k, bool ordering)
+    {
+        while (k < sig_.size()) {
+            const size_t at = k;
+            const Expr e = parseExpr(k);
+            collate(e);
+            if (ordering) {
+                while (isWord(k, u"ASC") || isWord(k, u"DESC") || isWord(k, u"NULLS") || isWord(k, u"FIRST")
+                       || isWord(k, u"LAST"))
+                    ++k;
+            }
+            if (k == at || (!isPunct(k, u",") && k < sig_.size() && !endsClause(sig(k)) && !isPunct(k, u")")))
+                skipClause(k);
+            if (!isPunct(k, u","))
+                return;
+            ++k;
+        }
+    }
+
+    // One statement from sig index k; `sorts` gets the sort of each column
+    // of a select's result (empty when a "*" cannot be counted); `top` for
+    // the statement itself (its items name the result columns).
+    void statement(size_t &k, std::vector<Sort> *sorts, bool top)
+    {
+        const Nesting nesting(depth_);
+        if (isWord(k, u"WITH")) {
+            ++k;
+            if (isWord(k, u"RECURSIVE"))
+                ++k;
+            while (k < sig_.size()) {
+                while (k < sig_.size() && !isWord(k, u"AS"))
+                    ++k;
+                ++k;
+                if (isWord(k, u"NOT"))
+                    ++k;
+                if (isWord(k, u"MATERIALIZED"))
+                    ++k;
+                if (!isPunct(k, u"("))
+                    return;
+                const size_t open = k++;
+                statement(k, nullptr, false);
+                if (!isPunct(k, u")"))
+                    skipBalanced(open, k);
+                else
+                    ++k;
+                if (!isPunct(k, u","))
+                    break;
+                ++k;
+            }
+        }
+        if (isWord(k, u"SELECT") || isWord(k, u"VALUES")) {
+            select(k, sorts, top);
+            return;
+        }
+        if (isWord(k, u"UPDATE")) {
+            while (k < sig_.size() && !isWord(k, u"SET"))
+                ++k;
+            if (k < sig_.size())
+                ++k;
+            while (k < sig_.size()) {
+                const size_t at = k;
+                std::optional<Expr> column = columnAt(k);
+                if (column && isPunct(column->last + 1, u"=")) {
+                    k = column->last + 2;
+                    Expr value = parseExpr(k);
+                    if (value.valid)
+                        meet({&*column, &value}, true, true);
+                }
+                if (k == at || !isPunct(k, u","))
+                    skipClause(k);
+                if (!isPunct(k, u","))
+                    break;
+                ++k;
+            }
+        } else if (isWord(k, u"DELETE")) {
+            while (k < sig_.size() && !isWord(k, u"WHERE"))
+                ++k;
+        } else if (isWord(k, u"INSERT") || isWord(k, u"REPLACE")) {
+            while (k < sig_.size() && !isWord(k, u"VALUES") && !isWord(k, u"SELECT"))
+                ++k;
+            if (isWord(k, u"SELECT")) {
+                select(k, nullptr, false);
+                return;
+            }
+            if (isWord(k, u"VALUES"))
+                select(k, nullptr, false);
+            return;
+        }
+        if (isWord(k, u"FROM"))
+            tables(k);
+        if (isWord(k, u"WHERE")) {
+            ++k;
+            condition(k);
+        }
+    }
+
+    // The table list of From: the conditions of its joins, its selects.
+    void tables(size_t &k)
+    {
+        ++k;
+        int depth = 0;
+        while (k < sig_.size()) {
+            if (isPunct(k, u"(")) {
+                if (isWord(k + 1, u"SELECT") || isWord(k + 1, u"WITH") || isWord(k + 1, u"VALUES")) {
+                    const size_t open = k++;
+                    statement(k, nullptr, false);
+                    if (isPunct(k, u")"))
+                        ++k;
+                    else
+                        skipBalanced(open, k);
+                    continue;
+                }
+                ++depth;
+            } else if (isPunct(k, u")")) {
+                if (--depth < 0)
+                    return;
+            } else if (isWord(k, u"ON")) {
+                ++k;
+                condition(k);
+                continue;
+            } else if (depth == 0 && sig(k).kind == Token::Word && endsClause(sig(k)) && !isWord(k, u"USING")
+                       && !isWord(k, u"ON")) {
+                return;
+            } else if (isPunct(k, u";")) {
+                return;
+            }
+            ++k;
+        }
+    }
+
+    void select(size_t &k, std::vector<Sort> *sorts, bool top)
+    {
+        bool first = true;
+        while (k < sig_.size()) {
+            if (isWord(k, u"VALUES")) {
+                ++k;
+                while (isPunct(k, u"(")) {
+                    const size_t open = k++;
+                    while (k < sig_.size() && !isPunct(k, u")")) {
+                        const size_t at = k;
+                        parseExpr(k);
+                        if (k == at || !isPunct(k, u","))
+                            break;
+                        ++k;
+                    }
+                    if (isPunct(k, u")"))
+                        ++k;
+                    else
+                        skipBalanced(open, k);
+                    if (!isPunct(k, u","))
+                        break;
+                    ++k;
+                }
+            } else if (isWord(k, u"SELECT")) {
+                ++k;
+                selectCore(k, first ? sorts : nullptr, top && first);
+            } else {
+                return;
+            }
+            first = false;
+            if (isWord(k, u"UNION") || isWord(k, u"EXCEPT") || isWord(k, u"INTERSECT")) {
+                ++k;
+                if (isWord(k, u"ALL"))
+                    ++k;
+                continue;
+            }
+            break;
+        }
+        if (isWord(k, u"ORDER") && isWord(k + 1, u"BY")) {
+            k += 2;
+            terms(k, true);
+        }
+        if (isWord(k, u"LIMIT")) {
+            ++k;
+            condition(k);
+            if (isWord(k, u"OFFSET") || isPunct(k, u",")) {
+                ++k;
+                condition(k);
+            }
+        }
+    }
+
+    void selectCore(size_t &k, std::vector<Sort> *sorts, bool top)
+    {
+        if (isWord(k, u"DISTINCT") || isWord(k, u"ALL"))
+            ++k;
+        bool counted = true;
+        std::vector<Sort> items;
+        while (k < sig_.size()) {
+            const size_t at = k;
+            if (isPunct(k, u"*") || (k + 2 < sig_.size() && isPunct(k + 1, u".") && isPunct(k + 2, u"*"))) {
+                const bool all = isPunct(k, u"*");
+                k += all ? 1 : 3;
+                const FieldDefs *fields = all ? nullptr : qualifiedFields_.value(fold(nameOf(sig(at))), nullptr);
+                if (all && refs_.size() == 1)
+                    fields = &refs_.front().source.fields;
+                if (fields)
+                    items.insert(items.end(), fields->size(), Sort::Unknown);
+                else
+                    counted = false;
+            } else {
+                const Expr e = parseExpr(k);
+                bool named = false;
+                if (isWord(k, u"AS")) {
+                    k += 2;
+                    named = true;
+                } else if (k < sig_.size() && ((sig(k).kind == Token::Word && !isKeyword(sig(k)))
+                                               || sig(k).kind == Token::Quoted)) {
+                    ++k;
+                    named = true;
+                }
+                if (e.valid && e.sort == Sort::Text && !e.collated && e.form == Expr::Derived) {
+                    collate(e);
+                    // The column keeps the name of what was typed.
+                    if (!named && top) {
+                        QString typed;
+                        for (int i = sig_[e.first]; i <= sig_[e.last]; ++i)
+                            typed += tokens_[static_cast<size_t>(i)].text;
+                        after_[static_cast<size_t>(sig_[e.last])] += QStringLiteral(" AS ") + quoteName(typed);
+                    }
+                }
+                if (named) {
+                    const Token &alias = sig(k - 1);
+                    selectSorts_.insert(fold(nameOf(alias)), e.sort);
+                }
+                items.push_back(e.valid ? e.sort : Sort::Unknown);
+                if (k == at || (!isPunct(k, u",") && !endsClause(sig(std::min(k, sig_.size() - 1)))))
+                    skipClause(k);
+            }
+            if (!isPunct(k, u","))
+                break;
+            ++k;
+        }
+        if (sorts)
+            *sorts = counted ? items : std::vector<Sort>{};
+        if (isWord(k, u"FROM"))
+            tables(k);
+        if (isWord(k, u"WHERE")) {
+            ++k;
+            condition(k);
+        }
+        if (isWord(k, u"GROUP") && isWord(k + 1, u"BY")) {
+            k += 2;
+            terms(k, false);
+        }
+        if (isWord(k, u"HAVING")) {
+            ++k;
+            condition(k);
+        }
+        if (isWord(k, u"WINDOW"))
+            skipClause(++k);
+    }
+
+    // The statement's expressions typed, and the sorts of its result's columns.
+    void typeExpressions(TranslatedSql &result)
+    {
+        size_t k = 0;
+        std::vector<Sort> sorts;
+        statement(k, &sorts, true);
+        for (Sort s : sorts)
+            result.resultTypes.push_back(s == Sort::Date ? FieldType::Date : FieldType::Unknown);
+    }
     QString outText(int from, int to) const
     {
         QString s;
@@ -767,6 +1622,7 @@ private:
     std::vector<Token> tokens_;
     std::vector<Role> roles_;
     std::vector<QString> out_;
+    std::vector<QString> after_; // text after a token's, outside the ranges of expressions
     std::vector<int> sig_;
     std::vector<Ref> refs_;
     QHash<QString, QString> columns_; // folded -> as the table spells it
@@ -774,6 +1630,8 @@ private:
     QHash<QString, const FieldDefs *> qualifiedFields_; // folded alias or base name -> its table's fields
     QSet<QString> aliases_;           // folded table aliases
     QHash<QString, std::pair<int, int>> selectAliases_; // folded name -> token range of its expression
+    QHash<QString, Sort> selectSorts_;                  // folded name of a result column -> its sort
+    int depth_ = 0;                                     // the expression readers' nesting
 };
 
 } // namespace

@@ -6,6 +6,10 @@
 // literal right after Like); SUBSTRING(x FROM a FOR b) takes SQLite's
 // commas; a Group By term that names a result column given by an expression
 // groups by that expression; column names match without regard to case.
+// Every expression takes the type of what it computes: a literal that meets
+// a date (beside Max(DATEREG), (DATEREG), CAST(... AS DATE)) is read as a
+// date, and a text computed by a function (Upper, SUBSTRING, ||) compares,
+// sorts and groups as the text columns do.
 
 #include "platform/db/DbTypes.h"
 
@@ -45,6 +49,10 @@ struct TranslatedSql {
     bool live = false;
     QString liveTable; // the SQLite name of that table
     QString firstWord; // the statement's first word, for messages
+    // A select's result columns (without the rowid) computed as dates
+    // (Max(DATEREG), CAST(... AS DATE)): Date, other columns Unknown. Empty
+    // when the columns cannot be counted (a "*" over several tables).
+    std::vector<FieldType> resultTypes;
 };
 
 inline constexpr const char *kRowIdColumn = "__rowid__";

@@ -2,6 +2,7 @@
 
 #include "platform/Collation.h"
 #include "platform/DateText.h"
+#include "platform/DateTimeFormat.h"
 #include "platform/Environment.h"
 #include "platform/LogicalText.h"
 #include "platform/NumberFormat.h"
@@ -322,8 +323,36 @@ bool LikePattern::matchesCp1251(const char *text, int length) const
 
 QString notADateMessage(const QString &field, const QString &text)
 {
-    return QStringLiteral("Поле ") + field + QStringLiteral(" - дата: ") + text
+    return (field.isEmpty() ? QString() : QStringLiteral("Поле ") + field + QStringLiteral(" - дата: ")) + text
         + QStringLiteral(" не является датой (дата пишется как ДД.ММ.ГГГГ, например '30.12.2022', или ГГГГ-ММ-ДД) !");
+}
+
+QString shownDate(const QDate &date)
+{
+    return dateToStr(dateTimeToDays(QDateTime(date, QTime(0, 0))));
+}
+
+static void dateFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT)
+        return; // null
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    const QDate d = readDateText(QString::fromUtf8(text, sqlite3_value_bytes(argv[0])));
+    if (!d.isValid())
+        return;
+    const QByteArray iso = d.toString(Qt::ISODate).toLatin1();
+    sqlite3_result_text(ctx, iso.constData(), static_cast<int>(iso.size()), SQLITE_TRANSIENT);
+}
+
+static void dateTextFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return;
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    const QString s = QString::fromUtf8(text, sqlite3_value_bytes(argv[0]));
+    const QDate d = QDate::fromString(s.left(10), Qt::ISODate);
+    const QByteArray out = (d.isValid() ? shownDate(d) : s).toUtf8();
+    sqlite3_result_text(ctx, out.constData(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
 }
 
 static void numberFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -358,6 +387,9 @@ void registerTextFunctions(sqlite3 *db)
     sqlite3_create_function(db, "upper", 1, flags, &marker, caseFunction, nullptr, nullptr);
     sqlite3_create_function(db, "lower", 1, flags, nullptr, caseFunction, nullptr, nullptr);
     sqlite3_create_function(db, kNumberFunction, 1, flags, nullptr, numberFunction, nullptr, nullptr);
+    sqlite3_create_function(db, kDateFunction, 1, flags, nullptr, dateFunction, nullptr, nullptr);
+    // The grid's date pattern may change while a statement is prepared: not deterministic.
+    sqlite3_create_function(db, kDateTextFunction, 1, SQLITE_UTF8, nullptr, dateTextFunction, nullptr, nullptr);
 }
 
 QString sqlColumnType(FieldType type)

@@ -6,6 +6,7 @@
 
 #include "platform/db/DbTypes.h"
 
+#include <QDate>
 #include <QString>
 #include <QVariant>
 
@@ -24,7 +25,7 @@ inline constexpr const char *kCollation = "ANSI_NOCASE";
 
 // Registers the collation and the functions like (2 and 3 arguments, with
 // "%" and "_"), upper and lower, all folding case as the Windows routines do,
-// and kNumberFunction.
+// kNumberFunction, kDateFunction and kDateTextFunction.
 void registerTextFunctions(sqlite3 *db);
 
 // The function the dialect wraps a text column in where the statement
@@ -32,6 +33,17 @@ void registerTextFunctions(sqlite3 *db);
 // a decimal point or comma, an exponent; blanks around it) gives that
 // number, any other text and a null give null; numbers stay as they are.
 inline constexpr const char *kNumberFunction = "tolvane_number";
+
+// CAST(x AS DATE): a text in one of the forms a date is written in
+// (platform/DateText.h) gives the date as SQLite holds dates ("yyyy-MM-dd"),
+// any other value null.
+inline constexpr const char *kDateFunction = "tolvane_date";
+// A date as the grid shows it (shownDate), for Like over a date.
+inline constexpr const char *kDateTextFunction = "tolvane_date_text";
+
+// A date as the grid and the value lists show it (the short date pattern:
+// "30.12.2022").
+QString shownDate(const QDate &date);
 
 // Case folding of one character (to the capital where the code page has it).
 char32_t foldChar(char32_t c);
@@ -80,8 +92,9 @@ void bindValue(sqlite3_stmt *stmt, int index, const FieldDef &field, const QVari
 QVariant columnValue(sqlite3_stmt *stmt, int column, FieldType type);
 QVariant sqliteValue(sqlite3_value *value, FieldType type);
 
-// Why a text compared with a date field is refused: the field, the text
-// and the forms a date is written in.
+// Why a text compared with a date field is refused: the field (empty: a
+// date of no field, CAST(... AS DATE)), the text and the forms a date is
+// written in.
 QString notADateMessage(const QString &field, const QString &text);
 
 // A text for the user from an SQLite error message.

@@ -34,6 +34,68 @@ constexpr double kFar = 4.0e6;
 // Glyphs larger than this many pixels are filled as outlines (drawText).
 constexpr double kLargestCachedGlyph = 256;
 
+// A bitmap copied smaller in the HALFTONE stretch mode: each device pixel
+// the mean of the pixels it stands for (premultiplied, so transparent ones
+// weigh nothing), and a picture of two colours (a line scan) dark where any
+// pixel of its block is, so that no thin line falls between the pixels a
+// nearest-pixel copy takes. `image` in 32 bits, reduced to `size`.
+QImage halftoneReduced(const QImage &image, const QSize &size)
+{
+    QRgb first = 0, second = 0;
+    int colours = 0;
+    for (int y = 0; y < image.height() && colours <= 2; ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width() && colours <= 2; ++x) {
+            const QRgb c = line[x];
+            if (colours >= 1 && c == first)
+                continue;
+            if (colours >= 2 && c == second)
+                continue;
+            (colours == 0 ? first : second) = c;
+            ++colours;
+        }
+    }
+    if (colours == 2 && qAlpha(first) == 255 && qAlpha(second) == 255) {
+        auto grey = [](QRgb c) { return 11 * qRed(c) + 16 * qGreen(c) + 5 * qBlue(c); };
+        const QRgb dark = grey(first) <= grey(second) ? first : second;
+        const QRgb light = dark == first ? second : first;
+        QImage out(size, image.format());
+        if (out.isNull())
+            return out;
+        std::vector<int> columns(static_cast<std::size_t>(size.width()) + 1);
+        for (int x = 0; x <= size.width(); ++x)
+            columns[std::size_t(x)] = static_cast<int>(std::int64_t(x) * image.width() / size.width());
+        std::vector<bool> any(static_cast<std::size_t>(size.width()));
+        for (int y = 0; y < size.height(); ++y) {
+            const int r0 = static_cast<int>(std::int64_t(y) * image.height() / size.height());
+            const int r1 = std::max(r0 + 1, static_cast<int>(std::int64_t(y + 1) * image.height() / size.height()));
+            std::fill(any.begin(), any.end(), false);
+            for (int r = r0; r < r1; ++r) {
+                const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(r));
+                for (int x = 0; x < size.width(); ++x) {
+                    if (any[std::size_t(x)])
+                        continue;
+                    const int c1 = std::max(columns[std::size_t(x)] + 1, columns[std::size_t(x) + 1]);
+                    for (int c = columns[std::size_t(x)]; c < c1; ++c)
+                        if (line[c] == dark) {
+                            any[std::size_t(x)] = true;
+                            break;
+                        }
+                }
+            }
+            auto *to = reinterpret_cast<QRgb *>(out.scanLine(y));
+            for (int x = 0; x < size.width(); ++x)
+                to[x] = any[std::size_t(x)] ? dark : light;
+        }
+        return out;
+    }
+    if (image.format() == QImage::Format_ARGB32)
+        return image.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+            .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .convertToFormat(QImage::Format_ARGB32);
+    return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 QPointF clampPoint(const QPointF &p)
 {
     return QPointF(std::clamp(p.x(), -kFar, kFar), std::clamp(p.y(), -kFar, kFar));
@@ -565,9 +627,22 @@ void PainterCanvas::drawBits(const RecordView &r)
             return;
     }
     const bool srcMirrorX = sr.width() < 0, srcMirrorY = sr.height() < 0;
-    const int sw = std::abs(sr.width()), sh = std::abs(sr.height());
-    const int sx0 = srcMirrorX ? sr.left() + sr.width() : sr.left();
-    const int sy0 = srcMirrorY ? sr.top() + sr.height() : sr.top();
+    int sw = std::abs(sr.width()), sh = std::abs(sr.height());
+    int sx0 = srcMirrorX ? sr.left() + sr.width() : sr.left();
+    int sy0 = srcMirrorY ? sr.top() + sr.height() : sr.top();
+    // Copied smaller in the HALFTONE mode (a sheet's pixels, played at a
+    // preview's or a page's smaller scale): reduced first, then copied.
+    if (useSource && state_.stretchMode == HALFTONE && (dw < sw || dh < sh)) {
+        const QRect inside = QRect(sx0, sy0, sw, sh) & src.rect();
+        if (inside == QRect(sx0, sy0, sw, sh)) {
+            src = halftoneReduced(src.copy(inside), QSize(std::min(dw, sw), std::min(dh, sh)));
+            if (src.isNull())
+                return;
+            sx0 = sy0 = 0;
+            sw = src.width();
+            sh = src.height();
+        }
+    }
     const bool flipX = mirrorX != srcMirrorX, flipY = mirrorY != srcMirrorY;
 
     QRect area(x0, y0, dw, dh);

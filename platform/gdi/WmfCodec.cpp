@@ -7,6 +7,8 @@
 #include "platform/Rounding.h"
 #include "platform/TextCodec.h"
 
+#include <QRegion>
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -130,6 +132,37 @@ std::vector<std::vector<QPoint>> clipPolyline(std::span<const QPoint> pts)
     }
     flush();
     return runs;
+}
+
+// The rectangles of a region, each band of rows merged with the bands
+// below it that hold the same runs: a region built row by row (a sheet's
+// pixels that show) keeps a rectangle a row, and a bitmap laid in a piece a
+// row would be drawn by many readers with a seam at every row, an alpha
+// blend laid twice along each.
+std::vector<QRect> coalescedBands(const QRegion &region)
+{
+    struct Band {
+        int top, bottom;
+        std::vector<std::pair<int, int>> runs; // left and right of each
+    };
+    std::vector<Band> bands;
+    for (const QRect &r : region) {
+        if (bands.empty() || bands.back().top != r.top() || bands.back().bottom != r.bottom())
+            bands.push_back({r.top(), r.bottom(), {}});
+        bands.back().runs.emplace_back(r.left(), r.right());
+    }
+    std::vector<Band> merged;
+    for (Band &b : bands) {
+        if (!merged.empty() && merged.back().bottom + 1 == b.top && merged.back().runs == b.runs)
+            merged.back().bottom = b.bottom;
+        else
+            merged.push_back(std::move(b));
+    }
+    std::vector<QRect> out;
+    for (const Band &b : merged)
+        for (const auto &[left, right] : b.runs)
+            out.emplace_back(QPoint(left, b.top), QPoint(right, b.bottom));
+    return out;
 }
 
 class WmfWriter {
@@ -273,9 +306,92 @@ private:
         begin(META_SAVEDC);
         end();
         clipRecord(META_INTERSECTCLIPRECT, clipRect_);
+        if (holesWritten_)
+            writeHoles();
+        selPen_ = selBrush_ = selFont_ = -1;
+    }
+
+    void writeHoles()
+    {
         for (const Rect &r : clipHoles_)
             clipRecord(META_EXCLUDECLIPRECT, r);
-        selPen_ = selBrush_ = selFont_ = -1;
+        holesWritten_ = true;
+    }
+
+    // A bitmap record: `source` of the picture stretched onto `d`.
+    void stretchDib(const QImage &image, const QRect &source, const Rect &d, bool blend, std::uint32_t rop)
+    {
+        const SourcePart part = sourcePart(image, source);
+        // The format has no alpha blend: a copy of the colours with a
+        // bitmap that names its alpha, which our reader blends again and
+        // a reader that knows no alpha copies (within the clip of the
+        // pixels not wholly transparent the drawing sets around it).
+        const Dib dib = blend ? encodeAlphaDib(part.image, false) : encodeDib(part.image);
+        begin(META_STRETCHDIB);
+        w.u32(blend ? SRCCOPY : rop);
+        w.u16(0); // DIB_RGB_COLORS
+        w.i16(part.source.height());
+        w.i16(part.source.width());
+        w.i16(part.image.height() - (part.source.y() + part.source.height())); // rows count from the bottom
+        w.i16(part.source.x());
+        w.i16(d.height());
+        w.i16(d.width());
+        w.i16(d.top);
+        w.i16(d.left);
+        w.raw(dib.header);
+        w.raw(dib.bits);
+        end();
+    }
+
+    // A bitmap under a clip with holes (a sheet clipped to its pixels that
+    // show, its collar left out): the pieces of it under each rectangle of
+    // the clip, each a bitmap of its own, rather than the holes cut out of
+    // the clip's box. Readers that take the holes as polygons leave a thin
+    // seam of the bitmap's collar along every pair of holes that meet (a
+    // grey stripe per band of the clip). Each piece is the picture's whole
+    // pixels under its rectangle laid where the whole picture lays them and
+    // cut at the rectangle, so that every piece keeps the picture's scale
+    // and place (a piece stretched onto its rectangle alone shifted its
+    // columns by up to a pixel from the band above: edges running down the
+    // sheet went in steps). False when it cannot be split.
+    bool stretchDibPieces(const QImage &image, const QRect &s, const Rect &d, bool blend, std::uint32_t rop)
+    {
+        if (d.width() <= 0 || d.height() <= 0 || s.width() <= 0 || s.height() <= 0)
+            return false;
+        const double fy = double(s.height()) / d.height();
+        for (const QRect &piece : coalescedBands(clipRegion_)) {
+            // Within the picture's frame too: what lies beyond it shows
+            // nowhere, and a reader may take the pieces' extent for the
+            // picture's.
+            const Rect u = units(piece);
+            const Rect p{std::max({u.left, d.left, 0}), std::max({u.top, d.top, 0}), std::min({u.right, d.right, w_}),
+                         std::min({u.bottom, d.bottom, h_})};
+            if (p.right <= p.left || p.bottom <= p.top)
+                continue;
+            // The band's rows across the whole picture, so that every
+            // piece lies on the picture's own columns: a reader smoothing
+            // each bitmap as it stretches it puts the columns of pieces
+            // that begin at other places a part of a pixel apart.
+            const int l = s.left(), r = s.right() + 1;
+            const int t = std::clamp(int(std::floor(s.y() + (p.top - d.top) * fy)), s.top(), s.bottom());
+            const int b = std::clamp(int(std::ceil(s.y() + (p.bottom - d.top) * fy)), t + 1, s.bottom() + 1);
+            // Where the whole picture lays those pixels, cut at the piece.
+            const Rect at{d.left, d.top + roundToIntSaturated((t - s.y()) / fy), d.right,
+                          d.top + roundToIntSaturated((b - s.y()) / fy)};
+            const bool cut = at.left < p.left || at.top < p.top || at.right > p.right || at.bottom > p.bottom;
+            if (cut) {
+                begin(META_SAVEDC);
+                end();
+                clipRecord(META_INTERSECTCLIPRECT, p);
+            }
+            stretchDib(image, QRect(l, t, r - l, b - t), at, blend, rop);
+            if (cut) {
+                begin(META_RESTOREDC);
+                w.i16(-1);
+                end();
+            }
+        }
+        return true;
     }
 
     // A rectangle of device pixels in our units, its edges rounded alike
@@ -402,6 +518,11 @@ private:
                 if (u.width() != 0 && u.height() != 0)
                     clipHoles_.push_back(u);
             }
+            // The holes are written before the first drawing that is no
+            // bitmap; bitmaps are laid in pieces under the clip's
+            // rectangles instead.
+            clipRegion_ = region;
+            holesWritten_ = false;
             clipOpen_ = true;
             openClip();
             return;
@@ -416,6 +537,9 @@ private:
         }
         default: break;
         }
+        const bool bitmap = r.type == EMR_STRETCHDIBITS || r.type == EMR_ALPHABLEND;
+        if (clipOpen_ && !holesWritten_ && !clipHoles_.empty() && !bitmap)
+            writeHoles();
         ensureSelected();
         switch (r.type) {
         case EMR_LINETO: {
@@ -519,27 +643,13 @@ private:
                 if (d.width() == 0 || d.height() == 0 || s.width() == 0 || s.height() == 0)
                     break;
             }
-            const SourcePart part = sourcePart(image, s);
-            // The format has no alpha blend: a copy of the colours with a
-            // bitmap that names its alpha, which our reader blends again and
-            // a reader that knows no alpha copies (within the clip of the
-            // pixels not wholly transparent the drawing sets around it).
             const bool blend = r.type == EMR_ALPHABLEND;
-            const Dib dib = blend ? encodeAlphaDib(part.image, false) : encodeDib(part.image);
-            begin(META_STRETCHDIB);
-            w.u32(blend ? SRCCOPY : r.rop);
-            w.u16(0); // DIB_RGB_COLORS
-            w.i16(part.source.height());
-            w.i16(part.source.width());
-            w.i16(part.image.height() - (part.source.y() + part.source.height())); // rows count from the bottom
-            w.i16(part.source.x());
-            w.i16(d.height());
-            w.i16(d.width());
-            w.i16(d.top);
-            w.i16(d.left);
-            w.raw(dib.header);
-            w.raw(dib.bits);
-            end();
+            if (clipOpen_ && !holesWritten_ && !clipHoles_.empty()) {
+                if (stretchDibPieces(image, s, d, blend, r.rop))
+                    break;
+                writeHoles();
+            }
+            stretchDib(image, s, d, blend, r.rop);
             break;
         }
         default:
@@ -562,6 +672,9 @@ private:
     bool clipOpen_ = false;
     Rect clipRect_;
     std::vector<Rect> clipHoles_;
+    // The clip's region in device pixels, and whether its holes are written.
+    QRegion clipRegion_;
+    bool holesWritten_ = false;
 };
 
 } // namespace

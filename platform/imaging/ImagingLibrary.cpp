@@ -2,6 +2,8 @@
 
 #include "platform/imaging/ImagingLibrary.h"
 
+#include "platform/SafeFile.h"
+
 #include "platform/imaging/BmpData.h"
 #include "platform/imaging/GifDelays.h"
 #include "platform/imaging/HeaderResolution.h"
@@ -585,7 +587,7 @@ int ImagingLibrary::saveBitmap(const QString &fileName, const Bitmap &bitmap, in
         return writer.error() == QImageWriter::UnsupportedFormatError ? ERROR_FEATURE_NOT_SUPPORTED
                                                                        : ERROR_FILE_WRITE;
     }
-    return file.commit() ? SUCCESS : ERROR_FILE_WRITE;
+    return platform::commitWhole(file) ? SUCCESS : ERROR_FILE_WRITE;
 }
 
 int ImagingLibrary::saveBitmapList(const QString &fileName, const BitmapList &list, int format, int bits,

@@ -5,6 +5,7 @@
 #include "platform/imaging/AverageScaling.h"
 #include "platform/imaging/ImagingErrors.h"
 #include "platform/imaging/Premultiplied.h"
+#include "platform/imaging/ReducedLevels.h"
 
 #include <QColor>
 #include <QFile>
@@ -47,6 +48,31 @@ namespace {
 QRgb fromAbgr(std::uint32_t p)
 {
     return qRgba(TIFFGetR(p), TIFFGetG(p), TIFFGetB(p), TIFFGetA(p));
+}
+
+// The tile at (left, top) of a grey page of 8 or 16 bits with an alpha
+// sample, its samples interleaved, as libtiff's colours of a tile lay it
+// out (its rows from the foot up, each pixel ABGR); 16-bit samples to 8
+// bits as libtiff takes them. False when it cannot be read.
+bool greyAlphaTile(TIFF *tif, std::uint32_t left, std::uint32_t top, std::uint32_t tileWidth,
+                   std::uint32_t tileRows, std::uint16_t bits, std::uint32_t *out)
+{
+    const std::size_t pixels = std::size_t(tileWidth) * tileRows;
+    const tmsize_t want = static_cast<tmsize_t>(pixels * 2 * (bits / 8));
+    if (TIFFTileSize64(tif) < std::uint64_t(want))
+        return false;
+    std::vector<std::uint8_t> raw(static_cast<std::size_t>(want));
+    if (TIFFReadEncodedTile(tif, TIFFComputeTile(tif, left, top, 0, 0), raw.data(), want) != want)
+        return false;
+    const auto *wide = reinterpret_cast<const std::uint16_t *>(raw.data());
+    for (std::size_t r = 0; r < tileRows; ++r)
+        for (std::size_t c = 0; c < tileWidth; ++c) {
+            const std::size_t i = (r * tileWidth + c) * 2;
+            const std::uint32_t g = bits == 16 ? (wide[i] + 128u) / 257u : raw[i];
+            const std::uint32_t a = bits == 16 ? (wide[i + 1] + 128u) / 257u : raw[i + 1];
+            out[(tileRows - 1 - r) * tileWidth + c] = g | g << 8 | g << 16 | a << 24;
+        }
+    return true;
 }
 
 // The rows of a page of 1 bit a pixel (a line scan, a mask) as libtiff
@@ -234,6 +260,8 @@ struct TiffWindows::State {
     std::unique_ptr<std::uint32_t[]> band;
     std::unique_ptr<std::uint8_t[]> rawBand;
     std::vector<std::unique_ptr<std::uint32_t[]>> tiles;
+    // A level's tiles are being read: the window is read itself.
+    bool readingLevel = false;
 };
 
 TiffWindows::TiffWindows(const QString &fileName) : d_(std::make_unique<State>())
@@ -415,6 +443,29 @@ int TiffWindows::read(int page, const QRect &window, const QSize &size, QImage &
     // taken.
     if (bitonal != BitonalScaling::Normal && (size.width() < window.width() || size.height() < window.height()) &&
         size.width() <= window.width() && size.height() <= window.height()) {
+        std::uint16_t extra = 0;
+        const std::uint16_t *kinds = nullptr;
+        const bool alphaSample = TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extra, &kinds) && extra > 0 && kinds &&
+                                 (kinds[0] == EXTRASAMPLE_ASSOCALPHA || kinds[0] == EXTRASAMPLE_UNASSALPHA);
+        // Reduced 2 times or more: from the page's levels, kept between
+        // views, their missing tiles read as this window would be.
+        if (!kept.readingLevel) {
+            const LevelSheet sheet{QStringLiteral("library"), kept.fileName, page,
+                                   QSize(static_cast<int>(std::min<std::uint32_t>(width, INT32_MAX)),
+                                         static_cast<int>(std::min<std::uint32_t>(height, INT32_MAX)))};
+            const bool served = reduceByLevels(
+                sheet, window, size, needed,
+                [&](const QRect &levelWindow, const QSize &levelSize, QImage &pixels, bool &mask) {
+                    kept.readingLevel = true;
+                    const int r = read(page, levelWindow, levelSize, pixels, {}, bitonal);
+                    kept.readingLevel = false;
+                    mask = !alphaSample;
+                    return r == SUCCESS;
+                },
+                out);
+            if (served)
+                return SUCCESS;
+        }
         const std::int64_t c0 = bitonalBlockStart(part.left(), window.width(), size.width());
         const std::int64_t c1 = bitonalBlockStart(part.right() + 1, window.width(), size.width());
         const std::int64_t r0 = bitonalBlockStart(part.top(), window.height(), size.height());
@@ -431,10 +482,6 @@ int TiffWindows::read(int page, const QRect &window, const QSize &size, QImage &
         // Plain 8-bit grey or colour strips without transparency (a scanned
         // sheet, an orthophoto): the samples as the strips hold them, each
         // strip decoded once down to the last row used.
-        std::uint16_t extra = 0;
-        const std::uint16_t *kinds = nullptr;
-        const bool alphaSample = TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extra, &kinds) && extra > 0 && kinds &&
-                                 (kinds[0] == EXTRASAMPLE_ASSOCALPHA || kinds[0] == EXTRASAMPLE_UNASSALPHA);
         std::uint32_t stripRows = 0;
         if (!TIFFGetField(tif, TIFFTAG_ROWSPERSTRIP, &stripRows) || stripRows > height)
             stripRows = height;
@@ -490,9 +537,23 @@ int TiffWindows::read(int page, const QRect &window, const QSize &size, QImage &
             out.reinterpretAsFormat(QImage::Format_RGB32);
         return SUCCESS;
     }
-    const bool raw = !tiled && bits == 8 && planar == PLANARCONFIG_CONTIG &&
-                     ((photometric == PHOTOMETRIC_MINISBLACK && samples == 1) ||
-                      (photometric == PHOTOMETRIC_RGB && (samples == 3 || samples == 4)));
+    // A grey page with an alpha sample is read raw too where libtiff's
+    // colours of it are wrong: of 16 bits they drop the alpha (the collar
+    // of a clipped panchromatic orthophoto came out opaque), and of the
+    // tiles of either the last ones, cut by the page's edge, came out in
+    // stripes.
+    std::uint16_t extras = 0;
+    const std::uint16_t *extraKinds = nullptr;
+    const bool greyAlpha = (bits == 8 || bits == 16) && photometric == PHOTOMETRIC_MINISBLACK && samples == 2 &&
+                           TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extras, &extraKinds) && extras > 0 &&
+                           extraKinds &&
+                           (extraKinds[0] == EXTRASAMPLE_ASSOCALPHA || extraKinds[0] == EXTRASAMPLE_UNASSALPHA);
+    const bool greyAlpha16 = greyAlpha && bits == 16;
+    const bool greyAlphaTiles = tiled && greyAlpha && planar == PLANARCONFIG_CONTIG;
+    const bool raw = !tiled && planar == PLANARCONFIG_CONTIG &&
+                     ((bits == 8 && ((photometric == PHOTOMETRIC_MINISBLACK && samples == 1) ||
+                                     (photometric == PHOTOMETRIC_RGB && (samples == 3 || samples == 4)))) ||
+                      greyAlpha16);
     std::uint32_t bandRows = 0, tileWidth = width;
     if (tiled) {
         TIFFGetField(tif, TIFFTAG_TILELENGTH, &bandRows);
@@ -532,7 +593,7 @@ int TiffWindows::read(int page, const QRect &window, const QSize &size, QImage &
     // They are kept for the page's next windows.
     if (!raw && !tiled && !kept.band)
         kept.band = std::make_unique_for_overwrite<std::uint32_t[]>(static_cast<std::size_t>(bandBytes / 4));
-    const std::size_t rawRow = std::size_t(width) * samples;
+    const std::size_t rawRow = std::size_t(width) * samples * (bits / 8);
     if (raw && !kept.rawBand)
         kept.rawBand = std::make_unique_for_overwrite<std::uint8_t[]>(rawRow * bandRows);
     const std::uint32_t *const band = kept.band.get();
@@ -583,6 +644,17 @@ int TiffWindows::read(int page, const QRect &window, const QSize &size, QImage &
         auto *line = reinterpret_cast<QRgb *>(out.scanLine(y)) + part.left();
         // The band's origin is its lower left corner.
         const std::uint32_t fromBottom = rowsHere - 1 - (row - top);
+        if (raw && greyAlpha16) {
+            // Samples in the machine's order, as libtiff hands them; each
+            // to 8 bits as libtiff's colours of 16-bit grey take it.
+            const auto *source = reinterpret_cast<const std::uint16_t *>(rawBand + std::size_t(row - top) * rawRow);
+            for (int x = 0; x < partWidth; ++x) {
+                const std::uint16_t *p = source + std::size_t(columns[static_cast<std::size_t>(x)]) * 2;
+                const int g = (p[0] + 128) / 257;
+                line[x] = qRgba(g, g, g, (p[1] + 128) / 257);
+            }
+            continue;
+        }
         if (raw) {
             const std::uint8_t *source = rawBand + std::size_t(row - top) * rawRow;
             for (int x = 0; x < partWidth; ++x) {
@@ -603,7 +675,9 @@ int TiffWindows::read(int page, const QRect &window, const QSize &size, QImage &
             std::unique_ptr<std::uint32_t[]> &tile = tiles[column / tileWidth];
             if (!tile) {
                 auto decoded = std::make_unique_for_overwrite<std::uint32_t[]>(std::size_t(tileWidth) * bandRows);
-                if (!TIFFReadRGBATile(tif, column / tileWidth * tileWidth, top, decoded.get()))
+                const std::uint32_t left = column / tileWidth * tileWidth;
+                if (greyAlphaTiles ? !greyAlphaTile(tif, left, top, tileWidth, bandRows, bits, decoded.get())
+                                   : !TIFFReadRGBATile(tif, left, top, decoded.get()))
                     return ERROR_FILE_READ;
                 tile = std::move(decoded);
             }

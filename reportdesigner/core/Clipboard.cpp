@@ -1,7 +1,10 @@
 #include "reportdesigner/core/Clipboard.h"
 
 #include "platform/gdi/Clipboard.h"
+#include "reportdesigner/core/BandRules.h"
 #include "reportdesigner/core/Formatting.h"
+#include "reports/language/ResourceTexts.h"
+#include "reports/model/BandLayout.h"
 #include "reports/model/ReportStreams.h"
 
 #include <QBuffer>
@@ -70,6 +73,50 @@ RecordHead headOf(const QByteArray &record)
 int gridSteps(int distance, int grid)
 {
     return grid > 0 ? distance / grid : 0;
+}
+
+// Bands pasted onto the page's bands (at the band selected, or at the
+// visible top-left) go below the lowest of them, with everything pasted
+// along, as it was laid out: lying on another band, a band takes that
+// band's objects or gives it its own. Past the page's foot nothing is
+// pasted: the refusal, or none.
+reports::BandRefusal placePastedBands(DesignController &controller, TfrPage &page, const std::vector<TfrView *> &pasted)
+{
+    reports::BandRefusal refusal;
+    if (page.PageType != 0)
+        return refusal;
+    const auto isPasted = [&](const TfrView *v) { return std::find(pasted.begin(), pasted.end(), v) != pasted.end(); };
+    int pastedTop = INT_MAX, reach = INT_MIN;
+    bool onto = false;
+    for (const TfrView *v : pasted)
+        if (reports::IsRowBand(v))
+            pastedTop = std::min(pastedTop, v->Top);
+    if (pastedTop == INT_MAX)
+        return refusal;
+    for (const auto &o : page.Objects) {
+        if (!reports::IsRowBand(o.get()) || isPasted(o.get()))
+            continue;
+        reach = std::max(reach, o->Top + std::max(o->Height, 0));
+        for (const TfrView *v : pasted)
+            if (reports::IsRowBand(v) && v->Top <= o->Top + std::max(o->Height, 0)
+                && o->Top <= v->Top + std::max(v->Height, 0))
+                onto = true;
+    }
+    if (!onto)
+        return refusal;
+    // Below the lowest band by a unit: an object on the line between two
+    // bands would belong to both.
+    const int delta = reach + 1 - pastedTop;
+    for (TfrView *v : pasted)
+        v->Top += delta;
+    const int bottom = controller.SurfaceSize().height();
+    for (const TfrView *v : pasted)
+        if (reports::IsRowBand(v) && v->Top + std::max(v->Height, 0) > bottom) {
+            refusal.reason = reports::BandRefusal::PastPage;
+            refusal.band = static_cast<const TfrBandView *>(v);
+            break;
+        }
+    return refusal;
 }
 
 } // namespace
@@ -233,6 +280,14 @@ std::vector<TfrView *> PasteClipboard(DesignController &controller, UndoHistory 
         v->Top = target ? targetTop : v->Top + dy - my;
         v->Selected = true;
         pasted.push_back(page->Add(std::move(v)));
+    }
+    if (const reports::BandRefusal refusal = placePastedBands(controller, *page, pasted)) {
+        const QString why = BandRefusalText(refusal, controller.Options().Units);
+        std::erase_if(page->Objects, [&](const auto &o) { return std::find(pasted.begin(), pasted.end(), o.get()) != pasted.end(); });
+        pasted.clear();
+        controller.AdoptSelection();
+        controller.Host().ShowError(reports::GetResourceText(55206), why);
+        return pasted;
     }
     RestoreBandOrder(*page);
     controller.AdoptSelection();

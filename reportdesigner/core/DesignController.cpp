@@ -1,7 +1,9 @@
 #include "reportdesigner/core/DesignController.h"
 
 #include "platform/Rounding.h"
+#include "reportdesigner/core/BandRules.h"
 #include "reports/language/ResourceTexts.h"
+#include "reports/model/BandLayout.h"
 #include "reports/model/ReportFiles.h"
 
 #include <Qt>
@@ -9,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 
 namespace reportdesigner {
@@ -125,6 +128,8 @@ struct DesignController::Impl {
     // repainted at the release; the whole page when `repaintAll`.
     QRegion repaintRegion;
     bool repaintAll = false;
+    // The page's layout when the change under way began.
+    std::optional<reports::BandLayoutBefore> before;
 };
 
 // ---------------------------------------------------------------------------
@@ -194,6 +199,47 @@ DesignController::~DesignController()
 bool DesignController::Available(DesignerCommand command) const
 {
     return CommandAvailable(command, designingTemplate_, restrictions_);
+}
+
+void DesignController::BeginChange(const std::vector<TfrView *> &objects)
+{
+    host_.RecordChange(objects);
+    TfrPage *page = ShownPage();
+    if (page && page->PageType == 0)
+        d_->before.emplace(*page);
+    else
+        d_->before.reset();
+}
+
+bool DesignController::EndChange()
+{
+    TfrPage *page = ShownPage();
+    if (!d_->before || !page) {
+        d_->before.reset();
+        return true;
+    }
+    const reports::BandLayoutBefore before = std::move(*d_->before);
+    d_->before.reset();
+    bool pushed = false;
+    const reports::BandRefusal refusal =
+        reports::SettleBandChange(*page, before, SurfaceSize().height(), [&](const std::vector<TfrView *> &moving) {
+            host_.RecordAlsoChanged(moving);
+            pushed = pushed || !moving.empty();
+        });
+    if (!refusal) {
+        if (pushed)
+            host_.RepaintPage(10000, QRegion());
+        return true;
+    }
+    const QString why = BandRefusalText(refusal, options_.Units);
+    reports::RestoreBandLayout(before);
+    host_.CancelChange();
+    RecomputeFrame();
+    host_.RepaintPage(10000, QRegion());
+    host_.OverlayChanged();
+    host_.SelectionChanged();
+    host_.ShowError(reports::GetResourceText(55206), why);
+    return false;
 }
 
 TfrPage *DesignController::ShownPage() const
@@ -761,7 +807,7 @@ void DesignController::MouseMove(const QPoint &p, unsigned modifiers, bool anyHe
         d.regionPending = false;
         d.repaintRegion = regionOf(selected);
         d.repaintAll = false;
-        host_.RecordChange(selected);
+        BeginChange(selected);
     }
     d.hasMoved = true;
     const bool designerSizes = (restrictions_ & drDontSizeObj) == 0;
@@ -811,13 +857,17 @@ void DesignController::MouseMove(const QPoint &p, unsigned modifiers, bool anyHe
             if (selectedCount_ == 1 && !(modifiers & AltModifier) && IsBand(selected.front())
                 && !(selected.front()->Restrictions & reports::frrfDontMove)) {
                 const TfrView &band = *selected.front();
+                std::vector<TfrView *> inside;
                 for (auto &o : page->Objects)
                     if (!IsBand(o.get()) && o->Left >= band.Left && o->Top >= band.Top
                         && o->Left + o->Width <= band.Left + band.Width
                         && o->Top + o->Height <= band.Top + band.Height && !o->Selected) {
                         o->Selected = true;
                         ++selectedCount_;
+                        inside.push_back(o.get());
                     }
+                // They move with it, in its undo step.
+                host_.RecordAlsoChanged(inside);
                 RecomputeFrame();
             }
         }
@@ -961,6 +1011,11 @@ void DesignController::MouseRelease(const QPoint &, MouseButton button, unsigned
         d.hasMoved = false;
         host_.SelectionChanged();
         host_.OverlayChanged();
+        return;
+    }
+    if (d.hasMoved && !EndChange()) {
+        d.hasMoved = false;
+        d.gripState = NoGrip;
         return;
     }
     if (d.hasMoved) {
@@ -1184,6 +1239,22 @@ TfrView *DesignController::InsertObject(int tool, const gdi::Rect &rect)
     }
     if (bandType >= 0 && IsCrossBandType(bandType) && view->Width > SurfaceSize().width() - 10)
         view->Width = 40;
+    // A band drawn over another would take the objects of the one below.
+    if (bandType >= 0 && reports::IsRowBand(view) && page->PageType == 0)
+        for (const auto &o : page->Objects)
+            if (o.get() != view && reports::IsRowBand(o.get()) && view->Top < o->Top + std::max(o->Height, 0)
+                && o->Top < view->Top + view->Height) {
+                reports::BandRefusal refusal;
+                refusal.reason = reports::BandRefusal::OntoBand;
+                refusal.band = static_cast<const TfrBandView *>(view);
+                refusal.other = static_cast<const TfrBandView *>(o.get());
+                const QString why = BandRefusalText(refusal, options_.Units);
+                page->Objects.erase(std::find_if(page->Objects.begin(), page->Objects.end(),
+                                                 [view](const auto &p) { return p.get() == view; }));
+                d_->insertRefused = true;
+                host_.ShowError(reports::GetResourceText(55206), why);
+                return nullptr;
+            }
     if (tool < ToolAddIn)
         view->FrameWidth = defaults_.FrameWidth;
     view->FrameColor = defaults_.FrameColor;

@@ -179,6 +179,15 @@ public:
     // pasted, put back or deleted elsewhere).
     void AdoptSelection();
 
+    // ---- Changes of the objects' places and sizes. A change begins by
+    // recording its objects for undo (the page's layout is taken with
+    // them). When it is done, a band grown over the bands below pushes them
+    // down, in the same undo step; a band left lower than its objects, laid
+    // onto another or pushed past the page's foot puts the whole change
+    // back, and the author is told why. False when put back.
+    void BeginChange(const std::vector<TfrView *> &objects);
+    bool EndChange();
+
     // ---- Object tools.
     int Tool() const { return tool_; }
     bool StickyTool() const { return stickyTool_; }

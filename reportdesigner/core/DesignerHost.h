@@ -46,6 +46,11 @@ public:
     // an insertion.
     virtual void RecordChange(const std::vector<TfrView *> & /*objects*/) {}
     virtual void RecordInsertion(const std::vector<TfrView *> & /*objects*/) {}
+    // More objects the change just recorded goes on to change (bands it
+    // pushes down): into the same undo step, as they are before it.
+    virtual void RecordAlsoChanged(const std::vector<TfrView *> & /*objects*/) {}
+    // The change just recorded was put back whole: its undo step goes.
+    virtual void CancelChange() {}
     // The objects about to be deleted; the order of the page's objects about
     // to change.
     virtual void RecordDeletion(const std::vector<TfrView *> & /*objects*/) {}

@@ -44,6 +44,8 @@ bool mayMove(const DesignController &c, const TfrView &v)
 // within the old and new places, the frame, toolbars, inspector, status.
 void finishChange(DesignController &c, const QRegion &before, const std::vector<TfrView *> &changed)
 {
+    if (!c.EndChange())
+        return;
     DesignerHost &host = c.Host();
     TfrPage *page = c.ShownPage();
     c.RecomputeFrame();
@@ -54,7 +56,7 @@ void finishChange(DesignController &c, const QRegion &before, const std::vector<
 
 void recordChange(DesignController &c, const std::vector<TfrView *> &objects)
 {
-    c.Host().RecordChange(objects);
+    c.BeginChange(objects);
     c.Report().Modified = true;
     c.Host().SetModified(true);
 }
@@ -437,6 +439,8 @@ void AlignSelection(DesignController &c, AlignCommand command)
             }
         }
         // The inspector stays as it is here.
+        if (!c.EndChange())
+            return;
         c.RecomputeFrame();
         c.Host().RepaintPage(10000, before + RegionOf(touched));
         c.Host().OverlayChanged();

@@ -1,6 +1,7 @@
 #include "reportdesigner/core/InspectorBinding.h"
 
 #include "reportdesigner/core/PageOps.h"
+#include "reports/model/BandLayout.h"
 
 #include "platform/Collation.h"
 #include "platform/NumberFormat.h"
@@ -247,10 +248,10 @@ const PropRec *recordOf(TfrObject &object, const QString &name)
 
 // An object's height is held to what a report page prints: a band taller
 // than that cannot lay its records in columns, and one of a million units,
-// previewed, ran to gigabytes of pages. A band running down holds the
-// objects whose tops lie in its strip: it is as high as the lowest of them
-// reaches at least. Typed lower (0 or 1), the records printed one over the
-// other, every record after the first hidden under it.
+// previewed, ran to gigabytes of pages. A band running across holds its own
+// objects (not those of a band it was laid over): it is as high as the
+// lowest of them reaches at least. Typed lower (0 or 1), the records printed
+// one over the other, every record after the first hidden under it.
 const PropRec *withinPage(const PropRec *rec, const QString &name, const TfrPage &page, const TfrView &view,
                           PropRec &bounded)
 {
@@ -258,12 +259,8 @@ const PropRec *withinPage(const PropRec *rec, const QString &name, const TfrPage
         return rec;
     bounded = *rec;
     bounded.Range->Max = std::min(bounded.Range->Max, static_cast<double>(page.BottomMargin() - page.TopMargin()));
-    if (const TfrBandView *band = AsBand(const_cast<TfrView *>(&view));
-        band && (band->GetBandType() < reports::btCrossHeader || band->GetBandType() == reports::btChild)) {
-        double lowest = bounded.Range->Min;
-        for (const auto &o : page.Objects)
-            if (!AsBand(o.get()) && o->Top >= band->Top && o->Top <= band->Top + band->Height)
-                lowest = std::max(lowest, static_cast<double>(o->Top + o->Height - band->Top));
+    if (const TfrBandView *band = AsBand(const_cast<TfrView *>(&view)); band && reports::IsRowBand(band)) {
+        const double lowest = std::max(bounded.Range->Min, double(reports::LowestBandHeight(page, *band)));
         bounded.Range->Min = std::min(lowest, bounded.Range->Max);
     }
     return &bounded;
@@ -325,7 +322,7 @@ InspectorApplied ApplyInspectorValue(DesignController &controller, DesignerHost 
                                          : valueFor(name, withinPage(recordOf(*v, name), name, *page, *v, bounded),
                                                     row, converted, units));
     }
-    host.RecordChange(selected);
+    controller.BeginChange(selected);
     TfrReport &report = controller.Report();
     for (size_t i = 0; i < selected.size(); ++i) {
         TfrView *v = selected[i];
@@ -357,6 +354,8 @@ InspectorApplied ApplyInspectorValue(DesignController &controller, DesignerHost 
         SetPropertyValue(*v, name, value);
     }
     host.SetModified(report.Modified = true);
+    if (!controller.EndChange())
+        return applied;
     controller.RecomputeFrame();
     if (name == u"Columns" || name == u"ColumnWidth" || name == u"ColumnGap")
         WarnColumnsOffPage(ColumnsOffPage(*page, selected));

@@ -142,7 +142,7 @@ void NudgeSelection(DesignController &c, ArrowKey arrow, bool resize)
         return;
     const std::vector<TfrView *> selected = c.SelectedObjects();
     DesignerHost &host = c.Host();
-    host.RecordChange(selected);
+    c.BeginChange(selected);
     c.Report().Modified = true;
     host.SetModified(true);
     const QRegion before = RegionOf(selected);
@@ -161,6 +161,8 @@ void NudgeSelection(DesignController &c, ArrowKey arrow, bool resize)
             v->Top += dy;
         }
     }
+    if (!c.EndChange())
+        return;
     c.RecomputeFrame();
     host.RepaintPage(TopmostSelected(*page), before + RegionOf(selected));
     host.OverlayChanged();
@@ -207,12 +209,14 @@ void StepToNearest(DesignController &c, ArrowKey arrow, bool alt)
         c.Host().SelectionChanged();
         return;
     }
-    c.Host().RecordChange(selected);
+    c.BeginChange(selected);
     c.Report().Modified = true;
     c.Host().SetModified(true);
     const QRegion before = s.GetClipRgn(true);
     s.Left = left;
     s.Top = top;
+    if (!c.EndChange())
+        return;
     c.RecomputeFrame();
     c.Host().RepaintPage(10000, before + s.GetClipRgn(true));
     c.Host().OverlayChanged();

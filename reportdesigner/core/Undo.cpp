@@ -47,6 +47,36 @@ std::unique_ptr<TfrView> CopyOfView(const TfrView &view)
     return copy;
 }
 
+void UndoHistory::Extend(TfrPage &page, int pageIndex, const std::vector<TfrView *> &objects)
+{
+    if (Disabled || undo_.Empty() || undo_.Last().Kind != UndoKind::Changed || undo_.Last().Page != pageIndex)
+        return;
+    UndoStep step = undo_.TakeLast();
+    for (int i = 0; i < objectCount(page); ++i) {
+        TfrView *v = page.Objects[i].get();
+        if ((v->Flags & kNotRecorded) || std::find(objects.begin(), objects.end(), v) == objects.end()
+            || std::any_of(step.Records.begin(), step.Records.end(), [v](const UndoRecord &r) { return r.ID == v->ID; }))
+            continue;
+        UndoRecord r;
+        r.ID = v->ID;
+        r.Index = i;
+        r.Copy = CopyOfView(*v);
+        step.Records.push_back(std::move(r));
+    }
+    // In page-list order, as a recorded step is.
+    std::sort(step.Records.begin(), step.Records.end(),
+              [](const UndoRecord &a, const UndoRecord &b) { return a.Index < b.Index; });
+    undo_.Append(std::move(step));
+}
+
+void UndoHistory::DropLast()
+{
+    if (undo_.Empty())
+        return;
+    undo_.TakeLast();
+    changed();
+}
+
 bool UndoHistory::Record(UndoKind kind, TfrPage &page, int pageIndex, const std::vector<TfrView *> &objects)
 {
     if (Disabled)

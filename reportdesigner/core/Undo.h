@@ -77,6 +77,11 @@ public:
     bool Record(UndoKind kind, TfrPage &page, int pageIndex, const std::vector<TfrView *> &objects);
     // The selected objects of the page (every object for Reordered).
     bool RecordSelection(UndoKind kind, TfrPage &page, int pageIndex);
+    // Adds the objects, as they are now, to the last step when it is a
+    // change of the page shown; objects it has already stay as they were.
+    void Extend(TfrPage &page, int pageIndex, const std::vector<TfrView *> &objects);
+    // Drops the last step recorded (a change that was put back whole).
+    void DropLast();
 
     // Applies the last step of the undo (redo) buffer to the page shown,
     // after saving its reverse into the other buffer. Nothing happens, and

@@ -6,6 +6,8 @@
 #include "reports/model/ReportLibrary.h"
 #include "reports/model/ReportViews.h"
 
+#include <QScopedValueRollback>
+
 #include <algorithm>
 #include <cmath>
 
@@ -974,12 +976,18 @@ void TfrBand::DoAggregate()
             if (haveLast && e.expression == lastExpression) {
                 v = lastValue;
             } else {
+                const QScopedValueRollback<bool> nulls(Library().State.KeepingNulls, true);
                 v = Library().ReportParser.Calc(e.expression);
-                if (v.isNull())
-                    v = Variant(0);
                 lastExpression = e.expression;
                 lastValue = v;
                 haveLast = true;
+            }
+            // An empty value (a date not filled in, a blank text) is none:
+            // MIN and MAX pass it over, the others take it as 0.
+            if (v.isNull() || v.isEmpty() || (v.isString() && v.rawString().trimmed().isEmpty())) {
+                if (e.kind == agMin || e.kind == agMax)
+                    continue;
+                v = Variant(0);
             }
         }
         if (!Visible && e.flag != u"1")
@@ -1054,6 +1062,32 @@ void TfrBand::InitValues()
     }
 }
 
+std::vector<Page::KeptTotal> TfrBand::ShownTotals() const
+{
+    std::vector<Page::KeptTotal> kept;
+    if (!AggregateSource)
+        return kept;
+    const Variables &values = AggregateSource->Values;
+    for (int i = 0; i < values.Count(); ++i) {
+        const QString name = values.GetName(i);
+        const EntryName e = splitEntry(name, false);
+        if (e.valid && e.band == Name)
+            kept.push_back({name, values.GetValue(i), AggregateSource->AggregateRows.value(name)});
+    }
+    return kept;
+}
+
+void TfrBand::PutShownTotals(const std::vector<Page::KeptTotal> &totals)
+{
+    InitValues();
+    if (!AggregateSource)
+        return;
+    for (const Page::KeptTotal &t : totals) {
+        AggregateSource->Values.SetVariable(t.name, t.value);
+        AggregateSource->AggregateRows[t.name] = t.rows;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The aggregate functions
 
@@ -1066,6 +1100,7 @@ int expectedDataType(int currentType)
     case btPageFooter:
     case btMasterFooter:
     case btGroupFooter:
+    case btNone:
         return btMasterData;
     case btDetailFooter:
         return btDetailData;

@@ -119,6 +119,10 @@ public:
 
     void DoAggregate();
     void InitValues();
+    // The entries of the totals this band shows, in its aggregate source, as
+    // they stand; those put back (none kept: reset).
+    std::vector<Page::KeptTotal> ShownTotals() const;
+    void PutShownTotals(const std::vector<Page::KeptTotal> &totals);
     Variant GetAggregate(const QString &key) const;
     void SetAggregate(const QString &key, const Variant &value);
 

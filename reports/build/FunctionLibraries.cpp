@@ -2,6 +2,7 @@
 
 #include "platform/Collation.h"
 #include "platform/DateTimeFormat.h"
+#include "platform/FormatSettings.h"
 #include "platform/NumberFormat.h"
 #include "platform/TextCodec.h"
 #include "platform/TextFormat.h"
@@ -266,7 +267,10 @@ void StdFunctionLibrary::DoFunction(int number, const QString &p1, const QString
     }
     case fnFormatFloat: {
         const double value = CalcArgument(Context, p2).toDouble();
-        result = Variant(platform::formatNumber(CalcArgumentText(Context, p1), value));
+        const QString format = CalcArgumentText(Context, p1);
+        // Written as the interface writes numbers, in both report libraries.
+        const platform::InterfaceNumbers numbers;
+        result = Variant(platform::formatNumber(format, value));
         break;
     }
     case fnFormatText: {

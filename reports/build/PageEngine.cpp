@@ -9,6 +9,8 @@
 #include "reports/model/ReportStreams.h"
 #include "reports/model/ReportViews.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cmath>
 
@@ -135,6 +137,7 @@ void Page::InitReport()
         return;
     }
     FreeBands();
+    LooseTotals.clear();
     for (int t = 0; t <= btNone; ++t) {
         OwnedBands.push_back(std::make_unique<TfrBand>(t, this));
         RunBands.push_back(OwnedBands.back().get());
@@ -395,7 +398,10 @@ void Page::PrepareObjectsForBuild()
     }
 
     // Aggregates register with the data band they sum over.
-    static const std::vector<int> shownIn[3] = {{3, 15, 6, 17, 1}, {3, 15, 6, 9, 17, 1}, {3, 15, 6, 9, 12, 17, 1}};
+    // The objects outside every band (type 22) show the sheet's, as the page
+    // footer does.
+    static const std::vector<int> shownIn[3] = {
+        {3, 15, 6, 17, 1, btNone}, {3, 15, 6, 9, 17, 1, btNone}, {3, 15, 6, 9, 12, 17, 1, btNone}};
     Variables none;
     state.RegisteringAggregates = true;
     Page *savedPage = state.CurrentPage;
@@ -418,7 +424,7 @@ void Page::PrepareObjectsForBuild()
             for (TfrBand *d = RunBands[btMasterData + 3 * level]; d && d->View; d = d->Next) {
                 state.CurrentDataBand = d;
                 for (int type : shownIn[level])
-                    for (TfrBand *b = RunBands[type]; b && b->View; b = b->Next) {
+                    for (TfrBand *b = RunBands[type]; b && b->IsDefined(); b = b->Next) {
                         search(b);
                         if (b == RunBands[type])
                             for (TfrBand *c = b->ChildBand(); c && c != b; c = c->ChildBand() == c ? nullptr : c->ChildBand())
@@ -507,7 +513,7 @@ void Page::FormPage()
             addPreparedPage(*this);
             CurY = TopMargin();
             ShowBand(BandOf(btOverlay));
-            ShowBand(BandOf(btNone));
+            showLooseObjects();
         }
         LastStaticColumnY = CurY;
         if (!manual) {
@@ -542,6 +548,7 @@ void Page::FormPage()
             ColumnFooterCounts = true;
             DisableRepeatHeader = false;
         }
+        keepLooseTotals();
         state.SavedCurY = CurColumn > 0 ? CurBottomY : CurY;
         state.SavedCurBottomY = CurBottomY;
         CurColumn = 0;
@@ -696,17 +703,76 @@ void Page::NewPage()
         report->ShowProgressPage(state.PageNo + 1);
     if (!DisableRepeatHeader)
         ShowBand(BandOf(btColumnFooter));
+    keepLooseTotals();
     PrintPageFooters();
     CurBottomY = RunBottomMargin();
     addPreparedPage(*this);
     state.AppendToPrevPage = false;
     ShowBand(BandOf(btOverlay));
-    ShowBand(BandOf(btNone));
+    showLooseObjects();
     CurY = TopMargin();
     RunTopY = CurY;
     ShowBand(BandOf(btPageHeader));
     LastStaticColumnY = CurY;
     ShowBand(BandOf(btColumnHeader));
+}
+
+void Page::showLooseObjects()
+{
+    TfrBand *loose = BandOf(btNone);
+    if (!loose)
+        return;
+    // Printed at the sheet's top, behind its bands, with the totals the
+    // first pass kept for it; the sheet's records then count from nothing.
+    const BuildState &state = Library().State;
+    if (loose->IsDefined() && finalPassOfTwo(Library())) {
+        const auto kept = LooseTotals.find(state.PageNo);
+        loose->PutShownTotals(kept == LooseTotals.end() ? std::vector<KeptTotal>{} : kept->second);
+    }
+    ShowBand(loose);
+}
+
+void Page::keepLooseTotals()
+{
+    const BuildState &state = Library().State;
+    TfrBand *loose = BandOf(btNone);
+    if (Mode == 0 && loose && loose->IsDefined() && state.MeasuringPass == 1)
+        LooseTotals[state.PageNo] = loose->ShownTotals();
+}
+
+bool Page::WantsTwoPasses() const
+{
+    // The page count, named in any text or script of the page.
+    auto namesCount = [](const QStringList &lines) {
+        static const QRegularExpression word(QStringLiteral("\\bTOTALPAGES\\b"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        return std::any_of(lines.begin(), lines.end(), [](const QString &line) { return line.contains(word); });
+    };
+    if (namesCount(Script))
+        return true;
+    std::vector<std::pair<int, int>> bands;
+    for (const auto &o : Objects)
+        if (o->ObjectType == 2) {
+            const int type = static_cast<const BandView *>(o.get())->GetBandType();
+            if (type < btCrossHeader || type > btCrossFooter)
+                bands.emplace_back(o->Top, o->Top + o->Height);
+        }
+    for (const auto &o : Objects) {
+        if (namesCount(o->Memo) || namesCount(o->Script))
+            return true;
+        // Totals on an object outside every band.
+        if (o->ObjectType == 2 || std::any_of(bands.begin(), bands.end(), [&](const auto &b) {
+                return o->Top >= b.first && o->Top <= b.second;
+            }))
+            continue;
+        Variables none;
+        QStringList calls;
+        AggregateFunctionsSplitter splitter(none, calls);
+        splitter.SplitMemo(o->Memo);
+        if (!calls.isEmpty())
+            return true;
+    }
+    return false;
 }
 
 void Page::PrintPageFooters()

@@ -3,6 +3,7 @@
 #include "reports/model/ReportComponent.h"
 
 #include "reports/build/BandRuntime.h"
+#include "reports/model/BandLayout.h"
 #include "reports/model/DataDictionary.h"
 #include "reports/build/FunctionLibraries.h"
 #include "reports/model/ReportFiles.h"
@@ -13,6 +14,9 @@
 #include "platform/UserAnswers.h"
 
 #include <QBuffer>
+#include <QScopedValueRollback>
+
+#include <algorithm>
 
 
 namespace reports {
@@ -120,12 +124,24 @@ bool TfrReport::PrepareReport()
     state.CurrentPage = nullptr;
     state.CurrentBand = nullptr;
     state.CurrentReport = state.MasterReport = this;
+    // A page that asks for the page count or shows each sheet's totals on
+    // the objects outside its bands is built twice: the first pass counts
+    // the sheets and each sheet's totals. The template keeps its setting.
+    const QScopedValueRollback<bool> keepDoublePass(DoublePass);
+    DoublePass = DoublePass || std::any_of(Pages.begin(), Pages.end(), [](const auto &p) {
+                     return p->PageType == 0 && p->WantsTwoPasses();
+                 });
     TwoPassRequested = DoublePass;
     installHandlers();
 
     // The build runs on the template; its stored form is put back afterwards,
     // so nothing a script changed stays in it.
     TemplateSnapshot saved(*this);
+    // However the template was laid out (a file, a script, a designer of
+    // another make), every band prints its own objects.
+    for (const auto &page : Pages)
+        if (page->PageType == 0)
+            NormalizeBandLayout(*page);
     if (OnBeginDoc)
         OnBeginDoc();
     const bool completed = RunPasses();

@@ -356,6 +356,8 @@ QString TfrReport::ExpandVariable(const QString &text)
     Variant value;
     GetVariableValue(expression, value);
     state.CurrentValue = value;
+    state.CurrentFormat = format;
+    state.CurrentFormatText = formatText;
     if (view && view->ObjectType == 0 && (view->Flags & flHideZeros) && !value.isString() && !value.isNull()
         && !value.isEmpty()) {
         bool zero = false;
@@ -387,10 +389,8 @@ QString TfrReport::FormatValue(const ReportLibrary &library, const Variant &valu
     try {
         switch (category(format)) {
         case 1: {
-            const QChar sep = separatorOf(format);
-            std::optional<platform::ScopedService<platform::DecimalSeparator>> pin;
-            if (sep != QChar(0))
-                pin.emplace(platform::DecimalSeparator(sep));
+            // The separator the format names, else the interface's.
+            const platform::InterfaceNumbers numbers(separatorOf(format));
             const double v = value.toDouble();
             const int decimals = decimalsOf(format);
             switch (kind) {

@@ -14,9 +14,12 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <QUrl>
 
 #include <algorithm>
+#include <cstdio>
+#include <cmath>
 #include <map>
 #include <stdexcept>
 
@@ -178,6 +181,191 @@ std::optional<DateCell> DateCellOfText(const QString &text)
     return std::nullopt;
 }
 
+namespace {
+
+// A pattern of the report's number formats in the spreadsheet's words: the
+// digit places, the point, the thousands comma, the exponent and the
+// sections stand as they are, a quoted text in double quotes, and every
+// other sign quoted, so that none is taken for a code of its own.
+QString spreadsheetNumberPattern(const QString &pattern)
+{
+    QString out;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        if (c == u'\'' || c == u'"') {
+            const qsizetype end = pattern.indexOf(c, i + 1);
+            const QString quoted = pattern.mid(i + 1, (end < 0 ? pattern.size() : end) - i - 1);
+            out += u'"' + QString(quoted).remove(u'"') + u'"';
+            i = end < 0 ? pattern.size() : end;
+        } else if (QStringLiteral("0#.,;%").contains(c)) {
+            out += c;
+        } else if ((c == u'E' || c == u'e') && i + 1 < pattern.size() && (pattern[i + 1] == u'+' || pattern[i + 1] == u'-')) {
+            out += u'E';
+            out += pattern[++i];
+        } else {
+            out += u'"' + QString(c) + u'"';
+        }
+    }
+    return out;
+}
+
+// A pattern of the report's dates and times in the spreadsheet's words:
+// minutes are "mm" after an hour, quoted texts in double quotes, the date
+// separator as it is written; month names in the interface's language.
+QString spreadsheetDatePattern(const QString &pattern)
+{
+    QString out;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        if (c == u'\'' || c == u'"') {
+            const qsizetype end = pattern.indexOf(c, i + 1);
+            out += u'"' + pattern.mid(i + 1, (end < 0 ? pattern.size() : end) - i - 1).remove(u'"') + u'"';
+            i = end < 0 ? pattern.size() : end;
+        } else if (c == u'/') {
+            out += platform::formatSettings().dateSeparator;
+        } else if ((c == u'n' || c == u'N') && i + 1 < pattern.size() && pattern[i + 1].toLower() == u'n') {
+            out += QStringLiteral("mm");
+            ++i;
+        } else {
+            out += c;
+        }
+    }
+    if (out.contains(QStringLiteral("mmm"), Qt::CaseInsensitive))
+        out.prepend(QStringLiteral("[$-419]"));
+    return out;
+}
+
+// The decimals a number shows rounded to at most `decimals` of them.
+int decimalsShown(double v, int decimals)
+{
+    const QString fixed = QString::number(v, 'f', std::clamp(decimals, 0, 15));
+    const qsizetype point = fixed.indexOf(u'.');
+    if (point < 0)
+        return 0;
+    qsizetype end = fixed.size();
+    while (end > point + 1 && fixed[end - 1] == u'0')
+        --end;
+    return static_cast<int>(end - point - 1);
+}
+
+QString withDecimals(const QString &whole, int decimals)
+{
+    return decimals > 0 ? whole + u'.' + QString(decimals, u'0') : whole;
+}
+
+} // namespace
+
+std::optional<ValueCell> CellOfShownValue(const ReportLibrary &library, const ShownValue &shown)
+{
+    if (!shown.isSet())
+        return std::nullopt;
+    const int format = shown.Format;
+    const int category = (format >> 24) & 0x0F, kind = (format >> 16) & 0xFF, decimals = (format >> 8) & 0xFF;
+    const Variant &value = shown.Value;
+    double v = 0;
+    try {
+        if (category == 0 && !value.isNumeric())
+            return std::nullopt;
+        if (category == 4)
+            return std::nullopt;
+        v = value.toDouble();
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+    if (!std::isfinite(v))
+        return std::nullopt;
+    const bool date = value.type() == platform::VarType::Date;
+    if (category == 1 || (category == 0 && !date)) {
+        QString pattern;
+        switch (category == 0 ? -1 : kind) {
+        case 0:
+            // The general format shows what it rounds to no digit.
+            if (decimalsShown(v, decimals) != decimalsShown(v, 15) || std::fabs(v) >= 1e11)
+                pattern = withDecimals(QStringLiteral("0"), decimalsShown(v, decimals));
+            break;
+        case 1:
+            pattern = withDecimals(QStringLiteral("0"), decimals);
+            break;
+        case 2:
+            pattern = withDecimals(QStringLiteral("#,##0"), decimalsShown(v, decimals));
+            break;
+        case 3:
+            pattern = withDecimals(QStringLiteral("#,##0"), decimals);
+            break;
+        case 4:
+            pattern = spreadsheetNumberPattern(shown.FormatText);
+            break;
+        default:
+            // No format: the value's own digits; a long whole number
+            // whole, which the general format would show with an exponent.
+            if (v == std::floor(v) && std::fabs(v) >= 1e11)
+                pattern = QStringLiteral("0");
+            break;
+        }
+        return ValueCell{Variant(v), pattern};
+    }
+    // Dates and times: the day count, which the spreadsheet shares from
+    // March 1900 on.
+    const platform::FormatSettings &settings = platform::formatSettings();
+    QString pattern;
+    if (category == 2)
+        pattern = kind == 3 ? settings.longDateFormat
+                  : kind == 4 || kind >= library.DateFormats.size() ? shown.FormatText
+                                                                    : library.DateFormats.at(kind);
+    else if (category == 3)
+        pattern = kind == 4 || kind >= library.TimeFormats.size() ? shown.FormatText : library.TimeFormats.at(kind);
+    else
+        pattern = v == std::floor(v) ? settings.shortDateFormat
+                  : std::floor(v) == 0 ? settings.longTimeFormat
+                                       : settings.shortDateFormat + u' ' + settings.longTimeFormat;
+    const bool timeAlone = category == 3 || (category == 0 && std::floor(v) == 0 && v != 0);
+    if (pattern.isEmpty() || (!timeAlone && v < 61))
+        return std::nullopt;
+    return ValueCell{Variant::date(v), spreadsheetDatePattern(pattern)};
+}
+
+std::optional<ValueCell> GroupedNumberOfText(const QString &text)
+{
+    const QString t = text.trimmed();
+    const QChar point = platform::decimalSeparator(), group = platform::thousandSeparator();
+    const auto isGroup = [&](QChar c) {
+        const bool space = group == u' ' || group == QChar(0x00A0) || group == QChar(0x202F);
+        return space ? c == u' ' || c == QChar(0x00A0) || c == QChar(0x202F) : c == group;
+    };
+    const auto digit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    if (point == group || isGroup(point))
+        return std::nullopt;
+    QString plain;
+    qsizetype i = 0;
+    if (i < t.size() && (t[i] == u'-' || t[i] == u'+'))
+        plain += t[i++];
+    // One to three digits, not starting with a nought, then groups of three.
+    const qsizetype first = i;
+    while (i < t.size() && digit(t[i]) && i - first < 3)
+        plain += t[i++];
+    if (i == first || t[first] == u'0')
+        return std::nullopt;
+    int groups = 0;
+    while (i + 3 < t.size() && isGroup(t[i]) && digit(t[i + 1]) && digit(t[i + 2]) && digit(t[i + 3])) {
+        plain += t.mid(i + 1, 3);
+        i += 4;
+        ++groups;
+    }
+    if (groups == 0)
+        return std::nullopt;
+    int decimals = 0;
+    if (i < t.size() && t[i] == point) {
+        plain += u'.';
+        for (++i; i < t.size() && digit(t[i]); ++i, ++decimals)
+            plain += t[i];
+        if (decimals == 0)
+            return std::nullopt;
+    }
+    if (i != t.size())
+        return std::nullopt;
+    return ValueCell{Variant(plain.toDouble()), withDecimals(QStringLiteral("#,##0"), decimals)};
+}
+
 QStringList JoinAddresses(const QStringList &addresses)
 {
     QStringList out;
@@ -305,18 +493,24 @@ void TfrOLEExcelExport::DoExport(const QString &fileName)
     guarded([&] { x.RangeSelect(); });
     if (OpenAfterExport)
         excel_->SetVisible(true);
-    // Saved under a temporary name and put in place only once written, so a
-    // failed save keeps the file that was there and is reported.
-    const QString temporary = fileName + QStringLiteral(".tmp");
-    QFile::remove(temporary);
-    bool saved = false;
-    guarded([&] { saved = x.SaveAs(temporary) && QFileInfo::exists(temporary); });
-    if (saved) {
-        QFile::remove(fileName);
-        saved = QFile::rename(temporary, fileName);
+    // Saved under a name of its own beside the file and put in its place in
+    // one step only once written whole: a failed save (a full disk) leaves
+    // the file that was there, or none, and is reported.
+    // The name is taken free, then made anew by the writer with the
+    // permissions a new file gets.
+    QString written;
+    {
+        QTemporaryFile name(fileName + QStringLiteral(".XXXXXX"));
+        if (name.open())
+            written = name.fileName();
     }
-    if (!saved)
-        QFile::remove(temporary);
+    bool saved = false;
+    if (!written.isEmpty())
+        guarded([&] { saved = x.SaveAs(written) && QFileInfo(written).size() > 0; });
+    if (saved)
+        saved = std::rename(QFile::encodeName(written).constData(), QFile::encodeName(fileName).constData()) == 0;
+    if (!saved && !written.isEmpty())
+        QFile::remove(written);
     guarded([&] {
         x.SetDisplayAlerts(true);
         x.SetScreenUpdating(true);
@@ -473,15 +667,30 @@ void TfrOLEExcelExport::fillWorkbook()
                 const QString text = cellText(obj->Memo);
                 if (ey < m.RowCount && ex < columns) {
                     Variant value{text};
-                    if (!AsText && !text.isEmpty()) {
+                    // A value the text showed goes out as that value, in
+                    // the format it was shown in.
+                    const std::optional<ValueCell> shown =
+                        AsText || text.isEmpty() || obj->Shown.Text.trimmed() != text.trimmed()
+                            ? std::nullopt
+                            : CellOfShownValue(Context, obj->Shown);
+                    if (shown) {
+                        value = shown->Value;
+                        if (!shown->Format.isEmpty())
+                            numberFormats.emplace_back(address, shown->Format);
+                    } else if (!AsText && !text.isEmpty()) {
                         try {
                             value = Variant(platform::strToFloat(text));
                             // The cell shows the number as the report did.
                             if (const QString format = NumberFormatOfText(text); !format.isEmpty())
                                 numberFormats.emplace_back(address, format);
                         } catch (const platform::ConvertError &) {
-                            // A date goes out as a date, shown as the report showed it.
-                            if (const std::optional<DateCell> date = DateCellOfText(text)) {
+                            // A grouped number (a prepared report read from
+                            // its file keeps no values) and a date go out as
+                            // they are, shown as the report showed them.
+                            if (const std::optional<ValueCell> grouped = GroupedNumberOfText(text)) {
+                                value = grouped->Value;
+                                numberFormats.emplace_back(address, grouped->Format);
+                            } else if (const std::optional<DateCell> date = DateCellOfText(text)) {
                                 value = Variant::date(date->Days);
                                 numberFormats.emplace_back(address, date->Format);
                             }

@@ -8,6 +8,7 @@
 #include "platform/Variant.h"
 #include "reports/export/ExportMatrix.h"
 #include "reports/model/Extensions.h"
+#include "reports/model/ReportViews.h"
 
 #include <QImage>
 #include <QSet>
@@ -137,6 +138,25 @@ struct DateCell {
 };
 std::optional<DateCell> DateCellOfText(const QString &text);
 
+// The cell of a value a text object showed in a display format: a number
+// in the spreadsheet's number format that shows it as the format did
+// (decimals, thousands grouped, a pattern of its own), a date or a time of
+// day as its day count in the format's pattern; none for a value the format
+// shows as text (a yes/no, a text, a date before March 1900) and for an
+// unset value.
+struct ValueCell {
+    platform::Variant Value;
+    QString Format; // empty: the general format
+};
+std::optional<ValueCell> CellOfShownValue(const ReportLibrary &library, const ShownValue &shown);
+
+// A number as the report writes it grouped in thousands under the current
+// separators ("1 234 567,50" with the interface's comma, "1,234,567.50"
+// with a point; a space, a no-break space or a narrow one for a space):
+// its value, in a format that groups it and shows its decimals. None for
+// any other text, and for digits not grouped by three throughout.
+std::optional<ValueCell> GroupedNumberOfText(const QString &text);
+
 // What the spreadsheet export's dialog shows and gives back.
 struct ExcelExportChoices {
     bool ExportPictures = true;
@@ -174,6 +194,7 @@ public:
     bool OpenAfterExport = false;
     QString PageRange;
 
+    bool WritesItsOwnFile() const override { return true; }
     int ShowModal() override;
     void OnBeginDoc() override;
     void OnBeginPage() override;

@@ -6,6 +6,7 @@
 #include "reports/model/ReportViews.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace reports {
 
@@ -32,6 +33,24 @@ Kind kindOfView(View &view)
 constexpr int kMaxPictureSide = 16384;
 
 } // namespace
+
+QImage DrawnPicture(View &view, bool frame)
+{
+    const int w = std::clamp(platform::roundToInt(std::abs(double(view.Width))), 1, kMaxPictureSide - 1) + 1;
+    const int h = std::clamp(platform::roundToInt(std::abs(double(view.Height))), 1, kMaxPictureSide - 1) + 1;
+    gdi::Bitmap bitmap(w, h);
+    const int left = view.Left, top = view.Top;
+    const quint16 sides = view.FrameTyp;
+    if (!frame)
+        view.FrameTyp = 0;
+    view.Left = 0;
+    view.Top = 0;
+    view.Draw(bitmap.canvas());
+    view.Left = left;
+    view.Top = top;
+    view.FrameTyp = sides;
+    return bitmap.image().convertToFormat(QImage::Format_RGB888);
+}
 
 bool TfrIEMStyle::sameAs(const TfrIEMStyle &o) const
 {
@@ -140,6 +159,8 @@ void TfrIEMatrix::AddObject(View &view)
     if (kind == Kind::Text) {
         obj->Memo = view.Memo;
         obj->IsText = true;
+        if (const auto *memo = dynamic_cast<const MemoView *>(&view))
+            obj->Shown = memo->Shown;
     } else if (kind == Kind::Line) {
         obj->IsText = true;
         const double thin = Inaccuracy >= 1 ? Inaccuracy : 1;
@@ -169,20 +190,10 @@ void TfrIEMatrix::AddObject(View &view)
             obj->Top += obj->Height;
             obj->Height = -obj->Height;
         }
-        const int w = std::min(platform::roundToInt(obj->Width) + 1, kMaxPictureSide);
-        const int h = std::min(platform::roundToInt(obj->Height) + 1, kMaxPictureSide);
-        gdi::Bitmap bitmap(w, h);
         // The frame becomes the cell's border through the style.
-        const quint16 frame = view.FrameTyp;
-        if (frame != 0 && view.FrameWidth > 0)
-            view.FrameTyp = 0;
-        view.Left = 0;
-        view.Top = 0;
-        view.Draw(bitmap.canvas());
-        obj->Image = bitmap.image().convertToFormat(QImage::Format_RGB888);
+        obj->Image = DrawnPicture(view, !(view.FrameTyp != 0 && view.FrameWidth > 0));
         view.Left = platform::roundToInt(obj->Left);
         view.Top = platform::roundToInt(obj->Top - PageOffset);
-        view.FrameTyp = frame;
     }
 
     MaxHeight = std::max(MaxHeight, obj->Top + obj->Height);
@@ -367,6 +378,7 @@ void TfrIEMatrix::cutObjects()
                 piece->IsText = whole.IsText;
                 piece->Memo = std::move(whole.Memo);
                 whole.Memo.clear();
+                piece->Shown = std::exchange(whole.Shown, ShownValue());
                 whole.IsText = true;
             }
             // The piece keeps the frame sides that lie on the whole's edges.

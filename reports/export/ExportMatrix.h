@@ -7,6 +7,7 @@
 // rectangular pieces. Pages are stacked one below the other.
 
 #include "reports/model/ReportObjects.h"
+#include "reports/model/ReportViews.h"
 
 #include <QImage>
 #include <QStringList>
@@ -17,6 +18,11 @@
 namespace reports {
 
 class ReportDialogs;
+
+// The object drawn on its own as the preview draws it, into a 24-bit bitmap
+// of its size and one pixel more each way (at most 16384 pixels a side),
+// without its frame unless `frame`; its place and frame are kept.
+QImage DrawnPicture(View &view, bool frame = true);
 
 // The look of an exported object; objects that look alike share one.
 class TfrIEMStyle {
@@ -37,6 +43,8 @@ public:
 class TfrIEMObject {
 public:
     QStringList Memo;
+    // The value a text object showed and its format; unset for any other.
+    ShownValue Shown;
     int StyleIndex = -1;
     TfrIEMStyle *Style = nullptr;
     bool IsText = false; // text objects, lines and rectangles; false for pictures

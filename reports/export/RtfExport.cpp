@@ -3,6 +3,8 @@
 #include "platform/Rounding.h"
 #include "platform/TextCodec.h"
 #include "platform/gdi/Bitmap.h"
+#include "platform/gdi/RtfShapes.h"
+#include "reports/export/ExportMatrix.h"
 #include "reports/model/PreparedPages.h"
 #include "reports/model/ReportComponent.h"
 #include "reports/model/ReportLibrary.h"
@@ -11,6 +13,9 @@
 #include <QBuffer>
 #include <QIODevice>
 #include <QtEndian>
+
+#include <cmath>
+#include <optional>
 
 namespace reports {
 
@@ -22,14 +27,12 @@ QByteArray num(long long n)
 }
 
 
-// Bytes as upper-case hexadecimal digits: n's low `count` bytes, little
-// endian.
-QByteArray hexLE(quint32 n, int count)
+QByteArray bmpFileOf(const QImage &image)
 {
-    QByteArray b;
-    for (int i = 0; i < count; ++i)
-        b += QByteArray::number((n >> (8 * i)) & 0xFF, 16).rightJustified(2, '0').toUpper();
-    return b;
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    image.convertToFormat(QImage::Format_RGB888).save(&out, "BMP");
+    return out.data();
 }
 
 // The picture as a bitmap file: a bitmap's own file when it has one, any
@@ -49,10 +52,27 @@ QByteArray bitmapFile(const ReportPicture &picture)
     } else {
         image = picture.image;
     }
-    QBuffer out;
-    out.open(QIODevice::WriteOnly);
-    image.convertToFormat(QImage::Format_RGB888).save(&out, "BMP");
-    return out.data();
+    return bmpFileOf(image);
+}
+
+// A text object whose text runs upright.
+bool isUpright(const MemoView &memo)
+{
+    return (memo.Alignment & frtaVertical) != 0;
+}
+
+// A line object, or a figure that is a diagonal: whether it rises (from
+// the bottom-left corner to the top-right one); none for anything else.
+std::optional<bool> lineOf(View &view)
+{
+    if (dynamic_cast<LineView *>(&view))
+        return false;
+    if (view.ClassName() == QLatin1String("TfrShapeView")) {
+        const Variant shape = view.GetProperty(QStringLiteral("SHAPE"));
+        if (!shape.isNull() && (shape.toInt() == 4 || shape.toInt() == 5))
+            return shape.toInt() == 4;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -184,39 +204,51 @@ double TfrRTFExport::fitOfPage() const
         for (const TfrTextRec &rec : static_cast<const TfrTextLine &>(*Lines[i]).Records)
             right = std::max({right, twips(rec.X), twips(rec.DrawRect.x() + rec.DrawRect.width()),
                               (rec.FrameTyp & 0xF) ? twips(rec.FrameRight) : 0});
-    if (ExportBitmaps)
-        for (const Picture &p : pictures_)
-            right = std::max(right, twips(p.x) + p.w * 20);
+    for (const Picture &p : pictures_)
+        right = std::max(right, twips(std::max(p.x, p.x + p.w)));
     return right > width ? double(width) / right : 1;
 }
 
 void TfrRTFExport::OnData(int x, int y, View *view)
 {
-    auto *picture = dynamic_cast<PictureView *>(view);
-    if (!picture || picture->Picture.isEmpty())
+    if (!view || view->ObjectType == 2 || !ExportBitmaps)
         return;
-    pictures_.push_back(Picture{x, y, view->Width, view->Height, picture->Picture.width(), picture->Picture.height(),
-                                bitmapFile(picture->Picture)});
+    Picture p{x, y, view->Width, view->Height, 0, 0, {}};
+    if (auto *memo = dynamic_cast<MemoView *>(view)) {
+        // Text goes into the lines; upright text cannot.
+        if (!isUpright(*memo))
+            return;
+    } else if (auto *picture = dynamic_cast<PictureView *>(view)) {
+        if (picture->Picture.isEmpty())
+            return;
+        p.pw = picture->Picture.width();
+        p.ph = picture->Picture.height();
+        p.bmp = bitmapFile(picture->Picture);
+        pictures_.push_back(std::move(p));
+        return;
+    } else if (const std::optional<bool> rising = lineOf(*view)) {
+        p.line = true;
+        p.rising = *rising;
+        p.color = view->FrameColor;
+        p.width = view->FrameWidth;
+        // A line runs along its longer side, as it is drawn.
+        if (dynamic_cast<LineView *>(view))
+            (std::abs(p.w) > std::abs(p.h) ? p.h : p.w) = 0;
+        pictures_.push_back(std::move(p));
+        return;
+    }
+    const QImage drawn = DrawnPicture(*view);
+    p.pw = drawn.width();
+    p.ph = drawn.height();
+    p.bmp = bmpFileOf(drawn);
+    pictures_.push_back(std::move(p));
 }
 
-QByteArray TfrRTFExport::metafileHex(const QByteArray &bmp, int pw, int ph)
+void TfrRTFExport::OnText(const QRect &drawRect, int x, int y, const QString &text, int frameTyp, View *view)
 {
-    if (bmp.size() < 14 || !bmp.startsWith("BM"))
-        return {};
-    const quint32 s = qFromLittleEndian<quint32>(bmp.constData() + 2);
-    const quint32 v = s / 2 + 7;
-    const QByteArray h = hexLE(ph, 2) + hexLE(pw, 2);
-    QByteArray out = "010009000003" + hexLE(v + 36, 4) + QByteArray(4, '0') + hexLE(v, 4) +
-                     "0000050000000b0200000000050000000c02" + h +
-                     "05000000090200000000050000000102ffffff000400000007010300" + hexLE(v, 4) + "430f2000cc000000" +
-                     h + QByteArray(8, '0') + h + QByteArray(8, '0') + "\r\n";
-    const QByteArray dib = bmp.mid(14);
-    for (qsizetype i = 0; i < dib.size(); i += 64) {
-        out += dib.mid(i, 64).toHex().toUpper();
-        if (i + 64 <= dib.size())
-            out += "\r\n";
-    }
-    return out;
+    if (auto *memo = dynamic_cast<MemoView *>(view); ExportBitmaps && memo && isUpright(*memo))
+        return;
+    TfrTextExport::OnText(drawRect, x, y, text, frameTyp, view);
 }
 
 void TfrRTFExport::OnEndPage()
@@ -238,26 +270,24 @@ void TfrRTFExport::OnEndPage()
     // Written as frames in the flow, the texts went to the page's top over
     // the pictures, and readers dropped a frame before a table.
     QByteArray shapes;
-    if (ExportBitmaps)
-        for (const Picture &p : pictures_) {
-            const QByteArray wmf = metafileHex(p.bmp, p.pw, p.ph);
-            if (wmf.isEmpty())
-                continue;
-            // The top is not scaled as the left is, and the size stays in
-            // report units x 20: pictures keep the places and sizes their
-            // frames had.
-            const int left = twips(p.x), top = platform::roundToInt(p.y * 20 / 1.3);
-            const int w = platform::roundToInt(p.w * 20 * fit_), h = platform::roundToInt(p.h * 20 * fit_);
-            shapes += "{\\shp{\\*\\shpinst\\shpleft" + num(left) + "\\shptop" + num(top) + "\\shpright" +
-                      num(left + w) + "\\shpbottom" + num(top + h) +
-                      "\\shpfhdr0\\shpbxmargin\\shpbymargin\\shpwr3\\shpwrk0\\shpfblwtxt1\\shpz0"
-                      "{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn fBehindDocument}{\\sv 1}}"
-                      "{\\sp{\\sn pib}{\\sv {\\pict\\wmetafile8\\picw" +
-                      num(platform::roundToInt(p.w * 26.46875)) + "\\pich" + num(platform::roundToInt(p.h * 26.46875)) +
-                      "\\picwgoal" + num(w) + "\\pichgoal" + num(h) + " \\picbmp\\picbpp4\r\n";
-            shapes += wmf;
-            shapes += "030000000000}}}}}\r\n";
+    int z = 0;
+    for (const Picture &p : pictures_) {
+        // The top is not scaled as the left is, and the size stays in
+        // report units x 20: drawings keep the places and sizes their
+        // objects had. Each lies over the ones before, as on the page.
+        const int left = twips(std::min(p.x, p.x + p.w)), top = platform::roundToInt(std::min(p.y, p.y + p.h) * 20 / 1.3);
+        const int w = platform::roundToInt(std::abs(p.w) * 20 * fit_), h = platform::roundToInt(std::abs(p.h) * 20 * fit_);
+        const QByteArray shape =
+            p.line ? gdi::rtf::LineShape({left, top, w, h}, p.rising, p.color,
+                                         platform::roundToInt(std::max(1.0f, p.width) * 20 / 1.3), z)
+                   : gdi::rtf::PictureShape({left, top, w, h}, p.bmp, p.pw, p.ph,
+                                            platform::roundToInt(std::abs(p.w) * 26.46875),
+                                            platform::roundToInt(std::abs(p.h) * 26.46875), z);
+        if (!shape.isEmpty()) {
+            shapes += shape;
+            ++z;
         }
+    }
     pictures_.clear();
     const bool placed = !shapes.isEmpty();
     if (placed)

@@ -1,9 +1,11 @@
 #pragma once
 // The RTF export: the text export's lines written as paragraphs with tab
 // stops or as table rows, with font, size, style and colour per piece, and
-// the pictures of picture objects as shapes behind the text holding a
-// metafile that draws the bitmap (a page with pictures keeps its lines'
-// places down the page).
+// (with ExportBitmaps) every object the lines cannot hold as a shape behind
+// the text: pictures, barcodes, figures, rich texts and upright texts as
+// pictures (a metafile that draws the object's bitmap), lines and diagonals
+// as line shapes. A page with drawings keeps its lines' places down the
+// page.
 
 #include "reports/export/TextExport.h"
 
@@ -23,6 +25,8 @@ public:
     int ShowModal() override;
     void OnBeginDoc() override;
     void OnData(int x, int y, View *view) override;
+    // An upright text drawn as a picture gives no lines.
+    void OnText(const QRect &drawRect, int x, int y, const QString &text, int frameTyp, View *view) override;
     void OnEndPage() override;
     void OnEndDoc() override;
 
@@ -32,14 +36,15 @@ public:
     // A text as RTF: "\", "{" and "}" escaped, the Windows code page's
     // letters as \'hh, anything else as \uN?.
     static QByteArray escape(const QString &text);
-    // The metafile that draws a bitmap file, as the RTF's hexadecimal lines;
-    // empty when the bytes are no bitmap file.
-    static QByteArray metafileHex(const QByteArray &bmpFile, int pictureWidth, int pictureHeight);
-
 private:
+    // An object drawn beside the text: its box in report units, and its
+    // bitmap file and pixel size, or the line it is.
     struct Picture {
         int x, y, w, h, pw, ph;
         QByteArray bmp;
+        bool line = false, rising = false;
+        std::uint32_t color = 0;
+        float width = 1;
     };
     int fontIndex(const QString &name);
     int colorIndex(std::uint32_t color);

@@ -6,6 +6,7 @@
 #include "platform/Rounding.h"
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/SystemColors.h"
+#include "reports/model/BandLayout.h"
 #include "reports/model/DataSets.h"
 #include "reports/model/ReportLibrary.h"
 #include "reports/model/ReportModel.h"
@@ -14,10 +15,24 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <stdexcept>
 
 namespace reports {
 
 namespace {
+
+// The page whose objects a band being printed holds.
+const Page *pageOfBand(const ReportLibrary &library, const BandView &band)
+{
+    const Report *report = library.State.CurrentReport;
+    if (!report)
+        return nullptr;
+    for (const auto &page : report->Pages)
+        for (const auto &o : page->Objects)
+            if (o.get() == &band)
+                return page.get();
+    return nullptr;
+}
 
 bool inTypes(int type, std::initializer_list<int> types)
 {
@@ -135,7 +150,19 @@ void BandView::SetProperty(const QString &name, const Variant &value)
             return;
         }
         if (n == u"HEIGHT") {
-            Runtime->dy = value.toInt();
+            // Lower than its objects reach, the band's records printed one
+            // over the other.
+            const int height = value.toInt();
+            const Page *page = pageOfBand(Library(), *this);
+            const int lowest = page ? LowestRuntimeHeight(*page, *Runtime) : 0;
+            if (height < lowest)
+                throw std::runtime_error(QStringLiteral("Высота секции %1 не может быть меньше %2: столько "
+                                                        "занимают её объекты (задано %3).")
+                                             .arg(Name)
+                                             .arg(lowest)
+                                             .arg(height)
+                                             .toStdString());
+            Runtime->dy = height;
             return;
         }
         if (n == u"VISIBLE") {

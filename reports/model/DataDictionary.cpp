@@ -270,6 +270,8 @@ Variant DataDictionary::GetValue(const QString &name)
         if (!dataSet->active())
             dataSet->open();
         platform::db::Field *field = dataSet->findField(cached->DataField);
+        if (field && Context.State.KeepingNulls && field->isNull())
+            return Variant::null();
         return field ? GetFieldValue(*field) : Variant();
     }
     const int index = Variables.IndexOf(name);

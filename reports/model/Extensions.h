@@ -83,6 +83,9 @@ public:
     QIODevice *Stream = nullptr; // the file being written, not owned
 
     virtual void ClearLines() { Lines.clear(); }
+    // The filter writes its file itself (after the pages went through), not
+    // into Stream: nothing is made under the file's name for it.
+    virtual bool WritesItsOwnFile() const { return false; }
     virtual int ShowModal() { return 1; }
     virtual void OnBeginDoc() {}
     virtual void OnEndDoc() {}

@@ -888,8 +888,14 @@ void displayFormat(Element &e, const View &v)
     };
     switch (category) {
     case 1: {
-        static const QStringList numbers = {QStringLiteral("%g"), QStringLiteral("%2.2f"), QStringLiteral("%2.2n"),
-                                            QStringLiteral("%2.2m")};
+        // Each format as this engine writes it ("1234,5", "1234,50",
+        // "1 234,5", "1 234,50" with the object's decimals): "1 234,50" was
+        // written as "%2.2m", an amount of money, and the others lost their
+        // decimals.
+        const int decimals = (code >> 8) & 0xFF;
+        const QString upTo(decimals, u'#');
+        const QStringList numbers = {QStringLiteral("##0.") + upTo, QStringLiteral("%2.%1f").arg(decimals),
+                                     QStringLiteral("#,##0.") + upTo, QStringLiteral("%2.%1n").arg(decimals)};
         e.attr(QStringLiteral("DisplayFormat.Kind"), QStringLiteral("fkNumeric"))
             .text(QStringLiteral("DisplayFormat.DecimalSeparator"), QString(QChar(code & 0xFF)));
         formatText(numbers);

@@ -8,9 +8,11 @@
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/SystemColors.h"
 #include "reports/model/DataSets.h"
+#include "reports/model/PreparedPages.h"
 #include "reports/model/ReportLibrary.h"
 #include "reports/model/ReportModel.h"
 #include "reports/model/ReportStreams.h"
+#include "reports/language/ExpressionParser.h"
 #include "reports/language/ResourceTexts.h"
 
 #include <QIODevice>
@@ -217,10 +219,17 @@ void MemoView::ExpandMemo()
 {
     QString text;
     bool any = false;
+    Shown = ShownValue();
+    BuildState &state = Library().State;
     for (const QString &line : Memo) {
         const QString s = !line.isEmpty() && !flag(flTextOnly) ? ExpandVariables(line) : line;
         text += s + QStringLiteral("\r\n");
         any = true;
+        // A text that is one expression shows one value.
+        qsizetype end = 0;
+        if (Memo.size() == 1 && !flag(flTextOnly) && line.startsWith(u'[') && !s.isEmpty()
+            && (ExtractBracketed(line, end), end == line.size() - 1))
+            Shown = ShownValue{state.CurrentValue, state.CurrentFormat, state.CurrentFormatText, s};
     }
     OutputMemo.clear();
     if (!any)
@@ -557,6 +566,8 @@ void MemoView::PrintToStream(QIODevice &stream)
     if (StretchPhase == 0 && !Script.isEmpty())
         Library().ReportInterpreter.DoScript(Script);
     bool unchanged = true;
+    if (StretchPhase == 0)
+        Shown = ShownValue();
     Report *report = state.CurrentReport;
     const bool hasEvent = report && report->HasBeforePrint();
     if (StretchPhase == 0 && hasEvent) {
@@ -616,6 +627,9 @@ void MemoView::PrintToStream(QIODevice &stream)
 
     const QString text = OutputMemo.join(QStringLiteral("\r\n"));
     if (!(flag(flSuppress) && text == LastText)) {
+        // The value goes with the page's record, where its text went.
+        if (auto *page = dynamic_cast<PreparedPageBuffer *>(&stream); page && Shown.isSet() && Shown.Text == text)
+            page->Values.insert(stream.pos(), Shown);
         stream.putChar(static_cast<char>(ObjectType));
         const bool wasPrepared = PreparedMode;
         PreparedMode = true;

@@ -41,6 +41,7 @@ void computeMetrics(ReportLibrary &library, TfrEMFPage &record)
 
 void resetStream(TfrEMFPage &record, const QByteArray &data)
 {
+    record.Stream->Values.clear();
     record.Stream->close();
     record.Stream->setData(data);
     record.Stream->open(QIODevice::ReadWrite);
@@ -84,7 +85,7 @@ bool ShellOpen(ReportLibrary &library, const QUrl &target)
     return gdi::openWithDesktop(target);
 }
 
-TfrEMFPage::TfrEMFPage() : Stream(std::make_unique<QBuffer>())
+TfrEMFPage::TfrEMFPage() : Stream(std::make_unique<PreparedPageBuffer>())
 {
     Stream->open(QIODevice::ReadWrite);
 }
@@ -191,6 +192,7 @@ void TfrEMFPages::ObjectsToPage(int index)
             return;
         Library().Stream.Version = ReadStreamByte(stream);
         while (!stream.atEnd()) {
+            const qint64 at = stream.pos();
             const quint8 kind = ReadStreamByte(stream);
             const QString className = kind == 10 ? ReadStreamString(stream) : QString();
             std::unique_ptr<View> view = CreateViewOfType(kind, className, Library());
@@ -198,8 +200,11 @@ void TfrEMFPages::ObjectsToPage(int index)
                 break;
             view->PreparedMode = true;
             view->LoadFromStream(stream);
-            if (auto *memo = dynamic_cast<MemoView *>(view.get()); memo && (memo->Flags & flAutoWidth))
-                memo->Draw(Library().MeasureBitmap->canvas());
+            if (auto *memo = dynamic_cast<MemoView *>(view.get())) {
+                memo->Shown = record.Stream->Values.value(at);
+                if (memo->Flags & flAutoWidth)
+                    memo->Draw(Library().MeasureBitmap->canvas());
+            }
             record.Page->Add(std::move(view));
         }
     } catch (const std::exception &) {
@@ -216,10 +221,14 @@ void TfrEMFPages::PageToObjects(int index)
     StreamVersionScope keep(Library().Stream);
     resetStream(record, QByteArray());
     Library().Stream.Version = 25;
-    QBuffer &stream = *record.Stream;
+    PreparedPageBuffer &stream = *record.Stream;
     WriteStreamByte(stream, 25);
     for (const auto &view : record.Page->Objects) {
         view->PreparedMode = true;
+        // A text edited since it was shown shows no value of its own.
+        if (const auto *memo = dynamic_cast<const MemoView *>(view.get());
+            memo && memo->Shown.isSet() && memo->Shown.Text == memo->Memo.join(QStringLiteral("\r\n")))
+            stream.Values.insert(stream.pos(), memo->Shown);
         WriteStreamByte(stream, view->ObjectType);
         if (view->ObjectType == 10)
             WriteStreamString(stream, view->ClassName());

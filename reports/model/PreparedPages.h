@@ -10,9 +10,11 @@
 #include "platform/gdi/Canvas.h"
 #include "reports/model/ReportModel.h"
 #include "reports/model/ReportPrinter.h"
+#include "reports/model/ReportViews.h"
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QHash>
 #include <QPoint>
 #include <QRect>
 #include <QUrl>
@@ -28,6 +30,13 @@ namespace reports {
 
 class TfrReport;
 class ReportLibrary;
+
+// A prepared page's packed records, with the values its text objects showed
+// (by the position their records start at) while the page is in memory.
+class PreparedPageBuffer : public QBuffer {
+public:
+    QHash<qint64, ShownValue> Values;
+};
 
 struct TfrEMFPage {
     TfrEMFPage();
@@ -47,7 +56,7 @@ struct TfrEMFPage {
     bool Printing = false;
     // The packed page: the version byte, then one record after another.
     // Open for reading and writing; objects are appended at its end.
-    std::unique_ptr<QBuffer> Stream;
+    std::unique_ptr<PreparedPageBuffer> Stream;
     // The unpacked page while in use.
     std::unique_ptr<reports::Page> Page;
     // The packed bytes.

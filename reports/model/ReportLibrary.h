@@ -130,8 +130,11 @@ struct BuildState {
     Band *CurrentBand = nullptr;
     View *CurrentView = nullptr;
     int PageNo = 0;
-    // The value last computed for a bracketed expression ("VALUE").
+    // The value last computed for a bracketed expression ("VALUE"), and the
+    // display format it was shown in (its code and text).
     Variant CurrentValue;
+    int CurrentFormat = 0;
+    QString CurrentFormatText;
     // The name whose text is being evaluated as an expression.
     QString ResolvingName;
     // The build error.
@@ -150,6 +153,9 @@ struct BuildState {
     // already printed, and whether a dialog page was cancelled.
     Band *CurrentDataBand = nullptr;
     bool RegisteringAggregates = false;
+    // While a total takes a record: a field without a value reads as none,
+    // not as 0 or an empty text (MIN and MAX pass it over).
+    bool KeepingNulls = false;
     bool AppendToPrevPage = false;
     int SavedCurY = 0;
     int SavedCurBottomY = 0;

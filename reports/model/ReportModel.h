@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -114,6 +115,19 @@ public:
     Page *HostPage = nullptr;
     // The modal result a dialog page's script set (0: none).
     int ModalResult = 0;
+    // The totals of the objects lying outside every band are the sheet's:
+    // the first pass of two keeps each sheet's by its prepared page (the
+    // entry, its value and rows counted), the final pass prints them at the
+    // sheet's top, where those objects print.
+    struct KeptTotal {
+        QString name;
+        Variant value;
+        int rows = 0;
+    };
+    std::map<int, std::vector<KeptTotal>> LooseTotals;
+    // Whether the page asks for the page count (TOTALPAGES) or totals on
+    // the objects outside its bands: known only once it was built through.
+    bool WantsTwoPasses() const;
 
     // The margins the build lays out with (see LeftMargin ...), the page
     // footer's height taken off the bottom while a report runs.
@@ -141,6 +155,11 @@ public:
 private:
     void dataLoop(int level, int deepest, std::vector<TfrBand *> &pending);
     void printPageFooters(bool firstPageToo);
+    // The objects outside every band at the top of a new sheet, with the
+    // sheet's totals kept by the first pass; the totals of the sheet being
+    // finished kept (first pass).
+    void showLooseObjects();
+    void keepLooseTotals();
 
 public:
 

@@ -53,6 +53,17 @@ struct HighlightAttr {
     std::uint32_t FillColor = 0xFFFFFF;
 };
 
+// The value a text object shows when its text is one expression, with the
+// display format it is shown in and the text it was shown as: what an export
+// that keeps numbers as numbers takes, rather than reading the text back.
+struct ShownValue {
+    Variant Value; // empty: the text is no one value
+    int Format = 0;
+    QString FormatText;
+    QString Text;
+    bool isSet() const { return !Value.isEmpty() && !Value.isNull(); }
+};
+
 class MemoView : public Stretcheable {
 public:
     explicit MemoView(ReportLibrary *library = nullptr);
@@ -74,6 +85,9 @@ public:
     int CharSpacing = 0;
     // The wrapped lines of the last WrapMemo.
     QStringList WrappedLines;
+    // Set while a build expands the text, and kept with a prepared page's
+    // record in memory (not in the prepared report file).
+    ShownValue Shown;
 
     void BuildPropertyList() override;
     void SetProperty(const QString &name, const Variant &value) override;

@@ -12,6 +12,7 @@
 #include "reports/language/ResourceTexts.h"
 
 #include "platform/Paths.h"
+#include "platform/SafeFile.h"
 #include "platform/UserAnswers.h"
 
 #include <QBuffer>
@@ -292,8 +293,11 @@ void TfrReport::ExportTo(ExportFilter *filter, const QString &name)
         else
             loop();
         filter->Stream = nullptr;
-        if (file.pos() > 0 || !QFileInfo::exists(fileName)) {
-            if (!file.commit())
+        // An empty file stands for an export that wrote nothing; a filter
+        // that writes its file itself leaves the name to it (an empty file
+        // there would stay when its own writing fails).
+        if (!filter->WritesItsOwnFile() && (file.pos() > 0 || !QFileInfo::exists(fileName))) {
+            if (!platform::commitWhole(file))
                 throw std::runtime_error(QStringLiteral("Cannot create file \"%1\"").arg(fileName).toStdString());
         } else {
             file.cancelWriting();

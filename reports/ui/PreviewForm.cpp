@@ -835,17 +835,22 @@ void TfrPreviewForm::Save()
     const int entry = answer.filterIndex - 1;
     // The report works on the pages while the preview lets them go.
     Disconnect();
+    // Every type says so when it wrote nothing: the prepared report as the
+    // exports.
+    bool written = false;
     if (entry <= 0 || entry > static_cast<int>(filters.size())) {
-        Report->SavePreparedReport(preview::forceExtension(name, QStringLiteral("*.frp")));
+        written = Report->SavePreparedReport(preview::forceExtension(name, QStringLiteral("*.frp")));
     } else {
         const ExportFilterInfo &filter = filters[static_cast<size_t>(entry - 1)];
         try {
             Report->ExportTo(filter.Filter, preview::forceExtension(name, filter.FilterExt));
+            written = true;
         } catch (const std::exception &) {
-            platform::answers().messageDlg(QStringLiteral("Не удалось создать файл \"%1\"").arg(name),
-                                           platform::MsgType::Error, platform::mbOK);
         }
     }
+    if (!written)
+        platform::answers().messageDlg(QStringLiteral("Не удалось создать файл \"%1\"").arg(name),
+                                       platform::MsgType::Error, platform::mbOK);
     Connect(*Report);
     FormResize();
     PBox->update();

@@ -721,6 +721,26 @@ TEST_F(AnalysisCommands, MeasurementLabelsGoIntoAnEditableTextLayer)
     }
 }
 
+// The statistics round a half of the last decimal shown up on the figure:
+// 192.5 m² is 0.01925 ha (binary 0.019249999...), shown 0,0193.
+TEST_F(AnalysisCommands, StatisticsRoundHalvesOfTheFigureShown)
+{
+    // A ring of 11 m by 17.5 m: 192.5 m².
+    const int parcels = addLayer(
+        QStringLiteral("parcels"),
+        shapes(5, {1000, 1000, 1011, 1017.5},
+               {polyPoints(5, {{{1000, 1000}, {1000, 1017.5}, {1011, 1017.5}, {1011, 1000}, {1000, 1000}}})}),
+        1);
+    select(parcels, 0);
+    platform::ScopedService<platform::DecimalSeparator> comma(u',');
+    testsupport::ScriptedAnswers answers;
+    dialog(answers, [](QDialog &) { return int(platform::mrOk); });
+    w().nSatisticClick();
+    TMapStat *s = w().MapStatWindow();
+    EXPECT_EQ(s->lbArea->text(), QStringLiteral("0,0193"));
+    EXPECT_EQ(s->lbLenght->text(), QStringLiteral("57,0000"));
+}
+
 // A parcel in degrees (a GPS layer) is measured in metres on WGS 84 by the
 // statistics ("Площадь, га:", "Периметр, м:") and the measurement labels
 // ("Площадь, кв.м", "Периметр", "Расстояния"), as PROJ's geod and an
@@ -749,8 +769,10 @@ TEST_F(AnalysisCommands, ADegreeParcelIsMeasuredInMetres)
         TMapStat *s = w().MapStatWindow();
         EXPECT_EQ(s->lbArea->text(), text(area / 10000, 4));
         EXPECT_EQ(s->lbLenght->text(), text(perimeter, 4));
-        // The box stays in degrees.
-        EXPECT_EQ(s->lbMinX->text(), QStringLiteral("55,111"));
+        // The box stays in degrees, to the millimetre (three decimals were
+        // a hundred metres).
+        EXPECT_EQ(s->lbMinX->text(), QStringLiteral("55,11060000"));
+        EXPECT_EQ(s->lbMaxY->text(), QStringLiteral("38,12460000"));
     }
 
     LabelAnswers seams;

@@ -7,6 +7,7 @@
 #include "MapWindowFixture.h"
 
 #include "dialogs/DialogSeams.h"
+#include "raster/RasterObject.h"
 #include "platform/gdi/Clipboard.h"
 
 #include <QToolButton>
@@ -173,6 +174,28 @@ protected:
         w().RebuildLayerList(false);
         makeCurrent(i);
         return i;
+    }
+    // A line scan written into the work folder as `name` (1 bit: a black
+    // line one pixel wide every `step` columns from column 3, on white) and
+    // placed in a layer "sheets" of its own with its top-left corner at (x,
+    // y), `size` map units a pixel; the layer's index.
+    int addLineScan(const QString &name, int width, int height, int step, double x, double y, double size)
+    {
+        QImage scan(width, height, QImage::Format_Mono);
+        scan.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+        scan.fill(0);
+        for (int row = 0; row < height; ++row)
+            for (int column = 3; column < width; column += step)
+                scan.setPixel(column, row, 1);
+        EXPECT_TRUE(scan.save(QDir(work_).filePath(name)));
+        TRasterObject r;
+        r.ImageName = name;
+        r.ImageWidth = width;
+        r.ImageHeight = height;
+        r.Points = {{x, y, 0, 0}, {x + width * size, y - height * size, width, height}};
+        raster::fitRasterToControlPoints(r);
+        return addLayer(QStringLiteral("sheets"),
+                        shapes(10, {x, y - height * size, x + width * size, y}, {raster::encodeRasterObject(r)}), 1);
     }
     // A parcel of four corners typed from a GPS near Moscow, in degrees
     // (longitude, latitude; closed).

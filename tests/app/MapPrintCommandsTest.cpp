@@ -284,6 +284,33 @@ TEST_F(MapPrintCommands, MapPageShowsThePictureAtThePrintersPageAndTheViewComesB
         EXPECT_TRUE(preview.rectOf(QString::fromLatin1(mark)).isNull()) << mark;
 }
 
+// A line scan (1 bit, a line one pixel wide every 8 pixels of 0.25 m) at
+// 1:1000 on the page of "Карта" in the preview, which draws the page at its
+// own resolution, a little below the picture's: every line of the sheet
+// shows, dark, as on the printed page. The preview took the picture's
+// pixels by the nearest one, and a line in every twenty or so fell between
+// them (houses lost sides, crosses arms).
+TEST_F(MapPrintCommands, MapPagePreviewKeepsEveryLineOfALineScan)
+{
+    addLineScan(QStringLiteral("lines.png"), 400, 300, 8, 0, 75, 0.25);
+    map().SetScale(TMapVyk::DenominatorToScale(1000));
+    map().SetCentreX(50);
+    map().SetCentreY(37.5);
+    RecordingPreview preview(lib);
+    w().N33Click();
+    ASSERT_EQ(preview.shown, 1);
+    // The dark runs across the sheet's middle row on the page: one a line.
+    const QRect image = preview.rectOf(QStringLiteral("QRImage1"));
+    int runs = 0;
+    bool dark = false;
+    for (int x = image.left(); x <= image.right(); ++x) {
+        const bool here = qGray(preview.page.pixel(x, image.center().y())) < 128;
+        runs += here && !dark;
+        dark = here;
+    }
+    EXPECT_EQ(runs, 50);
+}
+
 TEST_F(MapPrintCommands, PortraitPageAndOneTileRowPerPrint)
 {
     addLayer(QStringLiteral("lines"), twoLines(), 2);

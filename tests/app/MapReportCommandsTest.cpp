@@ -7,6 +7,7 @@
 
 #include "app/FTolvane.h"
 #include "app/MapPrinter.h"
+#include "mapengine/RenderJob.h"
 #include "platform/db/Table.h"
 #include "reports/output/ReportEngine.h"
 #include "support/Cs2cs.h"
@@ -274,6 +275,119 @@ TEST_F(MapReportCommands, TheExportWritesTheChosenTypeOrSaysWhy)
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.read(c.magic.size()), c.magic);
     }
+}
+
+// The PNG export of a view in which a line scan (a line one pixel wide every
+// 6 pixels of 0.1 m) shows at a third of its size: the view drawn anew at
+// the export's three times the window's resolution, each line one pixel
+// wide as the sheet has it, where the window's picture enlarged made every
+// line three pixels wide.
+TEST_F(MapReportCommands, TheBitmapExportDrawsSheetsAtItsOwnResolution)
+{
+    addLineScan(QStringLiteral("lines.png"), 600, 300, 6, 0, 30, 0.1);
+    // A pixel of the window 3 pixels of the sheet: 0.3 m.
+    map().ResetPicture();
+    const double mmPerPixel = map().View().UnitsPerPixelX / 100;
+    map().SetScale(TMapVyk::DenominatorToScale(300 / mmPerPixel));
+    map().SetCentreX(30);
+    map().SetCentreY(15);
+    w().RedrawMap();
+    const QString file = QDir(folder(QStringLiteral("out"))).filePath(QStringLiteral("lines-map.png"));
+    testsupport::ScriptedAnswers answers;
+    answers.chooseFile(file, 6);
+    w().N54Click();
+    EXPECT_TRUE(answers.exhausted());
+    const QImage png(file);
+    ASSERT_EQ(png.size(), QSize(3 * map().ClientWidth(), 3 * map().ClientHeight()));
+    // The dark runs across the sheet's middle row: a hundred lines, one
+    // pixel wide.
+    int top = -1, bottom = -1;
+    for (int y = 0; y < png.height(); ++y)
+        for (int x = 0; x < png.width(); ++x)
+            if (qGray(png.pixel(x, y)) < 128) {
+                top = top < 0 ? y : top;
+                bottom = y;
+                break;
+            }
+    ASSERT_GE(top, 0);
+    int runs = 0, dark = 0;
+    bool before = false;
+    for (int x = 0; x < png.width(); ++x) {
+        const bool here = qGray(png.pixel(x, (top + bottom) / 2)) < 128;
+        runs += here && !before;
+        dark += here;
+        before = here;
+    }
+    EXPECT_EQ(runs, 100);
+    EXPECT_LE(dark, 110);
+}
+
+// The PNG export of the demo (survey points with their symbols and numbers
+// beside them, parcels with their labels and hatches, text objects, roads)
+// with a line scan over a part of it: the window's picture at three times
+// its size, its symbols, labels and lines where and as large as the window
+// shows them, the sheet's pixels one to one. Drawn anew at three times the
+// window's resolution, everything measured in the screen's pixels came out
+// at a third of its size (a point's number on its triangle, dashed lines
+// dotted).
+TEST_F(MapReportCommands, TheBitmapExportOfTheDemoIsTheWindowsPictureWithItsSheetsFiner)
+{
+    if (!QFile::exists(testsupport::programFolder() + QStringLiteral("/Demo/demo.tvp")))
+        GTEST_SKIP() << "the demo project is not built";
+    ASSERT_TRUE(w().ReadProject(testsupport::copyDemoProject(folder(QStringLiteral("demo")))));
+    // The demo's own sheets hidden; a line scan (300 × 300 pixels of 0.1 m,
+    // a line every 6 pixels) beyond the top of the demo's map.
+    for (TMapLayer &l : map().Store().Project().Layers)
+        if (l.FileName.endsWith(QStringLiteral("sheets.shp"), Qt::CaseInsensitive))
+            l.Visible = false;
+    const double left = 1299940, top = 5400165;
+    addLineScan(QDir(folder(QStringLiteral("scans"))).filePath(QStringLiteral("lines.png")), 300, 300, 6, left, top, 0.1);
+    map().SetClientSize(600, 400);
+    map().ResetPicture();
+    // A pixel of the window 3 pixels of the sheet.
+    map().SetScale(TMapVyk::DenominatorToScale(300 / (map().View().UnitsPerPixelX / 100)));
+    map().SetCentreX(1299980);
+    map().SetCentreY(5400110);
+    w().RedrawMap();
+    // What the window shows, at three times its size.
+    const QImage window = mapengine::pictureImage(map().MapPicture(), QSize(1800, 1200));
+    const QString file = QDir(folder(QStringLiteral("out"))).filePath(QStringLiteral("demo-map.png"));
+    testsupport::ScriptedAnswers answers;
+    answers.chooseFile(file, 6);
+    w().N54Click();
+    EXPECT_TRUE(answers.exhausted());
+    const QImage png = QImage(file).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(png.size(), QSize(1800, 1200));
+    // The sheet's box in the export's pixels, a pixel inside its edges.
+    auto pixel = [&](double x, double y) {
+        const QPoint p = map().MapToLogical(x, y);
+        return QPointF(3 * p.x() / map().View().UnitsPerPixelX, -3 * p.y() / map().View().UnitsPerPixelY);
+    };
+    const QRect sheet = QRectF(pixel(left, top), pixel(left + 30, top - 30)).toAlignedRect().adjusted(-3, -3, 3, 3);
+    ASSERT_TRUE(QRect(0, 0, 1800, 1200).contains(sheet));
+    int differ = 0, drawn = 0;
+    for (int y = 0; y < 1200; ++y)
+        for (int x = 0; x < 1800; ++x) {
+            if (sheet.contains(x, y))
+                continue;
+            const QRgb a = window.pixel(x, y), b = png.pixel(x, y);
+            drawn += qGray(a) < 160;
+            differ += std::abs(qRed(a) - qRed(b)) > 8 || std::abs(qGreen(a) - qGreen(b)) > 8 ||
+                      std::abs(qBlue(a) - qBlue(b)) > 8;
+        }
+    EXPECT_GT(drawn, 20000);
+    EXPECT_EQ(differ, 0);
+    // Across the sheet's middle row: fifty lines one pixel wide.
+    int runs = 0, dark = 0;
+    bool before = false;
+    for (int x = sheet.left(); x <= sheet.right(); ++x) {
+        const bool here = qGray(png.pixel(x, sheet.center().y())) < 128;
+        runs += here && !before;
+        dark += here;
+        before = here;
+    }
+    EXPECT_EQ(runs, 50);
+    EXPECT_LE(dark, 55);
 }
 
 // A name the filter completes ("map2" with "PNG Files" is map2.png) that

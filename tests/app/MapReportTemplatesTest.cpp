@@ -521,7 +521,8 @@ TEST_F(MapReportTemplates, CoordinateListOfDegreesKeepsTheMillimetre)
     engine.Report().EMFPages->Clear();
     ASSERT_NO_THROW(w().N134Click());
     const QString all = coordinateListTexts().join(u'\n');
-    for (const char *value : {"55.11111110", "38.12345670", "55.11211110", "38.12445670"})
+    // Written as the interface writes numbers.
+    for (const char *value : {"55,11111110", "38,12345670", "55,11211110", "38,12445670"})
         EXPECT_TRUE(all.contains(QString::fromLatin1(value))) << value << "\n" << all.toStdString();
 }
 
@@ -543,19 +544,18 @@ TEST_F(MapReportTemplates, CoordinateListOfDegreesMeasuresInMetres)
         engine.Report().EMFPages->Clear();
         ASSERT_NO_THROW(w().N134Click());
         const QString all = coordinateListTexts().join(u'\n');
-        auto shows = [&](const QString &text) {
-            return all.contains(text) || all.contains(QString(text).replace(u'.', u','));
-        };
+        // Numbers as the interface writes them: a decimal comma.
+        const auto number = [](double v) { return QString::number(v, 'f', 2).replace(u'.', u','); };
         double perimeter = 0;
         for (const testsupport::GeodLeg &leg : testsupport::geodLegs(referee, ring)) {
             perimeter += leg.Length;
-            EXPECT_TRUE(shows(QString::number(leg.Length, 'f', 2))) << leg.Length << " " << referee.toStdString()
-                                                                      << "\n" << all.toStdString();
+            EXPECT_TRUE(all.contains(number(leg.Length))) << leg.Length << " " << referee.toStdString() << "\n"
+                                                          << all.toStdString();
         }
         const double area = std::fabs(testsupport::equalAreaRingArea(referee, ring));
-        EXPECT_TRUE(shows(QStringLiteral("Площадь: ") + QString::number(area, 'f', 2) + QStringLiteral(" кв. м")))
+        EXPECT_TRUE(all.contains(QStringLiteral("Площадь: ") + number(area) + QStringLiteral(" кв. м")))
             << area << " " << referee.toStdString() << "\n" << all.toStdString();
-        EXPECT_TRUE(shows(QStringLiteral("Периметр: ") + QString::number(perimeter, 'f', 2) + QStringLiteral(" м")))
+        EXPECT_TRUE(all.contains(QStringLiteral("Периметр: ") + number(perimeter) + QStringLiteral(" м")))
             << perimeter << " " << referee.toStdString() << "\n" << all.toStdString();
     }
 }

@@ -13,9 +13,12 @@
 #include "dialogs/FNewForAll.h"
 #include "platform/Environment.h"
 #include "platform/TextCodec.h"
+#include "platform/ui/FormClass.h"
 #include "platform/db/Table.h"
 #include "reports/output/ReportEngine.h"
+#include "mapdata/Measurements.h"
 #include "mapengine/RenderFixtures.h"
+#include "support/GdalTools.h"
 
 #include <QAction>
 #include <QScopeGuard>
@@ -29,13 +32,16 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <optional>
+#include <tuple>
 
 using namespace app::tools;
 using testsupport::putBE32;
@@ -402,13 +408,19 @@ TEST_F(MouseScenarioTest, DigitizingAPolygonSnapsToAVertexOfAnotherLayer)
     EXPECT_EQ(vertices[2].trimmed(), QStringLiteral("1000.25 5010.5"));
 }
 
-TEST_F(MouseScenarioTest, ADoubleClickFirstCommitsAOnePointFigureAndALockedLayerNothing)
+// A double click first ends the figure: of one point, it is no parcel of
+// the polygon layer, and the user is told.
+TEST_F(MouseScenarioTest, ADoubleClickFirstEndsTheFigureAndALockedLayerStoresNothing)
 {
     tool(w().pbDraw);
-    doubleClick(px({1005, 4980}));
+    {
+        testsupport::ScriptedAnswers answers;
+        apptest::replyOk(answers);
+        doubleClick(px({1005, 4980}));
+        EXPECT_TRUE(answers.exhausted());
+    }
     EXPECT_FALSE(map().Drag().Drawing);
-    ASSERT_EQ(map().Store().Project().Layers[1].Objects.size(), 3u);
-    EXPECT_EQ(recordPoints(plots_, 3).size(), 1u);
+    EXPECT_EQ(map().Store().Project().Layers[1].Objects.size(), 2u);
 
     // On a layer that is not editable the figure ends with no commit.
     map().Store().Project().Layers[1].Edited = false;
@@ -416,7 +428,7 @@ TEST_F(MouseScenarioTest, ADoubleClickFirstCommitsAOnePointFigureAndALockedLayer
     click(px({1060, 4980}));
     doubleClick(px({1060, 5000}));
     EXPECT_FALSE(map().Drag().Drawing);
-    EXPECT_EQ(map().Store().Project().Layers[1].Objects.size(), 3u);
+    EXPECT_EQ(map().Store().Project().Layers[1].Objects.size(), 2u);
 }
 
 TEST_F(MouseScenarioTest, AClosedPopUpOrDialogHasTheMapUnderItPaintedAgainAndGivesBackTheKeys)
@@ -1003,6 +1015,7 @@ TEST_F(MouseScenarioTest, EditingVertices)
 
 TEST_F(MouseScenarioTest, AnOvalEndsOnTheReleaseOfItsSecondClick)
 {
+    makeCurrent(2);
     tool(w().pbDraw);
     w().FDrawKind = w().nDrawArc;
     const QPoint p1 = px({1010, 4985}), p2 = px({1040, 5000});
@@ -1013,11 +1026,13 @@ TEST_F(MouseScenarioTest, AnOvalEndsOnTheReleaseOfItsSecondClick)
     // commits, and the double click finds no figure.
     doubleClick(p2);
     EXPECT_FALSE(map().Drag().Drawing);
-    ASSERT_EQ(map().Store().Project().Layers[1].Objects.size(), 3u);
-    const std::vector<QPointF> ring = recordPoints(plots_, 3);
-    ASSERT_GE(ring.size(), 2u);
-    EXPECT_EQ(ring[0], at(p1));
-    EXPECT_EQ(ring[1], at(p2));
+    ASSERT_EQ(map().Store().Project().Layers[2].Objects.size(), 1u);
+    TShpObject oval;
+    map().ReadObject(2, 0, oval);
+    ASSERT_EQ(oval.Parts.size(), 1u);
+    ASSERT_GE(oval.Parts[0].Points.size(), 2u);
+    EXPECT_EQ(QPointF(oval.Parts[0].Points[0].X, oval.Parts[0].Points[0].Y), at(p1));
+    EXPECT_EQ(QPointF(oval.Parts[0].Points[1].X, oval.Parts[0].Points[1].Y), at(p2));
     EXPECT_EQ(w().FToolCursor, crNewPoint);
 }
 
@@ -1148,4 +1163,705 @@ TEST_F(MouseScenarioTest, InRotateModeHandleNineMovesOnlyThePivotAndTheSelectToo
     map().ReadObject(1, 1, plot);
     EXPECT_DOUBLE_EQ(plot.Parts[0].Points[0].X, 1045);
     EXPECT_EQ(map().Store().JournalPos(), journal);
+}
+
+// ---------------------------------------------------------------------------
+// Rings edited with the window's own tools, each edit saved and read back by
+// GDAL and judged by GEOS (shapely): every ring closed, turned as the format
+// keeps it, valid, its corners where the hand figure puts them.
+
+namespace {
+
+// The rings of record n (from 1) of a polygon ".shp", split at its part
+// starts (at 44 after the record header).
+std::vector<std::vector<QPointF>> recordRings(const QString &base, int n)
+{
+    const QByteArray shx = readFile(base + QStringLiteral(".shx"));
+    const QByteArray shp = readFile(base + QStringLiteral(".shp"));
+    const int content = 2 * be32(shx, 100 + 8 * (n - 1)) + 8;
+    const int parts = le32(shp, content + 36), count = le32(shp, content + 40);
+    std::vector<QPointF> points;
+    for (int k = 0; k < count; ++k) {
+        const int at = content + 44 + 4 * parts + 16 * k;
+        points.emplace_back(leDouble(shp, at), leDouble(shp, at + 8));
+    }
+    std::vector<std::vector<QPointF>> rings;
+    for (int j = 0; j < parts; ++j) {
+        const int from = le32(shp, content + 44 + 4 * j);
+        const int to = j + 1 < parts ? le32(shp, content + 44 + 4 * (j + 1)) : count;
+        rings.emplace_back(points.begin() + from, points.begin() + to);
+    }
+    return rings;
+}
+
+using Corners = std::vector<QPointF>;   // a ring's corners, without the closing point
+using Figure = std::vector<Corners>;    // an object's rings
+
+// The objects of the layer "rings", in record order, as their corners run
+// (outer rings clockwise from the south-west corner, holes
+// counter-clockwise): two parcels sharing an edge, a hexagonal parcel with
+// an enclave beside its neighbour, and a parcel of two parts beside one.
+const std::vector<Figure> &ringObjects()
+{
+    static const std::vector<Figure> objects = {
+        {{{940, 4880}, {940, 4900}, {960, 4900}, {960, 4880}}},                                  // 0 P1
+        {{{960, 4880}, {960, 4900}, {980, 4900}, {980, 4880}}},                                  // 1 P2
+        {{{990, 4870}, {990, 4890}, {990, 4910}, {1030, 4910}, {1030, 4890}, {1030, 4870}},      // 2 H
+         {{1005, 4885}, {1015, 4885}, {1015, 4895}, {1005, 4895}}},
+        {{{1030, 4870}, {1030, 4890}, {1030, 4910}, {1040, 4910}, {1040, 4870}}},                // 3 HN
+        {{{940, 4910}, {940, 4925}, {955, 4925}, {955, 4910}},                                   // 4 M
+         {{960, 4910}, {960, 4925}, {975, 4925}, {975, 4910}}},
+        {{{975, 4910}, {975, 4925}, {985, 4925}, {985, 4910}}},                                  // 5 MN
+    };
+    return objects;
+}
+
+// A point inside each object, away from its edges (and out of the hole).
+const QPointF Inside[] = {{950, 4890}, {970, 4890}, {997, 4900}, {1035, 4880}, {947.5, 4917.5}, {982, 4914}};
+
+// Twice the signed area of a figure, its rings closed.
+double doubledArea(const Figure &figure)
+{
+    double s = 0;
+    for (const Corners &c : figure)
+        for (size_t k = 0; k < c.size(); ++k) {
+            const QPointF &a = c[k], &b = c[(k + 1) % c.size()];
+            s += a.x() * b.y() - b.x() * a.y();
+        }
+    return s;
+}
+
+} // namespace
+
+class RingEditingTest : public MouseScenarioTest {
+protected:
+    enum class Tool { Move, Delete, Insert, NewAfter };
+    // One corner of an object, by ring and corner; for Insert the segment
+    // that ends at the corner (the corner's place takes the new one).
+    struct Corner {
+        int object, ring, corner;
+    };
+    struct Case {
+        const char *what;
+        Tool tool;
+        std::vector<Corner> edited;   // the first is pressed; all are selected
+        QPointF to;                   // where Move and NewAfter drop it
+    };
+
+    // A fresh copy of the layer "rings" (or of other objects) opened as the
+    // current, editable layer; the layer of the case before is hidden.
+    int openRings(const QString &base, const std::vector<Figure> &objects = ringObjects())
+    {
+        std::vector<QByteArray> records;
+        for (const Figure &f : objects) {
+            std::vector<std::vector<QPointF>> rings;
+            for (Corners r : f) {
+                r.push_back(r.front());
+                rings.push_back(r);
+            }
+            records.push_back(rendertest::polyRings(5, rings));
+        }
+        const QString folder = dir_.file(QStringLiteral("scene"));
+        writePolygonLayer(folder, base, records);
+        if (rings_ >= 0) {
+            map().Store().Project().Layers[static_cast<size_t>(rings_)].Visible = false;
+            map().Store().Project().Layers[static_cast<size_t>(rings_)].Snap = false;
+        }
+        EXPECT_TRUE(w().OpenLayer(QDir(folder).filePath(base + QStringLiteral(".shp")), -1, true));
+        rings_ = static_cast<int>(map().Store().Project().Layers.size()) - 1;
+        map().Store().Project().Layers[static_cast<size_t>(rings_)].Edited = true;
+        w().RebuildLayerList(false);
+        makeCurrent(rings_);
+        w().RedrawMap();
+        return rings_;
+    }
+    QPointF cornerAt(const Corner &c) const
+    {
+        return ringObjects()[static_cast<size_t>(c.object)][static_cast<size_t>(c.ring)][static_cast<size_t>(c.corner)];
+    }
+    // The middle of the segment that ends at a corner.
+    QPointF segmentEndingAt(const Corner &c) const
+    {
+        const Corners &r = ringObjects()[static_cast<size_t>(c.object)][static_cast<size_t>(c.ring)];
+        const QPointF &b = r[static_cast<size_t>(c.corner)];
+        const QPointF &a = r[(static_cast<size_t>(c.corner) + r.size() - 1) % r.size()];
+        return (a + b) / 2;
+    }
+    // The objects picked with the pick tool, the first with a click, the
+    // others with Shift.
+    void pick(const std::vector<Corner> &edited)
+    {
+        tool(w().PBPick);
+        map().ClearSelection();
+        bool first = true;
+        for (const Corner &c : edited) {
+            click(px(Inside[c.object]), Qt::LeftButton, first ? Qt::KeyboardModifiers{} : Qt::ShiftModifier);
+            first = false;
+        }
+        ASSERT_EQ(map().Selection().Entries.size(), edited.size());
+    }
+    // The edit through the edit tool, as a user makes it.
+    void edit(const Case &c)
+    {
+        pick(c.edited);
+        tool(w().pbEdit);
+        const QPoint corner = px(cornerAt(c.edited.front()));
+        switch (c.tool) {
+        case Tool::Move:
+            drag(corner, px(c.to));
+            break;
+        case Tool::NewAfter:
+            drag(corner, px(c.to), Qt::LeftButton, Qt::AltModifier);
+            break;
+        case Tool::Delete:
+            move(corner);
+            doubleClick(corner);
+            break;
+        case Tool::Insert: {
+            const QPoint middle = px(segmentEndingAt(c.edited.front()));
+            move(middle);
+            doubleClick(middle);
+            break;
+        }
+        }
+    }
+    // The objects as the hand figure has them after the case's edit.
+    std::vector<Figure> expected(const Case &c) const
+    {
+        std::vector<Figure> objects = ringObjects();
+        for (const Corner &e : c.edited) {
+            Corners &r = objects[static_cast<size_t>(e.object)][static_cast<size_t>(e.ring)];
+            const auto at = r.begin() + e.corner;
+            switch (c.tool) {
+            case Tool::Move:
+                *at = c.to;
+                break;
+            case Tool::Delete:
+                r.erase(at);
+                break;
+            case Tool::Insert:
+                r.insert(e.corner == 0 ? r.end() : at, segmentEndingAt(c.edited.front()));
+                break;
+            case Tool::NewAfter:
+                r.insert(at + 1, c.to);
+                break;
+            }
+        }
+        return objects;
+    }
+
+    // The current layer saved, nothing said, and its polygons as GDAL and
+    // GEOS read them.
+    std::vector<testsupport::RingVerdict> savedVerdicts(const QString &base)
+    {
+        {
+            testsupport::ScriptedAnswers answers;
+            w().aSaveLayer->trigger();
+            EXPECT_TRUE(answers.messages().empty()) << answers.messages().front().text.toStdString();
+        }
+        return testsupport::ringVerdicts(
+            QDir(dir_.file(QStringLiteral("scene"))).filePath(base + QStringLiteral(".shp")));
+    }
+
+    int rings_ = -1;
+};
+
+// Move, delete, insert and drag out a new vertex (Alt), at the first, a
+// middle and the last stored corner, and at a corner shared with a picked
+// neighbour, of a parcel, a parcel with an enclave and a parcel of two
+// parts: each saved and read back.
+TEST_F(RingEditingTest, EveryVertexToolAtEveryCornerKeepsEveryRingClosedAndValid)
+{
+    if (!testsupport::haveShapely())
+        GTEST_SKIP() << "python3-gdal or python3-shapely is not installed";
+    // The parcel's last corner is its neighbour's first; the enclave's last
+    // corner is the hole's; the two-part parcel's last corner is its second
+    // part's, which its neighbour starts at.
+    const Corner pFirst{0, 0, 0}, pMiddle{0, 0, 2}, pLast{0, 0, 3}, p2First{1, 0, 0};
+    const Corner hFirst{2, 0, 0}, hMiddle{2, 0, 2}, hLast{2, 1, 3}, hShared{2, 0, 3}, hnShared{3, 0, 2};
+    const Corner mFirst{4, 0, 0}, mMiddle{4, 0, 2}, mLast{4, 1, 3}, mnFirst{5, 0, 0};
+    // The segments the insert shares: ending at P2's second corner, at the
+    // neighbour's third and at the second of the two-part parcel's neighbour.
+    const Corner p2Second{1, 0, 1}, hShared4{2, 0, 4}, hnThird{3, 0, 2}, mnSecond{5, 0, 1};
+    // Moved 4 m west and 3 m south; the enclave's north-west corner east
+    // instead, where no corner of the neighbour above would catch it.
+    auto minus = [&](const Corner &c) {
+        return cornerAt(c) + QPointF(c.object == 2 && c.ring == 0 && c.corner == 2 ? 4 : -4, -3);
+    };
+    std::vector<Case> cases;
+    for (const auto &[first, middle, last] :
+         {std::tuple{pFirst, pMiddle, pLast}, std::tuple{hFirst, hMiddle, hLast}, std::tuple{mFirst, mMiddle, mLast}}) {
+        for (const Corner &c : {first, middle, last}) {
+            cases.push_back({"move", Tool::Move, {c}, minus(c)});
+            cases.push_back({"delete", Tool::Delete, {c}, {}});
+            cases.push_back({"insert", Tool::Insert, {c}, {}});
+        }
+    }
+    // A new vertex dragged out after a corner to the middle of the next
+    // segment.
+    cases.push_back({"new after", Tool::NewAfter, {pFirst}, {940, 4890}});
+    cases.push_back({"new after", Tool::NewAfter, {pMiddle}, {960, 4890}});
+    cases.push_back({"new after", Tool::NewAfter, {pLast}, {950, 4880}});
+    cases.push_back({"new after", Tool::NewAfter, {hFirst}, {990, 4880}});
+    cases.push_back({"new after", Tool::NewAfter, {hMiddle}, {1010, 4910}});
+    cases.push_back({"new after", Tool::NewAfter, {hLast}, {1005, 4890}});
+    cases.push_back({"new after", Tool::NewAfter, {mFirst}, {940, 4917.5}});
+    cases.push_back({"new after", Tool::NewAfter, {mMiddle}, {955, 4917.5}});
+    cases.push_back({"new after", Tool::NewAfter, {mLast}, {967.5, 4910}});
+    // The corners shared with a picked neighbour: the neighbour's first for
+    // the parcels, a middle one for the enclave's.
+    cases.push_back({"move shared", Tool::Move, {pLast, p2First}, minus(pLast)});
+    cases.push_back({"move shared", Tool::Move, {hShared, hnShared}, minus(hShared)});
+    cases.push_back({"move shared", Tool::Move, {mLast, mnFirst}, minus(mLast)});
+    cases.push_back({"delete shared", Tool::Delete, {pLast, p2First}, {}});
+    cases.push_back({"delete shared", Tool::Delete, {hShared, hnShared}, {}});
+    cases.push_back({"delete shared", Tool::Delete, {mLast, mnFirst}, {}});
+    cases.push_back({"insert on the shared edge", Tool::Insert, {pLast, p2Second}, {}});
+    cases.push_back({"insert on the shared edge", Tool::Insert, {hShared4, hnThird}, {}});
+    cases.push_back({"insert on the shared edge", Tool::Insert, {mLast, mnSecond}, {}});
+    cases.push_back({"new after shared", Tool::NewAfter, {pLast, p2First}, {958, 4876}});
+    cases.push_back({"new after shared", Tool::NewAfter, {hShared, hnShared}, {1034, 4912}});
+    cases.push_back({"new after shared", Tool::NewAfter, {mLast, mnFirst}, {973, 4906}});
+
+    QStringList files;
+    std::vector<std::vector<Figure>> wanted;
+    for (size_t k = 0; k < cases.size(); ++k) {
+        const Case &c = cases[k];
+        SCOPED_TRACE(testing::Message() << "case " << k << ": " << c.what << " object " << c.edited.front().object
+                                        << " ring " << c.edited.front().ring << " corner "
+                                        << c.edited.front().corner);
+        const QString base = QStringLiteral("rings%1").arg(k);
+        openRings(base);
+        for (const Corner &e : c.edited)
+            ASSERT_EQ(at(px(cornerAt(e))), cornerAt(e)) << "a corner on a pixel";
+        const int journal = map().Store().JournalPos();
+        edit(c);
+        ASSERT_GT(map().Store().JournalPos(), journal)
+            << "hit " << w().FSnapHit.Layer << "/" << w().FSnapHit.Index << " vertex " << w().FSnapHit.VertexIndex
+            << " on vertex " << int(w().FSnapHit.OnVertex) << " on segment " << int(w().FSnapHit.OnSegment)
+            << " selected " << map().Selection().Entries.size();
+        // One undo takes the edit of every object back, one redo makes it.
+        if (c.edited.size() > 1) {
+            w().tbUndo->click();
+            EXPECT_EQ(map().Store().JournalPos(), journal);
+            w().tbRedo->click();
+        }
+        testsupport::ScriptedAnswers answers;
+        w().aSaveLayer->trigger();
+        EXPECT_TRUE(answers.messages().empty()) << answers.messages().front().text.toStdString();
+        const QString shp = QDir(dir_.file(QStringLiteral("scene"))).filePath(base + QStringLiteral(".shp"));
+        files << shp;
+        wanted.push_back(expected(c));
+        // The records as the hand figure has them, each ring closed.
+        const std::vector<Figure> want = wanted.back();
+        for (size_t i = 0; i < want.size(); ++i) {
+            std::vector<std::vector<QPointF>> closed;
+            for (Corners r : want[i]) {
+                r.push_back(r.front());
+                closed.push_back(r);
+            }
+            EXPECT_EQ(recordRings(QDir(dir_.file(QStringLiteral("scene"))).filePath(base), static_cast<int>(i) + 1),
+                      closed)
+                << "object " << i;
+        }
+        if (HasFatalFailure())
+            return;
+    }
+    // Every ring of every file as GDAL and GEOS read it; the area that of
+    // the hand figure.
+    const auto verdicts = testsupport::ringVerdicts(files);
+    for (qsizetype k = 0; k < files.size(); ++k) {
+        const std::vector<testsupport::RingVerdict> &v = verdicts.at(files[k]);
+        const std::vector<Figure> &want = wanted[static_cast<size_t>(k)];
+        ASSERT_EQ(v.size(), want.size()) << files[k].toStdString() << " " << (v.empty() ? "" : v[0].reason.toStdString());
+        for (size_t i = 0; i < v.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "case " << k << " (" << cases[static_cast<size_t>(k)].what
+                                            << ") object " << i);
+            EXPECT_TRUE(v[i].closed);
+            EXPECT_TRUE(v[i].oriented);
+            EXPECT_TRUE(v[i].valid) << v[i].reason.toStdString();
+            EXPECT_NEAR(v[i].area, std::fabs(doubledArea(want[i])) / 2, 1e-6);
+        }
+    }
+}
+
+// The object commands on the same parcels through the window: Объединение
+// of two neighbours is one outline with the first one's row, said in the
+// status bar, and one Отменить brings both back; Разъединение of the parcel
+// with an enclave has nothing to split and says so, of the two-part parcel
+// makes two; Изменить направление keeps the rings as the format keeps them;
+// a click in the enclave finds nothing of the parcel around it; a ring of
+// three corners keeps them.
+TEST_F(RingEditingTest, MergeSplitDirectionHolesAndThreeCorners)
+{
+    const int l = openRings(QStringLiteral("commands"));
+    const QString base = QDir(dir_.file(QStringLiteral("scene"))).filePath(QStringLiteral("commands"));
+    const std::vector<std::vector<QPointF>> p1 = recordRings(base, 1), p2 = recordRings(base, 2);
+
+    // A click in the enclave picks nothing; beside it, the parcel.
+    tool(w().PBPick);
+    click(px({1010, 4890}));
+    EXPECT_TRUE(map().Selection().Entries.empty());
+    click(px(Inside[2]));
+    ASSERT_EQ(map().Selection().Entries.size(), 1u);
+    EXPECT_EQ(map().Selection().Entries[0].Index, 2);
+
+    // Разъединение of it: nothing to split, said; nothing changes.
+    const int journal = map().Store().JournalPos();
+    {
+        testsupport::ScriptedAnswers answers;
+        apptest::replyOk(answers);
+        w().aUnSplit->trigger();
+        EXPECT_TRUE(answers.exhausted());
+    }
+    EXPECT_EQ(map().Store().JournalPos(), journal);
+    EXPECT_FALSE(map().Store().Project().Layers[static_cast<size_t>(l)].Objects[2].Deleted);
+    // Изменить направление: its rings run as they must already, said.
+    {
+        testsupport::ScriptedAnswers answers;
+        apptest::replyOk(answers);
+        w().aRevase->trigger();
+        EXPECT_TRUE(answers.exhausted());
+    }
+    EXPECT_EQ(map().Store().JournalPos(), journal);
+
+    // Объединение of the two parcels: one outline, P1's row.
+    map().ClearSelection();
+    click(px(Inside[0]));
+    click(px(Inside[1]), Qt::LeftButton, Qt::ShiftModifier);
+    ASSERT_EQ(map().Selection().Entries.size(), 2u);
+    w().aSplit->trigger();
+    const TMapLayer &L = map().Store().Project().Layers[static_cast<size_t>(l)];
+    ASSERT_EQ(L.Objects.size(), 7u);
+    EXPECT_TRUE(L.Objects[0].Deleted);
+    EXPECT_TRUE(L.Objects[1].Deleted);
+    TShpObject merged;
+    map().ReadObject(l, 6, merged);
+    ASSERT_EQ(merged.Parts.size(), 1u);
+    const QList<QLabel *> panels = platform::statusPanels(w().MapStatusBar);
+    ASSERT_GT(panels.size(), 4);
+    EXPECT_TRUE(panels[4]->text().contains(QStringLiteral("строку таблицы объекта 1"))) << panels[4]->text().toStdString();
+    // One undo: both back, the merged one gone.
+    w().tbUndo->click();
+    EXPECT_FALSE(L.Objects[0].Deleted);
+    EXPECT_FALSE(L.Objects[1].Deleted);
+    EXPECT_TRUE(L.Objects[6].Deleted);
+    w().tbRedo->click();
+    EXPECT_TRUE(L.Objects[0].Deleted);
+    EXPECT_FALSE(L.Objects[6].Deleted);
+
+    // Разъединение of the two-part parcel: two parcels with its row.
+    map().ClearSelection();
+    click(px(Inside[4]));
+    ASSERT_EQ(map().Selection().Entries.size(), 1u);
+    w().aUnSplit->trigger();
+    ASSERT_EQ(L.Objects.size(), 9u);
+    EXPECT_TRUE(L.Objects[4].Deleted);
+
+    // A ring of three corners keeps them: the second delete is refused.
+    map().ClearSelection();
+    click(px(Inside[3]));
+    tool(w().pbEdit);
+    const QPoint corner = px({1030, 4890});
+    move(corner);
+    doubleClick(corner);   // 5 corners to 4
+    const QPoint second = px({1040, 4910});
+    move(second);
+    doubleClick(second);   // 4 to 3: the triangle (1030, 4870), (1030, 4910), (1040, 4870)
+    const QPoint third = px({1030, 4870});
+    {
+        testsupport::ScriptedAnswers answers;
+        apptest::replyOk(answers);
+        move(third);
+        doubleClick(third);
+        EXPECT_TRUE(answers.exhausted());
+    }
+    TShpObject three;
+    map().ReadObject(l, 3, three);
+    ASSERT_EQ(three.Parts.size(), 1u);
+    EXPECT_EQ(three.Parts[0].Points.size(), 4u);
+
+    // Saved: what GDAL and GEOS read.
+    {
+        testsupport::ScriptedAnswers answers;
+        w().aSaveLayer->trigger();
+        EXPECT_TRUE(answers.messages().empty()) << answers.messages().front().text.toStdString();
+    }
+    if (!testsupport::haveShapely())
+        GTEST_SKIP() << "python3-gdal or python3-shapely is not installed";
+    const std::vector<testsupport::RingVerdict> v = testsupport::ringVerdicts(base + QStringLiteral(".shp"));
+    // H (40 x 40 less its 10 x 10 enclave), HN (a triangle of legs 40 and
+    // 10), MN, the union of 20 x 20 and 20 x 20, the two parts of M.
+    ASSERT_EQ(v.size(), 6u);
+    const double areas[] = {1600 - 100, 40 * 10 / 2.0, 150, 800, 225, 225};
+    for (size_t i = 0; i < v.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(v[i].closed);
+        EXPECT_TRUE(v[i].oriented);
+        EXPECT_TRUE(v[i].valid) << v[i].reason.toStdString();
+        EXPECT_NEAR(v[i].area, areas[i], 1e-6);
+    }
+}
+
+// In a point layer each click is a point where it was clicked (one point at
+// the lower-left corner of the clicks' box was stored, where nobody clicked).
+TEST_F(RingEditingTest, EachClickInAPointLayerIsAPoint)
+{
+    const QString folder = dir_.file(QStringLiteral("scene"));
+    for (const char *ext : {".shp", ".shx", ".dbf"})
+        ASSERT_TRUE(QFile::copy(testsupport::programFolder() + QStringLiteral("/Default/point") + QLatin1String(ext),
+                                QDir(folder).filePath(QStringLiteral("marks") + QLatin1String(ext))));
+    ASSERT_TRUE(w().OpenLayer(QDir(folder).filePath(QStringLiteral("marks.shp")), -1, true));
+    const int l = static_cast<int>(map().Store().Project().Layers.size()) - 1;
+    map().Store().Project().Layers[static_cast<size_t>(l)].Edited = true;
+    w().RebuildLayerList(false);
+    makeCurrent(l);
+    tool(w().pbDraw);
+    const QPointF first(945, 4880), second(1010, 4925);
+    click(px(first));
+    doubleClick(px(second));
+    const TMapLayer &L = map().Store().Project().Layers[static_cast<size_t>(l)];
+    ASSERT_EQ(L.Objects.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        TShpObject point;
+        map().ReadObject(l, i, point);
+        ASSERT_EQ(point.Parts.size(), 1u);
+        EXPECT_EQ(QPointF(point.Parts[0].Points[0].X, point.Parts[0].Points[0].Y), i == 0 ? first : second) << i;
+    }
+    // One undo takes both back: they were one figure.
+    w().tbUndo->click();
+    EXPECT_TRUE(L.Objects[0].Deleted);
+    EXPECT_TRUE(L.Objects[1].Deleted);
+}
+
+// A parcel digitized with snapping ends on its first corner however the
+// user ends it there (a double click on it, or a click on it and a double
+// click), and a corner clicked twice, or dragged onto its neighbour, is one
+// corner: no side of no length is stored. A figure of fewer than three
+// corners (a double click after the first) is no parcel: nothing is stored,
+// and the user is told.
+TEST_F(RingEditingTest, DigitizedAndDraggedCornersAreStoredOnce)
+{
+    const int l = openRings(QStringLiteral("corners"));
+    const TMapLayer &L = map().Store().Project().Layers[static_cast<size_t>(l)];
+    struct Figure {
+        const char *how;
+        std::vector<QPointF> clicks;   // the last one double clicked
+        std::vector<QPointF> stored;   // clockwise from the first click, closed
+    };
+    const QPointF a(1050, 4880), b(1050, 4900), c(1070, 4900), d(1070, 4880);
+    const QPointF e(1050, 4920), f(1050, 4940), g(1070, 4940), h(1070, 4920);
+    const std::vector<Figure> figures = {
+        {"a double click on the first corner", {a, b, c, d, a}, {a, b, c, d, a}},
+        {"a click on the first corner, then a double click on it", {e, f, g, h, e, e}, {e, f, g, h, e}},
+        {"the third corner clicked twice", {a + QPointF(30, 0), b + QPointF(30, 0), c + QPointF(30, 0),
+                                            c + QPointF(30, 0), c + QPointF(30, 0)},
+         {a + QPointF(30, 0), b + QPointF(30, 0), c + QPointF(30, 0), a + QPointF(30, 0)}},
+    };
+    tool(w().pbDraw);
+    for (const Figure &figure : figures) {
+        SCOPED_TRACE(figure.how);
+        const size_t before = L.Objects.size();
+        for (size_t k = 0; k + 1 < figure.clicks.size(); ++k)
+            click(px(figure.clicks[k]));
+        // A pixel off the corner: snapped onto it.
+        doubleClick(px(figure.clicks.back()) + QPoint(1, -1));
+        ASSERT_EQ(L.Objects.size(), before + 1);
+        TShpObject shape;
+        map().ReadObject(l, static_cast<int>(before), shape);
+        ASSERT_EQ(shape.Parts.size(), 1u);
+        std::vector<QPointF> stored;
+        for (const TShpPoint &p : shape.Parts[0].Points)
+            stored.emplace_back(p.X, p.Y);
+        EXPECT_EQ(stored, figure.stored);
+    }
+    // A double click after the first corner: refused with a word.
+    const size_t before = L.Objects.size();
+    {
+        testsupport::ScriptedAnswers answers;
+        apptest::replyOk(answers);
+        click(px({1090, 4880}));
+        doubleClick(px({1090, 4900}));
+        EXPECT_TRUE(answers.exhausted());
+    }
+    EXPECT_EQ(L.Objects.size(), before);
+    EXPECT_FALSE(map().Drag().Drawing);
+
+    // A corner of parcel 1 dragged onto the next: the parcel is the triangle
+    // of its other corners.
+    tool(w().PBPick);
+    click(px(Inside[0]));
+    tool(w().pbEdit);
+    drag(px({940, 4900}), px({960, 4900}));
+    TShpObject triangle;
+    map().ReadObject(l, 0, triangle);
+    ASSERT_EQ(triangle.Parts.size(), 1u);
+    std::vector<QPointF> corners;
+    for (const TShpPoint &p : triangle.Parts[0].Points)
+        corners.emplace_back(p.X, p.Y);
+    EXPECT_EQ(corners, (std::vector<QPointF>{{940, 4880}, {960, 4900}, {960, 4880}, {940, 4880}}));
+
+    if (!testsupport::haveShapely())
+        GTEST_SKIP() << "python3-gdal or python3-shapely is not installed";
+    const std::vector<testsupport::RingVerdict> v = savedVerdicts(QStringLiteral("corners"));
+    ASSERT_EQ(v.size(), 9u);
+    for (size_t i = 0; i < v.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(v[i].closed && v[i].oriented && v[i].valid) << v[i].reason.toStdString();
+    }
+    EXPECT_NEAR(v[0].area, 200, 1e-9);
+    EXPECT_NEAR(v[8].area, 200, 1e-9);
+}
+
+// A triangular parcel keeps its area whichever vertex tool reaches it: a
+// corner dragged onto its neighbour or onto the line of the other two, and
+// the delete of the corner it shares with a picked square, are refused with
+// a word for both parcels (the square kept its corner while the triangle
+// refused, and the drag was stored for every later save to refuse).
+TEST_F(RingEditingTest, ATriangleKeepsItsAreaAndItsNeighbourTheSharedCorner)
+{
+    const Figure triangle = {{{940, 4880}, {950, 4900}, {960, 4880}}};
+    const Figure square = {{{960, 4880}, {960, 4900}, {980, 4900}, {980, 4880}}};
+    const int l = openRings(QStringLiteral("triangle"), {triangle, square});
+    const QPointF insideT(950, 4886), insideS(970, 4890);
+    struct Case {
+        const char *what;
+        bool both;        // the square picked too
+        QPointF corner;   // pressed
+        std::optional<QPointF> to;   // dropped there; none: double clicked
+        const char *said;
+    };
+    const std::vector<Case> cases = {
+        {"the apex onto the next corner", false, {950, 4900}, QPointF(960, 4880),
+         "Вершина не перемещена: получился бы контур из менее чем трёх вершин."},
+        {"the apex onto the base", false, {950, 4900}, QPointF(950, 4880),
+         "Вершина не перемещена: получился бы контур без площади (его вершины на одной прямой)."},
+        {"the shared corner deleted in both", true, {960, 4880}, std::nullopt,
+         "Вершина не удалена: у контура полигона остаётся не менее трёх вершин."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        tool(w().PBPick);
+        map().ClearSelection();
+        click(px(insideT));
+        if (c.both)
+            click(px(insideS), Qt::LeftButton, Qt::ShiftModifier);
+        ASSERT_EQ(map().Selection().Entries.size(), c.both ? 2u : 1u);
+        tool(w().pbEdit);
+        const int journal = map().Store().JournalPos();
+        testsupport::ScriptedAnswers answers;
+        apptest::replyOk(answers);
+        if (c.to) {
+            drag(px(c.corner), px(*c.to));
+        } else {
+            move(px(c.corner));
+            doubleClick(px(c.corner));
+        }
+        ASSERT_EQ(answers.messages().size(), 1u);
+        EXPECT_EQ(answers.messages()[0].text, QString::fromUtf8(c.said));
+        EXPECT_EQ(map().Store().JournalPos(), journal);
+        const std::vector<Figure> kept = {triangle, square};
+        for (int i = 0; i < 2; ++i) {
+            TShpObject shape;
+            map().ReadObject(l, i, shape);
+            ASSERT_EQ(shape.Parts.size(), 1u);
+            Corners got;
+            for (const TShpPoint &p : shape.Parts[0].Points)
+                got.emplace_back(p.X, p.Y);
+            Corners want = kept[static_cast<size_t>(i)][0];
+            want.push_back(want.front());
+            EXPECT_EQ(got, want) << "object " << i;
+        }
+    }
+    // The shared corner moved with both picked: both take it.
+    tool(w().PBPick);
+    map().ClearSelection();
+    click(px(insideT));
+    click(px(insideS), Qt::LeftButton, Qt::ShiftModifier);
+    tool(w().pbEdit);
+    drag(px({960, 4880}), px({964, 4876}));
+    TShpObject t, q;
+    map().ReadObject(l, 0, t);
+    map().ReadObject(l, 1, q);
+    EXPECT_EQ(QPointF(t.Parts[0].Points[2].X, t.Parts[0].Points[2].Y), QPointF(964, 4876));
+    EXPECT_EQ(QPointF(q.Parts[0].Points[0].X, q.Parts[0].Points[0].Y), QPointF(964, 4876));
+    EXPECT_EQ(QPointF(q.Parts[0].Points[4].X, q.Parts[0].Points[4].Y), QPointF(964, 4876));
+}
+
+// Разъединение of a parcel of two parts that each have an enclave gives two
+// parcels each with its enclave, one Отменить the parcel whole; Изменить
+// направление of a parcel another program wrote with its outer ring
+// counter-clockwise (and its hole clockwise) stores them the other way,
+// the hole still a hole. Every hole shows what lies beneath, before and
+// after; the saved rings as GDAL and GEOS read them.
+TEST_F(RingEditingTest, SplitAndTurnOfRingsAroundHoles)
+{
+    const Figure twoHoled = {{{940, 4880}, {940, 4900}, {960, 4900}, {960, 4880}},
+                             {{945, 4885}, {955, 4885}, {955, 4895}, {945, 4895}},
+                             {{970, 4880}, {970, 4900}, {990, 4900}, {990, 4880}},
+                             {{975, 4885}, {985, 4885}, {985, 4895}, {975, 4895}}};
+    // As the other program wrote it: counter-clockwise around the parcel,
+    // clockwise around the hole.
+    const Figure turned = {{{1000, 4880}, {1020, 4880}, {1020, 4900}, {1000, 4900}},
+                           {{1005, 4885}, {1005, 4895}, {1015, 4895}, {1015, 4885}}};
+    const int l = openRings(QStringLiteral("holed"), {twoHoled, turned});
+    TMapLayer &L = map().Store().Project().Layers[static_cast<size_t>(l)];
+    L.BrushType = 1;
+    L.BrushColor = 0x0000FF;
+    w().RedrawMap();
+    const QPointF holes[] = {{950, 4890}, {980, 4890}, {1010, 4890}};
+    const QPointF rings[] = {{942, 4890}, {972, 4890}, {1002, 4890}};
+    auto holesShow = [&](const char *when) {
+        SCOPED_TRACE(when);
+        const QImage picture = map().grab().toImage();
+        const QRgb beneath = picture.pixel(px({1000, 4940}));
+        for (size_t k = 0; k < std::size(holes); ++k) {
+            EXPECT_EQ(picture.pixel(px(holes[k])), beneath) << k;
+            EXPECT_EQ(picture.pixel(px(rings[k])), qRgb(255, 0, 0)) << k;
+        }
+    };
+    holesShow("opened");
+
+    tool(w().PBPick);
+    click(px(rings[0]));
+    ASSERT_EQ(map().Selection().Entries.size(), 1u);
+    w().aUnSplit->trigger();
+    ASSERT_EQ(L.Objects.size(), 4u);
+    EXPECT_TRUE(L.Objects[0].Deleted);
+    w().tbUndo->click();
+    EXPECT_FALSE(L.Objects[0].Deleted);
+    EXPECT_TRUE(L.Objects[2].Deleted);
+    EXPECT_TRUE(L.Objects[3].Deleted);
+    w().tbRedo->click();
+    EXPECT_TRUE(L.Objects[0].Deleted);
+    w().RedrawMap();
+    holesShow("split");
+
+    map().ClearSelection();
+    click(px(rings[2]));
+    ASSERT_EQ(map().Selection().Entries.size(), 1u);
+    w().aRevase->trigger();
+    TShpObject shape;
+    map().ReadObject(l, 1, shape);
+    ASSERT_EQ(shape.Parts.size(), 2u);
+    EXPECT_LT(measure::doubledSignedArea(shape.Parts[0].Points), 0) << "the outer ring clockwise";
+    EXPECT_GT(measure::doubledSignedArea(shape.Parts[1].Points), 0) << "the hole counter-clockwise";
+    // (Unselected: the highlight marks the middle of the box.)
+    map().ClearSelection();
+    w().RedrawMap();
+    holesShow("turned");
+
+    if (!testsupport::haveShapely())
+        GTEST_SKIP() << "python3-gdal or python3-shapely is not installed";
+    // The turned parcel, then the two parts of the split one: 20 x 20 each
+    // less its 10 x 10 hole.
+    const std::vector<testsupport::RingVerdict> v = savedVerdicts(QStringLiteral("holed"));
+    ASSERT_EQ(v.size(), 3u);
+    for (size_t i = 0; i < v.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(v[i].closed);
+        EXPECT_TRUE(v[i].oriented);
+        EXPECT_TRUE(v[i].valid) << v[i].reason.toStdString();
+        EXPECT_NEAR(v[i].area, 300, 1e-9);
+    }
 }

@@ -183,6 +183,16 @@ TEST_F(NavigationTest, StatusBarTexts)
     w().ShowStatusText(0, 0);
     EXPECT_EQ(panel(0), QStringLiteral("M 1:500"));
     EXPECT_EQ(panel(2), QStringLiteral("X = 2000.500"));
+    // A half of the last decimal shown goes up, on the figure the
+    // coordinate stands for (5399927.3445 is binary 5399927.34449999...).
+    view(500, 1000.0005, 5399927.3445);
+    w().ShowStatusText(10000, -5000);
+    EXPECT_EQ(panel(2), QStringLiteral("X = 5399927.345"));
+    EXPECT_EQ(panel(3), QStringLiteral("Y = 1000.001"));
+    view(500, -1000.0005, -0.0015);
+    w().ShowStatusText(10000, -5000);
+    EXPECT_EQ(panel(2), QStringLiteral("X = -0.002"));
+    EXPECT_EQ(panel(3), QStringLiteral("Y = -1000.001"));
 }
 
 TEST_F(NavigationTest, ScaleMenusAndTheScaleField)

@@ -15,6 +15,7 @@
 #include "dialogs/TableStructure.h"
 #include "mapdata/BinaryFile.h"
 #include "mapdata/ProjectFile.h"
+#include "mapdata/Rings.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/gdi/Clipboard.h"
@@ -214,6 +215,19 @@ public:
         }
         for (size_t i = 0; i < expected_.size(); ++i)
             EXPECT_EQ(found[static_cast<int>(i)], expected_[i].second) << "after " << expected_[i].first.toStdString();
+        // Every ring of every state saved, as GEOS judges it.
+        if (testsupport::haveShapely()) {
+            QStringList files;
+            for (size_t i = 0; i < expected_.size(); ++i)
+                files << QDir(folder_).filePath(QStringLiteral("c%1.shp").arg(i, 3, 10, QLatin1Char('0')));
+            const auto verdicts = testsupport::ringVerdicts(files);
+            for (qsizetype i = 0; i < files.size(); ++i)
+                for (const testsupport::RingVerdict &v : verdicts.at(files[i])) {
+                    EXPECT_TRUE(v.closed && v.oriented && v.valid)
+                        << "after " << expected_[static_cast<size_t>(i)].first.toStdString() << ": closed " << v.closed
+                        << ", turned " << v.oriented << ", valid " << v.valid << " " << v.reason.toStdString();
+                }
+        }
         QDir(folder_).removeRecursively();
         expected_.clear();
     }
@@ -323,8 +337,8 @@ protected:
     // The roads of the parcels' rows and shapes that go through the clipboard,
     // a menu or a dialog, each on the model too (a parcel's row is the
     // model's index + 1 until a save packs the deleted ones out).
-    // Правка → Объединение of parcels a and b: one object of two parts with
-    // a's row.
+    // Правка → Объединение of parcels a and b: one object with a's row, one
+    // outline where they touch (the union), parts where they lie apart.
     void mergeParcels(std::vector<ModelParcel> &model, int a, int b)
     {
         editParcels();
@@ -333,19 +347,38 @@ protected:
         map().ClearSelection();
         ModelParcel merged{model[size_t(a)].owner, std::min(model[size_t(a)].x, model[size_t(b)].x),
                            std::min(model[size_t(a)].y, model[size_t(b)].y)};
-        merged.parts = partsOf(model[size_t(a)]);
-        for (const auto &corner : partsOf(model[size_t(b)]))
-            merged.parts.push_back(corner);
+        // The parts a split gives back: the polygons of the union, each by
+        // the lower left corner of its outer ring.
+        TShpObject shape;
+        map().ReadObject(parcels_, static_cast<int>(model.size()), shape);
+        const auto polygons = rings::polygonsOf(shape.Parts);
+        if (polygons.size() > 1)
+            for (const std::vector<TShpParts> &polygon : polygons) {
+                double x = 1e300, y = 1e300;
+                for (const TShpPoint &p : polygon.front().Points)
+                    x = std::min(x, p.X), y = std::min(y, p.Y);
+                merged.parts.emplace_back(std::round(x * 100) / 100, std::round(y * 100) / 100);
+            }
         model[size_t(a)].deleted = model[size_t(b)].deleted = true;
         model.push_back(merged);
         ASSERT_EQ(layer(parcels_).Objects.size(), model.size());
     }
     // Правка → Разъединение of parcel i: each part an object with the
-    // parcel's row; the rows after the first get owners of their own.
+    // parcel's row; the rows after the first get owners of their own. A
+    // parcel of one part is refused with a word and stays.
     void splitParcel(std::vector<ModelParcel> &model, int i, int &named)
     {
         editParcels();
         selectAll(parcels_, {i});
+        if (partsOf(model[size_t(i)]).size() < 2) {
+            testsupport::ScriptedAnswers answers;
+            reply(answers, platform::mrOk);
+            w().aUnSplit->trigger();
+            EXPECT_TRUE(answers.exhausted());
+            map().ClearSelection();
+            ASSERT_EQ(layer(parcels_).Objects.size(), model.size());
+            return;
+        }
         w().aUnSplit->trigger();
         map().ClearSelection();
         const ModelParcel whole = model[size_t(i)];
@@ -391,6 +424,50 @@ protected:
         copy.owner = QStringLiteral("копия %1").arg(++named);
         model.push_back(copy);
         setOwner(QStringLiteral("parcels.dbf"), static_cast<int>(model.size()), model.back().owner);
+    }
+    // A corner of parcel i edited as the edit tool edits it: its first stored
+    // corner moved (half a metre east, a quarter north), a vertex inserted
+    // on its closing segment, or its first corner deleted when it has one
+    // to spare (of a convex outline, which stays whole without it; another
+    // gets the insert). The lower left corner of its box as the parcel now
+    // has it.
+    void editCorner(std::vector<ModelParcel> &model, int i, int kind)
+    {
+        editParcels();
+        selectAll(parcels_, {i});
+        TShpObject shape;
+        map().ReadObject(parcels_, i, shape);
+        ASSERT_FALSE(shape.Parts.empty());
+        const std::vector<TShpPoint> &ring = shape.Parts.front().Points;
+        ASSERT_GE(ring.size(), 4u);
+        const TShpPoint first = ring.front(), last = ring[ring.size() - 2];
+        bool convex = shape.Parts.size() == 1;
+        for (size_t k = 0; convex && k + 2 < ring.size() + 1; ++k) {
+            const TShpPoint &a = ring[k % (ring.size() - 1)], &b = ring[(k + 1) % (ring.size() - 1)],
+                            &c = ring[(k + 2) % (ring.size() - 1)];
+            convex = (b.X - a.X) * (c.Y - b.Y) - (b.Y - a.Y) * (c.X - b.X) <= 0;
+        }
+        if (kind == 2 && !convex)
+            kind = 1;
+        const int journal = map().Store().JournalPos();
+        if (kind == 0) {
+            map().PickVerticesAt(first.X, first.Y);
+            map().MoveVertex(TMapPoint{first.X + 0.5, first.Y + 0.25, 0}, Qt::NoModifier);
+        } else if (kind == 1) {
+            map().InsertVertex(parcels_, i, 0, (first.X + last.X) / 2, (first.Y + last.Y) / 2);
+        } else {
+            map().DeleteVertex(parcels_, i, 0);
+            map().Store().Notices().take(); // a ring of three corners keeps them
+        }
+        EXPECT_LE(map().Store().JournalPos(), journal + 1);
+        map().ClearSelection();
+        map().ReadObject(parcels_, i, shape);
+        double x = 1e300, y = 1e300;
+        for (const TShpParts &part : shape.Parts)
+            for (const TShpPoint &p : part.Points)
+                x = std::min(x, p.X), y = std::min(y, p.Y);
+        model[size_t(i)].x = std::round(x * 100) / 100;
+        model[size_t(i)].y = std::round(y * 100) / 100;
     }
     // A string field added in the table structure editor of the current
     // layer (Слой → Таблица: "Создать"); the table is rebuilt with its rows.
@@ -1025,6 +1102,99 @@ TEST_F(SavedStateTest, AttributesAfterASearchADigitizedParcelAndASaveAreWritten)
 // objects before the save: a row deleted by SQL goes with its object, and a
 // table with rows no object has is neither extended by a new object nor
 // written over the shapes.
+// The demo's parcels edited at the corners the surveyor corrects: parcel 1's
+// first stored corner moved 10 m south-west, the corner parcels 2 and 3
+// share moved 7 m north-east with both picked, parcel 2's first corner (parcel
+// 1's last) moved 4 m south with both picked, and parcel 4's first corner
+// deleted. Saved, every ring is closed at the new corner, the neighbours
+// still share it, and the areas (measured by the program and by GEOS) are
+// the hand figures of the outlines.
+TEST_F(SavedStateTest, TheDemoParcelsCornersAreEditedWhereTheyAreAndStayClosed)
+{
+    open();
+    editParcels();
+    using Ring = std::vector<QPointF>;
+    // The hand figure: the shoelace about the first corner (coordinates of
+    // millions of metres keep their centimetres).
+    auto shoelace = [](const Ring &r) {
+        double s = 0;
+        for (size_t k = 0; k < r.size(); ++k) {
+            const QPointF p = r[k] - r[0], q = r[(k + 1) % r.size()] - r[0];
+            s += p.x() * q.y() - q.x() * p.y();
+        }
+        return std::fabs(s) / 2;
+    };
+    // The demo's corners (its file), clockwise from the first stored one.
+    const QPointF a(1299800, 5399880), b(1299800, 5399924), c(1299830.6, 5399924.5), d(1299829.8, 5399880);
+    const QPointF e(1299857.0, 5399927.4), f(1299861.9, 5399880), g(1299890, 5399922), h(1299891, 5399880);
+    const QPointF i(1299920.0, 5399923.8), j(1299920, 5399880);
+    const QPointF a2 = a + QPointF(-10, -10), e2 = e + QPointF(4.95, 4.95), d2 = d + QPointF(0, -4);
+    auto moveCorner = [&](std::initializer_list<int> parcels, QPointF from, QPointF to) {
+        selectAll(parcels_, parcels);
+        map().PickVerticesAt(from.x(), from.y());
+        const int journal = map().Store().JournalPos();
+        ASSERT_TRUE(map().MoveVertex(TMapPoint{to.x(), to.y(), 0}, Qt::NoModifier));
+        EXPECT_EQ(map().Store().JournalPos(), journal + static_cast<int>(parcels.size()));
+        map().ClearSelection();
+    };
+    moveCorner({0}, a, a2);
+    moveCorner({1, 2}, e, e2);
+    moveCorner({0, 1}, d, d2);
+    map().DeleteVertex(parcels_, 3, 0);
+    const std::vector<Ring> expected = {{a2, b, c, d2}, {d2, c, e2, f}, {f, e2, g, h}, {g, i, j}};
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        TShpObject shape;
+        map().ReadObject(parcels_, k, shape);
+        ASSERT_EQ(shape.Parts.size(), 1u);
+        Ring got;
+        for (const TShpPoint &p : shape.Parts[0].Points)
+            got.emplace_back(p.X, p.Y);
+        Ring want = expected[static_cast<size_t>(k)];
+        want.push_back(want.front());
+        EXPECT_EQ(got, want);
+        // As Статистика and Ведомость координат measure it.
+        EXPECT_NEAR(map().Store().MeasureObject(shape).Area, shoelace(expected[static_cast<size_t>(k)]), 1e-6);
+    }
+    save();
+    if (!testsupport::haveShapely())
+        GTEST_SKIP() << "python3-gdal or python3-shapely is not installed";
+    const std::vector<testsupport::RingVerdict> v =
+        testsupport::ringVerdicts(QDir(data_).filePath(QStringLiteral("parcels.shp")));
+    ASSERT_GE(v.size(), 4u);
+    for (const testsupport::RingVerdict &verdict : v) {
+        EXPECT_TRUE(verdict.closed);
+        EXPECT_TRUE(verdict.oriented);
+        EXPECT_TRUE(verdict.valid) << verdict.reason.toStdString();
+    }
+    for (size_t k = 0; k < 4; ++k)
+        EXPECT_NEAR(v[k].area, shoelace(expected[k]), 1e-6) << k;
+}
+
+// Объединение of two neighbouring parcels, one Отменить, Проект →
+// Сохранить: the layer holds the two parcels with their rows, as the demo's
+// file does (both were gone: the undo took back the new parcel alone).
+TEST_F(SavedStateTest, AMergeUndoneAndSavedLeavesTheParcelsAsTheyWere)
+{
+    if (!testsupport::haveGdal())
+        GTEST_SKIP() << "ogrinfo is not installed";
+    open();
+    const std::vector<ModelParcel> before = demoParcels();
+    editParcels();
+    selectAll(parcels_, {2, 3});
+    w().aSplit->trigger();
+    ASSERT_EQ(layer(parcels_).Objects.size(), before.size() + 1);
+    ASSERT_TRUE(layer(parcels_).Objects[2].Deleted);
+    ASSERT_TRUE(w().tbUndo->isEnabled());
+    w().tbUndo->click();
+    EXPECT_FALSE(layer(parcels_).Objects[2].Deleted);
+    EXPECT_FALSE(layer(parcels_).Objects[3].Deleted);
+    EXPECT_TRUE(layer(parcels_).Objects.back().Deleted);
+    save();
+    std::vector<ModelParcel> after = parcelsOnDisk(QDir(data_).filePath(QStringLiteral("parcels.shp")));
+    EXPECT_EQ(parcelsText(after), parcelsText(before));
+}
+
 TEST_F(SavedStateTest, EveryShapeKeepsItsOwnRow)
 {
     if (!testsupport::haveGdal())
@@ -1405,7 +1575,8 @@ TEST_F(SavedStateTest, RandomSequencesKeepEveryShapeWithItsRow)
         };
         // Edits are most of a day; saves, "Нет" and reopening come between.
         constexpr int ops[] = {0,  0,  0,  0,  1,  1,  1,  2,  2,  3,  3,  3,  4,  4,  4,  4,  5,  5,  5,
-                               5,  6,  6,  8,  9,  10, 10, 11, 11, 12, 12, 13, 13, 14, 15, 15, 16};
+                               5,  6,  6,  8,  9,  10, 10, 11, 11, 12, 12, 13, 13, 14, 15, 15, 16,
+                               17, 17, 17, 18, 18};
         constexpr int opCount = static_cast<int>(std::size(ops));
         int fields = 0;
         for (int step = 0; step < 300; ++step) {
@@ -1489,6 +1660,12 @@ TEST_F(SavedStateTest, RandomSequencesKeepEveryShapeWithItsRow)
                                  QStringLiteral("Сохранить выбранные at step %1").arg(step));
                 break;
             }
+            case 17: // a corner of a parcel moved, or a vertex inserted on its closing segment
+                editCorner(model, index, below(2));
+                break;
+            case 18: // a parcel's first corner deleted
+                editCorner(model, index, 2);
+                break;
             case 6: // Проект → Сохранить
                 save();
                 for (size_t i = model.size(); i-- > 0;)
@@ -1919,7 +2096,11 @@ TEST_F(SavedStateTest, EveryWritingRoadThenEverySaveRoadKeepsEachShapeWithItsRow
              model[size_t(i)].x += 3, model[size_t(i)].y += 3;
          }},
         {"Дублировать, the copy's owner written", [&] { duplicateParcel(model, index(6), named); }},
-        {"Правка → Объединение of two parcels", [&] { mergeParcels(model, index(7), index(8)); }},
+        {"Правка → Объединение of two parcels of different blocks", [&] { mergeParcels(model, index(7), index(30)); }},
+        {"Правка → Объединение of two neighbours", [&] { mergeParcels(model, index(9), index(10)); }},
+        {"a corner moved with the edit tool", [&] { editCorner(model, index(11), 0); }},
+        {"a vertex inserted on a closing segment", [&] { editCorner(model, index(12), 1); }},
+        {"a first corner deleted", [&] { editCorner(model, index(13), 2); }},
         {"Правка → Разъединение of the merged parcel",
          [&] {
              const auto merged = std::find_if(model.begin(), model.end(),

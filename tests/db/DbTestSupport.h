@@ -122,19 +122,24 @@ inline QString program(const QString &name)
     return QStandardPaths::findExecutable(name);
 }
 
-// The Python of the system (where Debian's python3-dbfread lives), or empty
-// when no Python on the machine can import dbfread.
-inline QString pythonWithDbfread()
+// The Python of the system (where Debian's python3-dbfread and python3-icu
+// live), or empty when no Python on the machine can import the module.
+inline QString pythonWith(const QString &module)
 {
     for (const QString &candidate : {QStringLiteral("/usr/bin/python3"), program(QStringLiteral("python3"))}) {
         if (candidate.isEmpty())
             continue;
         QProcess p;
-        p.start(candidate, {QStringLiteral("-c"), QStringLiteral("import dbfread")});
+        p.start(candidate, {QStringLiteral("-c"), QStringLiteral("import ") + module});
         if (p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
             return candidate;
     }
     return {};
+}
+
+inline QString pythonWithDbfread()
+{
+    return pythonWith(QStringLiteral("dbfread"));
 }
 
 // Runs a program; the standard output, or a null array when it failed.

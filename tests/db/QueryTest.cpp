@@ -327,7 +327,7 @@ TEST(Query, DatesAndNumbersCompareAsTheFieldsTypeReads)
         {"HOUSE In (2, 14)", {"3", "6"}},
         {"HOUSE <= -1", {}},
         {"HOUSE > '5'", {"5"}},  // a quoted text compares as text
-        {"HOUSE || '' > 5", {"1", "2", "3", "5", "6", "7"}},  // an expression is left to SQLite's rules
+        {"HOUSE || '' > 5", {"1", "3", "5"}},  // a text an expression computes, as the text column
     };
     for (const auto &c : cases) {
         Query q;
@@ -372,6 +372,141 @@ TEST(Query, DatesAndNumbersCompareAsTheFieldsTypeReads)
     t.open();
     EXPECT_EQ(t.fieldByName(u"DATEEDIT").asDate(), QDate(2025, 12, 31));
     EXPECT_EQ(t.fieldByName(u"HOUSE").asString(), QStringLiteral("9"));
+}
+
+// Every expression has the type of what it computes: a date literal beside
+// Max/Min of a date, a date in parentheses, CAST(... AS DATE), Coalesce or
+// Case of a date is read as a date, in Where, Having, Order By, Update and
+// Delete; Like over a date matches it as the grid shows it; a text a
+// function computes (SUBSTRING, Upper, Lower, ||) compares, sorts and groups
+// without regard to case and in the alphabet's order, as the column does.
+TEST(Query, ExpressionsTakeTheTypeOfWhatTheyCompute)
+{
+    TempFolder dir;
+    auto row = [](int id, const char *owner, const char *street, const char *date) {
+        return record({right(QString::number(id), 9), left(u8(owner), 40), left(u8(street), 30), left(u8(date), 8)});
+    };
+    dir.write(QStringLiteral("zem.dbf"),
+              dbfFile({{"ID", 'N', 9, 0}, {"\xc2\xcb\xc0\xc4\xc5\xcb\xc5\xd6", 'C', 40, 0}, {"STREET", 'C', 30, 0},
+                       {"DATEREG", 'D', 8, 0}},
+                      {row(1, "Иванов", "ул. Садовая", "20210315"), row(2, "Ёлкин Пётр", "УЛ. САДОВАЯ", "20221230"),
+                       row(3, "Елкин Павел", "ул. Лесная", "20200229"), row(4, "Абрамов", "ул. лесная", "20230101"),
+                       row(5, "ежов", "пер. Шевченко", ""), row(6, "Борисов", "ул.Лесная", "20190101")}));
+    dir.write(QStringLiteral("zem.cpg"), "1251");
+    auto rows = [&](const QString &sql) {
+        Query q;
+        q.setDatabaseName(dir.path());
+        q.setSqlText(sql);
+        QStringList out;
+        try {
+            q.open();
+        } catch (const DbError &e) {
+            return QStringList{QStringLiteral("error: ") + e.message()};
+        }
+        for (q.first(); !q.eof(); q.next()) {
+            QStringList cells;
+            for (int i = 0; i < q.fieldCount(); ++i)
+                cells << (q.field(i).dataType() == FieldType::Date ? q.field(i).asDate().toString(Qt::ISODate)
+                                                                    : q.field(i).asString());
+            out << cells.join(u'|');
+        }
+        return out;
+    };
+    const struct {
+        const char *where;
+        QStringList ids;
+    } found[] = {
+        {"(DATEREG) >= '01.01.2021'", {"1", "2", "4"}},
+        {"DATEREG >= CAST('01.01.2021' AS DATE)", {"1", "2", "4"}},
+        {"Cast(DATEREG As Date) = \"30.12.2022\"", {"2"}},
+        {"Coalesce(DATEREG, '01.01.2000') < '1.1.2001'", {"5"}},
+        {"Case When ID > 3 Then DATEREG End > '31.12.2020'", {"4"}},
+        {"DATEREG Like '%12.2022%'", {"2"}},
+        {"DATEREG Like '%30.12.2022%'", {"2"}},
+        {"DATEREG Like '2020-02-29'", {"3"}},
+        {"SUBSTRING(ВЛАДЕЛЕЦ From 1 For 1) = 'е'", {"3", "5"}},
+        {"SUBSTRING(ВЛАДЕЛЕЦ From 1 For 1) = 'Е'", {"3", "5"}},
+        {"Upper(ВЛАДЕЛЕЦ) = 'абрамов'", {"4"}},
+        {"Lower(STREET) In ('УЛ. ЛЕСНАЯ')", {"3", "4"}},
+        {"STREET || '' Between 'ул. лесная' And 'ул. Лесная'", {"3", "4"}},
+        {"Trim(STREET) > 'УЛ. ЛЕС' And Upper(STREET) < 'ул. с'", {"3", "4"}},
+        // Inside Exists, and in a select of From named by its alias.
+        {"Exists (Select 1 From \"zem.dbf\" z Where z.DATEREG = '30.12.2022') And ID < 3", {"1", "2"}},
+        {"ID In (Select ID From (Select ID, DATEREG From \"zem.dbf\") t Where t.DATEREG = '30.12.2022')", {"2"}},
+        // In over a select's rows meets every row, not the first alone.
+        {"STREET In (Select STREET From \"zem.dbf\" Where ID In (2, 4))", {"1", "2", "3", "4"}},
+        {"Upper(STREET) In (Select Lower(STREET) From \"zem.dbf\" Where ID In (2, 4))", {"1", "2", "3", "4"}},
+        // A pattern in the stored form (year-month-day) matches it.
+        {"DATEREG Like '2022-12%'", {"2"}},
+        {"DATEREG Not Like '%-02-29' And ID < 4", {"1", "2"}},
+    };
+    for (const auto &c : found)
+        EXPECT_EQ(rows(QStringLiteral("Select ID From \"zem.dbf\" Where ") + QString::fromUtf8(c.where)
+                       + QStringLiteral(" Order By ID")),
+                  c.ids)
+            << c.where;
+
+    // Sorted and grouped as the column: Абрамов first, Ё beside Е; "УЛ."
+    // one group with "ул.".
+    EXPECT_EQ(rows(QStringLiteral("Select ID From \"zem.dbf\" Order By Upper(ВЛАДЕЛЕЦ)")),
+              QStringList({"4", "6", "5", "3", "2", "1"}));
+    EXPECT_EQ(rows(QStringLiteral("Select Upper(SUBSTRING(STREET From 1 For 3)) As k, Count(*) From \"zem.dbf\" "
+                                  "Group By SUBSTRING(STREET From 1 For 3) Order By k")),
+              QStringList({u8("ПЕР|1"), u8("УЛ.|5")}));
+    EXPECT_EQ(rows(QStringLiteral("Select Distinct Lower(SUBSTRING(STREET From 1 For 3)) From \"zem.dbf\" Order By 1")),
+              QStringList({u8("пер"), u8("ул.")}));
+    EXPECT_EQ(rows(QStringLiteral("Select Count(Distinct Upper(STREET)), Count(Distinct SUBSTRING(ВЛАДЕЛЕЦ From 1 For 1)) "
+                                  "From \"zem.dbf\"")),
+              QStringList({u8("4|5")}));
+
+    // Having over Max of a date; the column is a date.
+    EXPECT_EQ(rows(QStringLiteral("Select Upper(STREET), Max(DATEREG) From \"zem.dbf\" Group By STREET "
+                                  "Having Max(DATEREG) >= '01.01.2022' Order By STREET")),
+              QStringList({u8("УЛ. ЛЕСНАЯ|2023-01-01"), u8("УЛ. САДОВАЯ|2022-12-30")}));
+    EXPECT_EQ(rows(QStringLiteral("Select Min(DATEREG) As first, Max(DATEREG) From \"zem.dbf\"")),
+              QStringList({u8("2019-01-01|2023-01-01")}));
+    EXPECT_EQ(rows(QStringLiteral("Select STREET From \"zem.dbf\" Group By STREET Order By Max(DATEREG) Desc, STREET "
+                                  "Limit 1")),
+              QStringList({u8("ул. лесная")}));
+
+    // A literal that is no date, where it meets a date, is refused.
+    for (const char *sql : {"Select ID From \"zem.dbf\" Where DATEREG > CAST('31.02.2021' AS DATE)",
+                            "Select STREET From \"zem.dbf\" Group By STREET Having Max(DATEREG) > 'вчера'",
+                            "Select ID From \"zem.dbf\" Where (DATEREG) = ''"}) {
+        const QStringList r = rows(QString::fromUtf8(sql));
+        ASSERT_EQ(r.size(), 1) << sql;
+        EXPECT_TRUE(r[0].startsWith(QStringLiteral("error: ")) && r[0].contains(QStringLiteral("не является датой")))
+            << sql << ": " << r[0].toStdString();
+    }
+
+    // Nesting beyond SQLite's depth is refused, not read until the stack ends.
+    const QStringList deep =
+        rows(QStringLiteral("Select ID From \"zem.dbf\" Where ") + QString(100000, u'(') + u'1' + QString(100000, u')'));
+    ASSERT_EQ(deep.size(), 1);
+    EXPECT_TRUE(deep[0].startsWith(QStringLiteral("error: "))) << deep[0].left(80).toStdString();
+    QString tables = QStringLiteral("\"zem.dbf\"");
+    for (int i = 0; i < 20000; ++i)
+        tables = QStringLiteral("(Select * From ") + tables + u')';
+    const QStringList nested = rows(QStringLiteral("Select ID From ") + tables);
+    ASSERT_EQ(nested.size(), 1);
+    EXPECT_TRUE(nested[0].startsWith(QStringLiteral("error: "))) << nested[0].left(80).toStdString();
+
+    // Update and Delete read dates the same way.
+    Query u;
+    u.setDatabaseName(dir.path());
+    u.setSqlText(QStringLiteral("Update \"zem.dbf\" Set DATEREG = CAST('1.6.2022' AS DATE) "
+                                "Where (DATEREG) = '15.03.2021'"));
+    u.execSql();
+    EXPECT_EQ(u.rowsAffected(), 1);
+    u.setSqlText(QStringLiteral("Delete From \"zem.dbf\" Where Coalesce(DATEREG, '1.1.1990') < '01.01.2020'"));
+    u.execSql();
+    EXPECT_EQ(u.rowsAffected(), 2);
+    // An empty text set into a date empties it, as an insert of one does.
+    u.setSqlText(QStringLiteral("Update \"zem.dbf\" Set DATEREG = '' Where ID = 4"));
+    u.execSql();
+    EXPECT_EQ(u.rowsAffected(), 1);
+    EXPECT_EQ(rows(QStringLiteral("Select ID, DATEREG From \"zem.dbf\" Order By ID")),
+              QStringList({u8("1|2022-06-01"), u8("2|2022-12-30"), u8("3|2020-02-29"), u8("4|")}));
 }
 
 TEST(Query, EditsOfALiveResultReachTheFile)

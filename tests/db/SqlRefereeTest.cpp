@@ -1,29 +1,38 @@
 // The search's SQL against a second reading of the same data: a few hundred
-// generated statements (comparisons of every field type, Like, And/Or/Not,
-// Between, In, Is Null, Order By on texts, numbers and dates, Group By with
-// the aggregates, joins, Update and Delete) over generated dBase tables
-// (Cyrillic texts in three letter cases, dates, empty values, numbers), run
-// by the engine with the literals as a user types them and by sqlite3, with
-// ISO dates, over the same rows as GDAL's ogr2ogr loads them. The rows and
-// their order must be the same.
+// generated statements (comparisons of every field type, Like, with Escape
+// too, And/Or/Not, Between, In, Is Null, columns in parentheses, CAST(... AS
+// DATE), Upper, Lower, SUBSTRING and || in comparisons, sorting and
+// grouping, Order By on texts, numbers and dates, Group By with the
+// aggregates, Having and Order By over aggregates (Max of a date beside a
+// typed date), Count(Distinct),
+// Like over a date in the grid's and the stored form, In over a select's
+// rows and Exists, a select of From named by its alias, joins, on numbers
+// and on text keys, Update and Delete) over generated
+// dBase tables (Cyrillic texts in three letter cases, dates, empty values,
+// numbers; one table without a .cpg), run by the engine with the literals as
+// a user types them and by sqlite3, with ISO dates, over the same rows as
+// GDAL's ogr2ogr loads them. The rows and their order must be the same.
 //
 // What it takes to read those rows as this system reads a dBase table is
 // said once, in the script that lays out the referee's tables: a blank text
 // is no value; texts compare without regard to letter case, in the
-// alphabet's order (each text's rank by ICU's Ukrainian collation through
-// QCollator, equal ranks for texts that differ in case alone); a text
-// compared with numbers is the number it reads as, or none; a logical is 1,
-// 0 or none. Skipped when ogr2ogr or sqlite3 is missing.
+// alphabet's order (each text's rank by ICU's Ukrainian collation, called
+// from Python through python3-icu, not through the library the program
+// uses; equal ranks for texts that differ in case alone); a text a function
+// computes is ranked the same way; a text compared with numbers is the
+// number it reads as, or none; a logical is 1, 0 or none. Skipped when
+// ogr2ogr, sqlite3 or python3-icu is missing.
 
 #include "DbTestSupport.h"
 
+#include "platform/Collation.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlDialect.h"
 
-#include <QCollator>
 #include <QDate>
 #include <QFile>
-#include <QLocale>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -46,7 +55,7 @@ namespace {
 const char *const kNames[] = {"Сад", "сад", "САД", "Сад с прудом", "Ёлочка", "Елена", "ежевика", "ЕЖЕВИКА",
                               "Абрикосовый", "Берёзовая роща", "Дом 'Ива'", "Участок №5", "Поле 2", "Поле 10",
                               "огород-1", "Огород 2а", "Йод", "Ялта", "Южный", "Щит", "Іваненків хутір", "Ґанок",
-                              "Їжак", "Євген", "Эхо", "ёжик", "Ежик", ""};
+                              "Їжак", "Євген", "Эхо", "ёжик", "Ежик", "Сад 100%", "Дом_Сад", "сад_100", ""};
 const char *const kStreets[] = {"ул. Шевченко", "ул. Садовая", "ул. садовая", "УЛ. САДОВАЯ", "пер. Шевченко",
                                 "просп. Мира", "ул. Лесная", "ул. Ёлочная", "ул. Еловая", "ул.Лесная", ""};
 const char *const kHouses[] = {"12", "1а", "7/1", "100", "15", "3", "2,5", "-4", "10.5", "5б", "0", "007", "2", "",
@@ -92,9 +101,21 @@ QString numberCell(const std::optional<double> &v, int decimals, int width)
     return v ? QString::number(*v, 'f', decimals).rightJustified(width) : QString(width, u' ');
 }
 
+// The streets' table, written without a .cpg and without the code page's
+// mark: its texts are read by what they hold.
+const char *const kStreetNames[] = {"УЛ. САДОВАЯ", "ул. лесная", "Ул. Ёлочная", "ул. Еловая", "просп. мира",
+                                    "пер. ШЕВЧЕНКО", "ул. Шевченко", "ул. Речная", ""};
+const char *const kDistricts[] = {"Северный", "северный", "Южный", "ЮЖНЫЙ", "Західний", "Центральный", ""};
+
+struct Street {
+    QString name, district;
+    std::optional<double> length;
+};
+
 struct Tables {
     std::vector<Parcel> parcels;
     std::vector<Owner> owners;
+    std::vector<Street> streets;
 
     explicit Tables(std::mt19937 &rng)
     {
@@ -131,6 +152,14 @@ struct Tables {
                 o.share = between(rng, 0, 100) / 100.0;
             owners.push_back(o);
         }
+        for (int i = 0; i < 12; ++i) {
+            Street st;
+            st.name = QString::fromUtf8(pick(rng, kStreetNames));
+            st.district = QString::fromUtf8(pick(rng, kDistricts));
+            if (!chance(rng, 15))
+                st.length = between(rng, 10, 30000) / 10.0;
+            streets.push_back(st);
+        }
     }
 
     // dBase III files built byte by byte, marked as Windows-1251 (the
@@ -161,6 +190,11 @@ struct Tables {
         bytes[29] = char(0xC9);
         dir.write(QStringLiteral("owners.dbf"), bytes);
         dir.write(QStringLiteral("owners.cpg"), "1251");
+        records.clear();
+        for (const Street &st : streets)
+            records.push_back(record({left(st.name, 30), left(st.district, 20), left(numberCell(st.length, 1, 8), 8)}));
+        dir.write(QStringLiteral("ulicy.dbf"),
+                  dbfFile({{"NAME", 'C', 30, 0}, {"RAION", 'C', 20, 0}, {"DLINA", 'N', 8, 1}}, records));
     }
 };
 
@@ -200,6 +234,12 @@ public:
 
     // Every text the referee must rank: the tables' and the literals'.
     std::set<QString> texts;
+    // Conditions of a join name the parcels' columns alone ("p.").
+    bool parcelsOnly = false;
+    // Conditions over the parcels not joined name their columns so ("t."
+    // over a select of From named t); with no qualifier they may hold
+    // selects of their own.
+    QString qualifier;
 
     Sql condition(bool joined, int depth)
     {
@@ -256,6 +296,17 @@ public:
         case 1: return d.toString(u"d.M.yyyy");
         default: return d.toString(Qt::ISODate);
         }
+    }
+
+    // A date literal as a user types it: in quotes of either kind, now and
+    // then cast to a date.
+    QString typedDateLiteral(const QDate &d)
+    {
+        const QString typed = typedDate(d, between(rng_, 0, 2));
+        const QString literal = chance(rng_, 20) ? u'"' + typed + u'"' : sqlText(typed);
+        if (chance(rng_, 15))
+            return kw("Cast") + u'(' + sqlText(typed) + u' ' + kw("As") + u' ' + kw("Date") + u')';
+        return literal;
     }
 
     QDate someDate()
@@ -338,9 +389,7 @@ public:
         }
         case Kind::Date: {
             const QDate d = someDate();
-            const QString typed = typedDate(d, between(rng_, 0, 2));
-            return {chance(rng_, 20) && !typed.contains(u'"') ? u'"' + typed + u'"' : sqlText(typed),
-                    sqlText(d.toString(Qt::ISODate))};
+            return {typedDateLiteral(d), sqlText(d.toString(Qt::ISODate))};
         }
         case Kind::Logical: {
             const bool v = chance(rng_, 50);
@@ -364,12 +413,23 @@ public:
 
     Sql atom(bool joined)
     {
-        const bool parcels = !joined || chance(rng_, 60);
+        if (!joined && qualifier.isEmpty() && chance(rng_, 8))
+            return selectAtom();
+        const bool parcels = !joined || parcelsOnly || chance(rng_, 60);
         const Column &c = parcels ? pick(rng_, kParcelColumns) : pick(rng_, kOwnerColumns);
-        const QString q = joined ? (parcels ? QStringLiteral("p.") : QStringLiteral("o.")) : QString();
+        const QString q = joined ? (parcels ? QStringLiteral("p.") : QStringLiteral("o.")) : qualifier;
         const QString name = QString::fromLatin1(c.name);
-        // A column double-quoted now and then, as the search window writes them.
-        const QString typedName = q + (chance(rng_, 10) ? u'"' + name + u'"' : name);
+        if (c.kind == Kind::Text && chance(rng_, 20))
+            return computedAtom(c, q);
+        if (c.kind == Kind::Date && chance(rng_, 15))
+            return dateLikeAtom(q);
+        // A column double-quoted now and then, as the search window writes
+        // them; in parentheses; a date cast to a date.
+        QString typedName = q + (chance(rng_, 10) ? u'"' + name + u'"' : name);
+        if (chance(rng_, 10))
+            typedName = u'(' + typedName + u')';
+        else if (c.kind == Kind::Date && chance(rng_, 10))
+            typedName = kw("Cast") + u'(' + typedName + u' ' + kw("As") + u' ' + kw("Date") + u')';
         const int form = between(rng_, 1, 100);
         if (form <= 40) {
             static const char *const ops[] = {"=", "<>", "<", "<=", ">", ">="};
@@ -389,10 +449,20 @@ public:
         if (form <= 55 && (c.kind == Kind::Text || c.kind == Kind::House)) {
             QString pattern = likePattern(c);
             const bool negated = chance(rng_, 25);
+            // A "%" or "_" that stands for itself, after an escape character.
+            QString escape;
+            if (chance(rng_, 15)) {
+                static const char *const escaped[] = {"%!_%", "%!%", "%100!%", "сад!_%", "%!_1%", "%0!%%"};
+                pattern = QString::fromUtf8(pick(rng_, escaped));
+                escape = QStringLiteral("!");
+            }
             const QString folded = pattern.toUpper();
-            return {typedName + (negated ? u' ' + kw("Not") : QString()) + u' ' + kw("Like") + u' ' + sqlText(pattern),
+            const QString program = escape.isEmpty() ? QString() : u' ' + kw("Escape") + u' ' + sqlText(escape);
+            const QString referee = escape.isEmpty() ? QString() : QStringLiteral(" ESCAPE ") + sqlText(escape);
+            return {typedName + (negated ? u' ' + kw("Not") : QString()) + u' ' + kw("Like") + u' ' + sqlText(pattern)
+                        + program,
                     q + QStringLiteral("f_") + name + (negated ? QStringLiteral(" NOT") : QString())
-                        + QStringLiteral(" LIKE ") + sqlText(folded)};
+                        + QStringLiteral(" LIKE ") + sqlText(folded) + referee};
         }
         if (form <= 67 && c.kind != Kind::Logical) {
             Sql low = literal(c), high = literal(c);
@@ -426,6 +496,158 @@ public:
         const bool negated = chance(rng_, 50);
         return {typedName + u' ' + kw("Is") + (negated ? u' ' + kw("Not") : QString()) + u' ' + kw("Null"),
                 q + name + (negated ? QStringLiteral(" IS NOT NULL") : QStringLiteral(" IS NULL"))};
+    }
+
+    // A condition holding a select: In over its rows (texts of the streets'
+    // table, the latest dates of the categories), Exists of a row (an owner
+    // of the parcel, a parcel of a date).
+    Sql selectAtom()
+    {
+        const bool negated = chance(rng_, 25);
+        const QString no = negated ? u' ' + kw("Not") : QString();
+        const QString rno = negated ? QStringLiteral(" NOT") : QString();
+        switch (between(rng_, 0, 3)) {
+        case 0: {
+            const bool upper = chance(rng_, 40);
+            QString where, rwhere;
+            if (chance(rng_, 60)) {
+                const QString p = typedText(QString::fromUtf8(pick(rng_, kDistricts)));
+                where = u' ' + kw("Where") + QStringLiteral(" RAION = ") + p;
+                rwhere = QStringLiteral(" WHERE r_RAION = ") + rank(p);
+            }
+            return {(upper ? QStringLiteral("Upper(STREET)") : QStringLiteral("STREET")) + no + u' ' + kw("In")
+                        + QStringLiteral(" (") + kw("Select") + (upper ? QStringLiteral(" Lower(NAME) ") : QStringLiteral(" NAME "))
+                        + kw("From") + QStringLiteral(" \"ulicy.dbf\"") + where + u')',
+                    QStringLiteral("r_STREET") + rno + QStringLiteral(" IN (SELECT r_NAME FROM ru") + rwhere + u')'};
+        }
+        case 1: {
+            const QDate d = someDate();
+            return {QStringLiteral("DATEREG") + no + u' ' + kw("In") + QStringLiteral(" (Select Max(DATEREG) From "
+                                                                                       "\"parcels.dbf\" Group By CAT Having Max(DATEREG) > ")
+                        + typedDateLiteral(d) + u')',
+                    QStringLiteral("DATEREG") + rno + QStringLiteral(" IN (SELECT MAX(DATEREG) FROM rp GROUP BY r_CAT "
+                                                                     "HAVING MAX(DATEREG) > ")
+                        + sqlText(d.toString(Qt::ISODate)) + u')'};
+        }
+        case 2: {
+            const QString p = typedText(QString::fromUtf8(pick(rng_, kOwners)));
+            return {no.trimmed() + (negated ? QStringLiteral(" ") : QString()) + kw("Exists")
+                        + QStringLiteral(" (Select 1 From \"owners.dbf\" o Where o.PID = ID And o.OWNER = ") + p + u')',
+                    rno.trimmed() + (negated ? QStringLiteral(" ") : QString())
+                        + QStringLiteral("EXISTS (SELECT 1 FROM ro o WHERE o.PID = ID AND o.r_OWNER = ") + rank(p) + u')'};
+        }
+        default: {
+            const QDate d = someDate();
+            return {no.trimmed() + (negated ? QStringLiteral(" ") : QString()) + kw("Exists")
+                        + QStringLiteral(" (Select 1 From \"parcels.dbf\" q Where q.DATEREG = ") + typedDateLiteral(d)
+                        + u')',
+                    rno.trimmed() + (negated ? QStringLiteral(" ") : QString())
+                        + QStringLiteral("EXISTS (SELECT 1 FROM rp q WHERE q.DATEREG = ")
+                        + sqlText(d.toString(Qt::ISODate)) + u')'};
+        }
+        }
+    }
+
+    // Like over a date: a piece of the date as the grid shows it (30.12.2022)
+    // or as it is stored (2022-12-30).
+    Sql dateLikeAtom(const QString &q)
+    {
+        const QDate d = someDate();
+        QString pattern;
+        switch (between(rng_, 0, 4)) {
+        case 0: pattern = u'%' + d.toString(u"dd.MM.yyyy") + u'%'; break;
+        case 1: pattern = u'%' + d.toString(u"MM.yyyy"); break;
+        case 2: pattern = d.toString(u"dd.") + u'%'; break;
+        case 3: pattern = d.toString(u"yyyy-MM") + u'%'; break;
+        default: pattern = u'%' + d.toString(u"-MM-dd"); break;
+        }
+        const bool iso = pattern.contains(u'-');
+        const bool negated = chance(rng_, 25);
+        return {q + QStringLiteral("DATEREG") + (negated ? u' ' + kw("Not") : QString()) + u' ' + kw("Like") + u' '
+                    + sqlText(pattern),
+                (iso ? q + QStringLiteral("DATEREG") : QStringLiteral("strftime('%d.%m.%Y', ") + q + QStringLiteral("DATEREG)"))
+                    + (negated ? QStringLiteral(" NOT") : QString()) + QStringLiteral(" LIKE ") + sqlText(pattern)};
+    }
+
+    // A text a function computes from a text column, as the user types it
+    // and as the referee computes it (its text, its rank, its capitals).
+    struct Computed {
+        QString program, text;
+        QString rank() const { return QStringLiteral("(SELECT r FROM coll WHERE txt = ") + text + u')'; }
+        QString capitals() const { return QStringLiteral("(SELECT f FROM coll WHERE txt = ") + text + u')'; }
+    };
+
+    // Substrings taken (from, count), and whether a joined text was: the
+    // referee ranks what they give of every text.
+    std::set<std::pair<int, int>> substrings;
+    bool joinedTexts = false;
+
+    Computed computed(const Column &c, const QString &q)
+    {
+        const QString n = q + QString::fromLatin1(c.name);
+        switch (between(rng_, 0, 4)) {
+        case 0:
+            return {kw("Upper") + u'(' + n + u')', q + QStringLiteral("f_") + QString::fromLatin1(c.name)};
+        case 1:
+            return {kw("Lower") + u'(' + n + u')', q + QStringLiteral("l_") + QString::fromLatin1(c.name)};
+        case 2:
+            if (c.parcels && q != u"o.") {
+                joinedTexts = true;
+                return {q + QStringLiteral("CAT || '/' || ") + q + QStringLiteral("NAME"),
+                        q + QStringLiteral("CAT || '/' || ") + q + QStringLiteral("NAME")};
+            }
+            [[fallthrough]];
+        default: {
+            const int from = between(rng_, 1, 3), count = between(rng_, 1, 3);
+            substrings.insert({from, count});
+            return {kw("Substring") + u'(' + n + u' ' + kw("From") + u' ' + QString::number(from) + u' ' + kw("For")
+                        + u' ' + QString::number(count) + u')',
+                    QStringLiteral("substr(%1, %2, %3)").arg(n).arg(from).arg(count)};
+        }
+        }
+    }
+
+    // A text literal that may meet a computed text: a piece of a value, a
+    // value, in any letter case.
+    Sql computedLiteral(const Column &c)
+    {
+        QString t = someText(c);
+        if (chance(rng_, 50) && !t.isEmpty())
+            t = t.mid(between(rng_, 0, 2), between(rng_, 1, 3));
+        if (t.isEmpty())
+            t = QStringLiteral("е");
+        const QString p = typedText(t);
+        return {p, rank(p)};
+    }
+
+    // A comparison, Like, Between, In or Is Null of a computed text.
+    Sql computedAtom(const Column &c, const QString &q)
+    {
+        const Computed e = computed(c, q);
+        const int form = between(rng_, 1, 100);
+        if (form <= 45) {
+            static const char *const ops[] = {"=", "<>", "<", "<=", ">", ">="};
+            const QString op = QString::fromLatin1(pick(rng_, ops));
+            const Sql lit = computedLiteral(c);
+            return {e.program + u' ' + op + u' ' + lit.program, e.rank() + u' ' + op + u' ' + lit.referee};
+        }
+        if (form <= 65) {
+            const QString pattern = likePattern(c);
+            return {e.program + u' ' + kw("Like") + u' ' + sqlText(pattern),
+                    e.capitals() + QStringLiteral(" LIKE ") + sqlText(pattern.toUpper())};
+        }
+        if (form <= 80) {
+            const Sql low = computedLiteral(c), high = computedLiteral(c);
+            return {e.program + u' ' + kw("Between") + u' ' + low.program + u' ' + kw("And") + u' ' + high.program,
+                    e.rank() + QStringLiteral(" BETWEEN ") + low.referee + QStringLiteral(" AND ") + high.referee};
+        }
+        if (form <= 95) {
+            const Sql a = computedLiteral(c), b = computedLiteral(c);
+            return {e.program + u' ' + kw("In") + QStringLiteral(" (") + a.program + QStringLiteral(", ") + b.program
+                        + u')',
+                    e.rank() + QStringLiteral(" IN (") + a.referee + QStringLiteral(", ") + b.referee + u')'};
+        }
+        return {e.program + u' ' + kw("Is") + u' ' + kw("Null"), e.text + QStringLiteral(" IS NULL")};
     }
 
     // A piece of a value of the column with "%" around it, or "_" in it.
@@ -488,8 +710,23 @@ std::vector<Case> generate(std::mt19937 &rng, Generator &g)
     }
     // Ordered by a column, the ID last so that the order is whole.
     static const std::pair<const char *, const char *> keys[] = {
-        {"NAME", "r_NAME"}, {"STREET", "r_STREET"}, {"HOUSE", "r_HOUSE"}, {"CAT", "r_CAT"},
-        {"AREA", "AREA"},   {"PRICE", "PRICE"},     {"DATEREG", "DATEREG"}, {"ACTIVE", "ACTIVE"}};
+        {"NAME", "r_NAME"},
+        {"STREET", "r_STREET"},
+        {"HOUSE", "r_HOUSE"},
+        {"CAT", "r_CAT"},
+        {"AREA", "AREA"},
+        {"PRICE", "PRICE"},
+        {"DATEREG", "DATEREG"},
+        {"ACTIVE", "ACTIVE"},
+        {"(DATEREG)", "DATEREG"},
+        {"(NAME)", "r_NAME"},
+        {"Upper(NAME)", "(SELECT r FROM coll WHERE txt = f_NAME)"},
+        {"Lower(STREET)", "(SELECT r FROM coll WHERE txt = l_STREET)"},
+        {"SUBSTRING(STREET From 1 For 3)", "(SELECT r FROM coll WHERE txt = substr(STREET, 1, 3))"},
+        {"CAT || '/' || NAME", "(SELECT r FROM coll WHERE txt = CAT || '/' || NAME)"},
+        {"Cast(DATEREG As Date)", "DATEREG"}};
+    g.substrings.insert({1, 3});
+    g.joinedTexts = true;
     for (int i = 0; i < 60; ++i) {
         const Sql c = g.condition(false, between(rng, 0, 2));
         const auto &[key, refereeKey] = pick(rng, keys);
@@ -506,34 +743,183 @@ std::vector<Case> generate(std::mt19937 &rng, Generator &g)
                   + QLatin1String(refereeKey) + (desc ? QStringLiteral(" DESC") : QString()) + QStringLiteral(", ID")},
              {}});
     }
-    // Groups: of a category, with the aggregates; of a street, whose letter
-    // cases make one group.
+    // A select of From named by an alias, its columns named through it.
+    g.qualifier = QStringLiteral("t.");
     for (int i = 0; i < 25; ++i) {
         const Sql c = g.condition(false, between(rng, 0, 2));
-        const bool where = chance(rng, 60);
-        const bool having = chance(rng, 30);
-        const bool street = chance(rng, 35);
+        cases.push_back({Statement::Select,
+                         {g.kw("Select") + QStringLiteral(" t.ID ") + g.kw("From") + QStringLiteral(" (Select * From ")
+                              + parcels + QStringLiteral(") t ") + g.kw("Where") + u' ' + c.program,
+                          QStringLiteral("SELECT t.ID FROM (SELECT * FROM rp) t WHERE ") + c.referee},
+                         {}});
+    }
+    g.qualifier.clear();
+    // Groups: of a category, with the aggregates; of a street, whose letter
+    // cases make one group; of a piece of the street's name; Having and
+    // Order By over aggregates, a date among them.
+    g.substrings.insert({1, 2});
+    for (int i = 0; i < 45; ++i) {
+        const Sql c = g.condition(false, between(rng, 0, 2));
+        const bool where = chance(rng, 50);
         const QString w = where ? u' ' + g.kw("Where") + u' ' + c.program : QString();
         const QString rw = where ? QStringLiteral(" WHERE ") + c.referee : QString();
-        const QString h = having ? u' ' + g.kw("Having") + QStringLiteral(" Count(*) > 2") : QString();
-        const QString rh = having ? QStringLiteral(" HAVING COUNT(*) > 2") : QString();
-        if (street)
+        QString h, rh;
+        if (chance(rng, 60)) {
+            const QDate d = g.someDate();
+            const QString iso = sqlText(d.toString(Qt::ISODate));
+            switch (between(rng, 0, 6)) {
+            case 0:
+                h = QStringLiteral("Count(*) > 2");
+                rh = QStringLiteral("COUNT(*) > 2");
+                break;
+            case 1:
+                h = QStringLiteral("Max(DATEREG) >= ") + g.typedDateLiteral(d);
+                rh = QStringLiteral("MAX(DATEREG) >= ") + iso;
+                break;
+            case 2:
+                h = g.typedDateLiteral(d) + QStringLiteral(" > Min(DATEREG)");
+                rh = iso + QStringLiteral(" > MIN(DATEREG)");
+                break;
+            case 3:
+                h = QStringLiteral("(Max(DATEREG)) Between ") + g.typedDateLiteral(d) + QStringLiteral(" And ")
+                    + g.typedDateLiteral(d.addDays(900));
+                rh = QStringLiteral("MAX(DATEREG) BETWEEN ") + iso + QStringLiteral(" AND ")
+                    + sqlText(d.addDays(900).toString(Qt::ISODate));
+                break;
+            case 4:
+                h = QStringLiteral("Count(Distinct NAME) > 1");
+                rh = QStringLiteral("COUNT(DISTINCT r_NAME) > 1");
+                break;
+            case 5: {
+                const QString lit = g.typedText(QString::fromUtf8(pick(rng, kNames)));
+                h = QStringLiteral("Max(NAME) >= ") + lit;
+                rh = QStringLiteral("MAX(r_NAME) >= ") + g.rank(lit);
+                break;
+            }
+            default: {
+                const QString lit = g.typedText(QString::fromUtf8(pick(rng, kNames)).left(1));
+                h = QStringLiteral("Min(Upper(NAME)) < ") + lit;
+                rh = QStringLiteral("MIN((SELECT r FROM coll WHERE txt = f_NAME)) < ") + g.rank(lit);
+                break;
+            }
+            }
+            h = u' ' + g.kw("Having") + u' ' + h;
+            rh = QStringLiteral(" HAVING ") + rh;
+        }
+        const bool byDate = chance(rng, 30);
+        switch (between(rng, 0, 3)) {
+        case 0:
             cases.push_back({Statement::Select,
-                             {QStringLiteral("Select Upper(STREET), Count(*), Sum(PRICE) From ") + parcels + w
-                                  + QStringLiteral(" Group By STREET") + h + QStringLiteral(" Order By STREET"),
-                              QStringLiteral("SELECT f_STREET, COUNT(*), SUM(PRICE) FROM rp") + rw
-                                  + QStringLiteral(" GROUP BY r_STREET") + rh + QStringLiteral(" ORDER BY r_STREET")},
+                             {QStringLiteral("Select Upper(STREET), Count(*), Sum(PRICE), Max(DATEREG) From ") + parcels
+                                  + w + QStringLiteral(" Group By STREET") + h
+                                  + (byDate ? QStringLiteral(" Order By Max(DATEREG) Desc, STREET")
+                                            : QStringLiteral(" Order By STREET")),
+                              QStringLiteral("SELECT f_STREET, COUNT(*), SUM(PRICE), MAX(DATEREG) FROM rp") + rw
+                                  + QStringLiteral(" GROUP BY r_STREET") + rh
+                                  + (byDate ? QStringLiteral(" ORDER BY MAX(DATEREG) DESC, r_STREET")
+                                            : QStringLiteral(" ORDER BY r_STREET"))},
                              {}});
-        else
+            break;
+        case 1:
+            cases.push_back({Statement::Select,
+                             {QStringLiteral("Select Upper(SUBSTRING(STREET From 1 For 3)), Count(*), Min(DATEREG) From ")
+                                  + parcels + w + QStringLiteral(" Group By SUBSTRING(STREET From 1 For 3)") + h
+                                  + QStringLiteral(" Order By SUBSTRING(STREET From 1 For 3)"),
+                              QStringLiteral("SELECT (SELECT f FROM coll WHERE txt = substr(STREET, 1, 3)), COUNT(*), "
+                                             "MIN(DATEREG) FROM rp")
+                                  + rw + QStringLiteral(" GROUP BY (SELECT r FROM coll WHERE txt = substr(STREET, 1, 3))")
+                                  + rh + QStringLiteral(" ORDER BY (SELECT r FROM coll WHERE txt = substr(STREET, 1, 3))")},
+                             {}});
+            break;
+        case 2:
+            cases.push_back({Statement::Select,
+                             {QStringLiteral("Select Lower(SUBSTRING(NAME From 1 For 2)) As k, Count(*), "
+                                             "Count(Distinct STREET) From ")
+                                  + parcels + w + QStringLiteral(" Group By k") + h + QStringLiteral(" Order By k Desc"),
+                              QStringLiteral("SELECT (SELECT l FROM coll WHERE txt = substr(NAME, 1, 2)), COUNT(*), "
+                                             "COUNT(DISTINCT r_STREET) FROM rp")
+                                  + rw + QStringLiteral(" GROUP BY (SELECT r FROM coll WHERE txt = substr(NAME, 1, 2))")
+                                  + rh + QStringLiteral(" ORDER BY (SELECT r FROM coll WHERE txt = substr(NAME, 1, 2)) DESC")},
+                             {}});
+            break;
+        default:
             cases.push_back(
                 {Statement::Select,
                  {QStringLiteral("Select CAT, Count(*), Sum(AREA), Min(DATEREG), Max(PRICE), Avg(AREA), Count(PRICE) "
                                  "From ")
-                      + parcels + w + QStringLiteral(" Group By CAT") + h + QStringLiteral(" Order By CAT"),
+                      + parcels + w + QStringLiteral(" Group By CAT") + h
+                      + (byDate ? QStringLiteral(" Order By Min(DATEREG), CAT") : QStringLiteral(" Order By CAT")),
                   QStringLiteral("SELECT CAT, COUNT(*), SUM(AREA), MIN(DATEREG), MAX(PRICE), AVG(AREA), COUNT(PRICE) "
                                  "FROM rp")
-                      + rw + QStringLiteral(" GROUP BY r_CAT") + rh + QStringLiteral(" ORDER BY r_CAT")},
+                      + rw + QStringLiteral(" GROUP BY r_CAT") + rh
+                      + (byDate ? QStringLiteral(" ORDER BY MIN(DATEREG), r_CAT") : QStringLiteral(" ORDER BY r_CAT"))},
                  {}});
+            break;
+        }
+    }
+    // Distinct values counted: of texts (one whatever their letter case), of
+    // what functions make of them, of dates.
+    for (int i = 0; i < 10; ++i) {
+        const Sql c = g.condition(false, between(rng, 0, 2));
+        const bool where = chance(rng, 60);
+        cases.push_back({Statement::Select,
+                         {QStringLiteral("Select Count(*), Count(Distinct NAME), Count(Distinct Upper(STREET)), "
+                                         "Count(Distinct DATEREG), Count(Distinct SUBSTRING(CAT From 1 For 2)) From ")
+                              + parcels + (where ? u' ' + g.kw("Where") + u' ' + c.program : QString()),
+                          QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT r_NAME), COUNT(DISTINCT (SELECT r FROM coll "
+                                         "WHERE txt = f_STREET)), COUNT(DISTINCT DATEREG), COUNT(DISTINCT (SELECT r FROM "
+                                         "coll WHERE txt = substr(CAT, 1, 2))) FROM rp")
+                              + (where ? QStringLiteral(" WHERE ") + c.referee : QString())},
+                         {}});
+    }
+    // Joins on a text key: the parcels with the streets' table (no .cpg),
+    // whose names are written in other letter cases.
+    const QString streets = QStringLiteral("\"ulicy.dbf\"");
+    for (int i = 0; i < 25; ++i) {
+        g.parcelsOnly = true;
+        const Sql c = g.condition(true, between(rng, 0, 2));
+        g.parcelsOnly = false;
+        static const std::pair<const char *, const char *> keys[] = {
+            {"p.STREET = u.NAME", "p.r_STREET = u.r_NAME"},
+            {"u.NAME = p.STREET", "p.r_STREET = u.r_NAME"},
+            {"Upper(p.STREET) = u.NAME", "p.r_STREET = u.r_NAME"},
+            {"Lower(u.NAME) = Upper(p.STREET)", "p.r_STREET = u.r_NAME"}};
+        const auto &[key, refereeKey] = pick(rng, keys);
+        const QString k = QString::fromUtf8(key), rk = QString::fromUtf8(refereeKey);
+        QString from, rfrom;
+        switch (between(rng, 0, 3)) {
+        case 0:
+            from = parcels + QStringLiteral(" p, ") + streets + QStringLiteral(" u Where ") + k + QStringLiteral(" And (")
+                + c.program + u')';
+            rfrom = QStringLiteral("rp p, ru u WHERE ") + rk + QStringLiteral(" AND (") + c.referee + u')';
+            break;
+        case 1:
+            from = parcels + QStringLiteral(" p Join ") + streets + QStringLiteral(" u On ") + k
+                + QStringLiteral(" Where ") + c.program;
+            rfrom = QStringLiteral("rp p JOIN ru u ON ") + rk + QStringLiteral(" WHERE ") + c.referee;
+            break;
+        case 2:
+            from = parcels + QStringLiteral(" p Left Join ") + streets + QStringLiteral(" u On ") + k
+                + QStringLiteral(" Where ") + c.program;
+            rfrom = QStringLiteral("rp p LEFT JOIN ru u ON ") + rk + QStringLiteral(" WHERE ") + c.referee;
+            break;
+        default:
+            cases.push_back({Statement::Select,
+                             {QStringLiteral("Select Upper(u.RAION), Count(*), Sum(p.AREA), Max(p.DATEREG) From ")
+                                  + parcels + QStringLiteral(" p Join ") + streets + QStringLiteral(" u On ") + k
+                                  + QStringLiteral(" Group By u.RAION Order By u.RAION"),
+                              QStringLiteral("SELECT u.f_RAION, COUNT(*), SUM(p.AREA), MAX(p.DATEREG) FROM rp p JOIN ru u "
+                                             "ON ")
+                                  + rk + QStringLiteral(" GROUP BY u.r_RAION ORDER BY u.r_RAION")},
+                             {}});
+            continue;
+        }
+        cases.push_back({Statement::Select,
+                         {QStringLiteral("Select p.ID, Upper(u.NAME), Upper(u.RAION), u.DLINA From ") + from
+                              + QStringLiteral(" Order By p.ID, u.DLINA, u.RAION, u.NAME"),
+                          QStringLiteral("SELECT p.ID, u.f_NAME, u.f_RAION, u.DLINA FROM ") + rfrom
+                              + QStringLiteral(" ORDER BY p.ID, u.DLINA, u.r_RAION, u.r_NAME")},
+                         {}});
     }
     // Joins of the parcels with their owners.
     for (int i = 0; i < 40; ++i) {
@@ -594,7 +980,7 @@ std::vector<Case> generate(std::mt19937 &rng, Generator &g)
         }
         if (set.isEmpty() || chance(rng, 50)) {
             const QDate d = g.someDate();
-            set << QStringLiteral("DATEREG = ") + sqlText(Generator::typedDate(d, between(rng, 0, 2)));
+            set << QStringLiteral("DATEREG = ") + g.typedDateLiteral(d);
             rset << QStringLiteral("DATEREG = ") + sqlText(d.toString(Qt::ISODate));
         }
         if (chance(rng, 25)) {
@@ -689,27 +1075,69 @@ QStringList programRows(const TempFolder &dir, const Case &c, const QByteArray &
     return rows;
 }
 
-// The referee's tables, laid out once from what ogr2ogr loaded: the dBase
-// rules and the collation of this system, said here alone.
-QString refereeTables(const std::set<QString> &texts)
+// Each text's rank in the alphabet's order without regard to case, by ICU
+// called from Python (python3-icu): the Ukrainian collation, the common
+// order of the scripts (Latin first), texts that compare equal one rank.
+std::map<QString, int> icuRanks(const QString &python, const std::set<QString> &texts, QString &errors)
 {
-    QCollator collator{QLocale(QLocale::Ukrainian, QLocale::Ukraine)};
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::vector<QString> sorted(texts.begin(), texts.end());
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [&](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
-    QString s = QStringLiteral("CREATE TABLE coll(txt TEXT PRIMARY KEY, r INTEGER, f TEXT);\n");
-    int rank = 0;
-    for (size_t i = 0; i < sorted.size(); ++i) {
-        if (i > 0 && collator.compare(sorted[i - 1], sorted[i]) != 0)
-            ++rank;
-        s += QStringLiteral("INSERT INTO coll VALUES(") + sqlText(sorted[i]) + u',' + QString::number(rank) + u','
-            + sqlText(sorted[i].toUpper()) + QStringLiteral(");\n");
+    static const char *const script = R"(
+import icu, json, sys
+texts = json.load(open(sys.argv[1], encoding='utf-8'))
+c = icu.Collator.createInstance(icu.Locale('uk@colReorder=latn'))
+c.setStrength(icu.Collator.SECONDARY)
+order = sorted(range(len(texts)), key=lambda i: c.getSortKey(texts[i]))
+ranks = [0] * len(texts)
+r = 0
+for n, i in enumerate(order):
+    if n and c.compare(texts[order[n - 1]], texts[i]) != 0:
+        r += 1
+    ranks[i] = r
+print(json.dumps(ranks))
+)";
+    TempFolder dir;
+    QJsonArray list;
+    for (const QString &t : texts)
+        list.append(t);
+    dir.write(QStringLiteral("texts.json"), QJsonDocument(list).toJson());
+    const QByteArray out = run(python, {QStringLiteral("-c"), QString::fromLatin1(script),
+                                        dir.file(QStringLiteral("texts.json"))}, &errors);
+    const QJsonArray ranks = QJsonDocument::fromJson(out).array();
+    std::map<QString, int> byText;
+    int i = 0;
+    for (const QString &t : texts)
+        byText[t] = ranks.at(i++).toInt(-1);
+    return byText;
+}
+
+// The referee's tables, laid out once from what ogr2ogr loaded: the dBase
+// rules and the collation of this system, said here alone. Every text a
+// statement may meet is ranked: the tables', the literals', and what the
+// functions of the statements make of them.
+QString refereeTables(const QString &python, const Generator &g, QString &errors)
+{
+    std::set<QString> texts = g.texts;
+    texts.insert(QString());
+    const std::set<QString> typed = texts;
+    for (const QString &t : typed) {
+        texts.insert(t.toUpper());
+        texts.insert(t.toLower());
+        for (const auto &[from, count] : g.substrings)
+            texts.insert(t.mid(from - 1, count));
     }
+    if (g.joinedTexts)
+        for (const char *cat : kCats)
+            for (const char *name : kNames)
+                if (*cat && *name)
+                    texts.insert(QString::fromUtf8(cat) + u'/' + QString::fromUtf8(name));
+    const std::map<QString, int> ranks = icuRanks(python, texts, errors);
+    QString s = QStringLiteral("CREATE TABLE coll(txt TEXT PRIMARY KEY, r INTEGER, f TEXT, l TEXT);\n");
+    for (const auto &[text, rank] : ranks)
+        s += QStringLiteral("INSERT INTO coll VALUES(") + sqlText(text) + u',' + QString::number(rank) + u','
+            + sqlText(text.toUpper()) + u',' + sqlText(text.toLower()) + QStringLiteral(");\n");
     auto text = [](const char *c) {
         const QString n = QString::fromLatin1(c);
         return QStringLiteral("NULLIF(%1, '') AS %1, (SELECT r FROM coll WHERE txt = %1) AS r_%1, "
-                              "(SELECT f FROM coll WHERE txt = %1) AS f_%1")
+                              "(SELECT f FROM coll WHERE txt = %1) AS f_%1, (SELECT l FROM coll WHERE txt = %1) AS l_%1")
             .arg(n);
     };
     // A text reads as a number when it is a sign, digits and one decimal
@@ -726,6 +1154,8 @@ QString refereeTables(const std::set<QString> &texts)
              .arg(text("NAME"), text("STREET"), text("HOUSE"), number, text("CAT"));
     s += QStringLiteral("CREATE TABLE ro AS SELECT OID, PID, %1, SHARE FROM owners ORDER BY ogc_fid;\n")
              .arg(text("OWNER"));
+    s += QStringLiteral("CREATE TABLE ru AS SELECT %1, %2, DLINA FROM ulicy ORDER BY ogc_fid;\n")
+             .arg(text("NAME"), text("RAION"));
     return s;
 }
 
@@ -770,10 +1200,11 @@ TEST(SqlReferee, GeneratedStatementsGiveTheRowsSqliteGivesOverGdalsReading)
     const QString sqlite3 = program(QStringLiteral("sqlite3"));
     if (ogr2ogr.isEmpty() || sqlite3.isEmpty())
         GTEST_SKIP() << "ogr2ogr (gdal-bin) or sqlite3 is not installed";
-    QCollator icu{QLocale(QLocale::Ukrainian, QLocale::Ukraine)};
-    icu.setCaseSensitivity(Qt::CaseInsensitive);
-    if (!(icu.compare(QStringLiteral("ё"), QStringLiteral("ж")) < 0 && icu.compare(QStringLiteral("Ґ"), QStringLiteral("ґ")) == 0))
-        GTEST_SKIP() << "Qt's collation is not ICU's here";
+    const QString python = pythonWith(QStringLiteral("icu"));
+    if (python.isEmpty())
+        GTEST_SKIP() << "python3-icu is not installed";
+    if (!platform::collationAvailable())
+        GTEST_SKIP() << "the program finds no collation data here";
 
     std::mt19937 rng(20240315);
     const Tables tables(rng);
@@ -789,15 +1220,26 @@ TEST(SqlReferee, GeneratedStatementsGiveTheRowsSqliteGivesOverGdalsReading)
     for (const Owner &o : tables.owners)
         if (!o.owner.isEmpty())
             g.texts.insert(o.owner);
+    for (const Street &st : tables.streets)
+        for (const QString &t : {st.name, st.district})
+            if (!t.isEmpty())
+                g.texts.insert(t);
     const std::vector<Case> cases = generate(rng, g);
 
     // GDAL reads the folder's tables into the referee's database.
     TempFolder refereeDir;
     const QString database = refereeDir.file(QStringLiteral("referee.sqlite"));
     QString errors;
-    ASSERT_FALSE(run(ogr2ogr, {QStringLiteral("-f"), QStringLiteral("SQLite"), database, dir.path()}, &errors).isNull())
+    // The tables are all of the Windows Cyrillic code page, the streets'
+    // without a word of it.
+    ASSERT_FALSE(run(ogr2ogr, {QStringLiteral("-f"), QStringLiteral("SQLite"), QStringLiteral("-oo"),
+                               QStringLiteral("ENCODING=CP1251"), database, dir.path()},
+                     &errors)
+                     .isNull())
         << errors.toStdString();
-    const std::vector<QStringList> expected = refereeRows(sqlite3, database, refereeTables(g.texts), cases, errors);
+    const QString tableScript = refereeTables(python, g, errors);
+    ASSERT_TRUE(errors.isEmpty()) << "python3-icu: " << errors.toStdString();
+    const std::vector<QStringList> expected = refereeRows(sqlite3, database, tableScript, cases, errors);
 
     int failures = 0;
     for (size_t i = 0; i < cases.size() && failures < 10; ++i) {

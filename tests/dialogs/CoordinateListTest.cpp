@@ -7,6 +7,7 @@
 #include "dialogs/MapWindowHost.h"
 #include "geodesy/LayerProjection.h"
 #include "platform/Environment.h"
+#include "support/GdalTools.h"
 #include "support/ScriptedAnswers.h"
 
 #include <QApplication>
@@ -97,10 +98,12 @@ TEST(CoordinateList, EditChangesAVertexThroughTheJournal)
     EXPECT_EQ(list.Hint, QStringLiteral("Ok"));
     EXPECT_NE(p.object(p.parcels, 0).JrnOffset, 0);
     EXPECT_TRUE(p.layer(p.parcels).ObjectsModified);
+    // (The ring now runs counter-clockwise over its far western vertex: it
+    // is kept turned clockwise, from the same first corner.)
     TShpObject edited = p.read(0);
     ASSERT_EQ(edited.Parts.size(), 1u);
     EXPECT_EQ(edited.Parts[0].Points[2].X, 1015);
-    EXPECT_EQ(edited.Parts[0].Points[3].X, 0);
+    EXPECT_EQ(edited.Parts[0].Points[1].X, 0);
     EXPECT_EQ(edited.XMin, 0);
     EXPECT_EQ(edited.XMax, 1015);
     EXPECT_EQ(edited.YMin, 2000);
@@ -117,7 +120,7 @@ TEST(CoordinateList, EditChangesAVertexThroughTheJournal)
     if (ogrinfo.isEmpty())
         GTEST_SKIP() << "ogrinfo is not installed (gdal-bin)";
     const QString out = ogrinfoListing(ogrinfo, p.dir.file(QStringLiteral("parcels.shp")));
-    EXPECT_TRUE(out.contains(QStringLiteral("POLYGON ((1000 2000,1000 2010,1015 2010,0 2000,1000 2000))")))
+    EXPECT_TRUE(out.contains(QStringLiteral("POLYGON ((1000 2000,0 2000,1015 2010,1000 2010,1000 2000))")))
         << out.toStdString();
 }
 
@@ -333,4 +336,235 @@ TEST(CoordinateList, Screenshot)
     EXPECT_GT(inkIn(1, 1), 10) << "no text drawn where the grid shows 2010";
     EXPECT_EQ(inkIn(6, 1), 0) << "ink in a row past the last vertex";
     list.hide();
+}
+
+// A ring's first corner is stored twice, in row 1 and in its closing row: a
+// correction typed into either row is the corner's, and the ring is kept
+// closed at the new corner, as GDAL and GEOS read it.
+TEST(CoordinateList, ACorrectedFirstRowMovesTheCornerTheRingIsClosedAt)
+{
+    for (const int row : {0, 4}) {
+        SCOPED_TRACE(row);
+        ListProject p;
+        p.map.AppendSelectionEntry(p.parcels, 0, TMapExtent{1000, 2000, 1010, 2010});
+        TNewMapPoint list;
+        list.setMapWindow(p.host);
+        list.Hint = QStringLiteral("Edit");
+        list.FormShow();
+        // The south-west corner 3 m south and 2 m west.
+        list.SetVertex(row, QStringLiteral("1997"), QStringLiteral("998"));
+        {
+            ScriptedAnswers answers;
+            answers.reply(platform::mrYes);
+            list.WriteBack();
+        }
+        const TShpObject edited = p.read(0);
+        ASSERT_EQ(edited.Parts.size(), 1u);
+        const std::vector<TShpPoint> &ring = edited.Parts[0].Points;
+        ASSERT_EQ(ring.size(), 5u);
+        for (const size_t k : {size_t(0), size_t(4)}) {
+            EXPECT_EQ(ring[k].X, 998) << k;
+            EXPECT_EQ(ring[k].Y, 1997) << k;
+        }
+        ASSERT_TRUE(p.map.Store().SaveLayer(p.parcels));
+        if (!testsupport::haveShapely())
+            GTEST_SKIP() << "python3-gdal or python3-shapely is not installed";
+        const std::vector<testsupport::RingVerdict> v =
+            testsupport::ringVerdicts(p.dir.file(QStringLiteral("parcels.shp")));
+        ASSERT_EQ(v.size(), 1u);
+        EXPECT_TRUE(v[0].closed);
+        EXPECT_TRUE(v[0].oriented);
+        EXPECT_TRUE(v[0].valid) << v[0].reason.toStdString();
+        // The square less the strip the corner left: 10 x 10 + the
+        // triangles west (2 x 10 / 2) and south (3 x 10 / 2).
+        EXPECT_NEAR(v[0].area, 100 + 10 + 15, 1e-9);
+    }
+}
+
+// A parcel another program left with its outer ring open (no closing point)
+// and an enclave: the list shows each ring closed, so that the rows of the
+// enclave stay a ring of their own; kept with "Да" as shown, and with its
+// first corner corrected, the parcel keeps both rings, closed.
+TEST(CoordinateList, ARingLeftOpenIsListedClosedAndTheRingsStayApart)
+{
+    using fixtures::Pt;
+    for (const bool corrected : {false, true}) {
+        SCOPED_TRACE(corrected);
+        ListProject p;
+        const std::vector<Pt> points = {{1020, 2000}, {1020, 2020}, {1040, 2020}, {1040, 2000},
+                                        {1025, 2005}, {1035, 2005}, {1035, 2015}, {1025, 2015}, {1025, 2005}};
+        const int l = p.addLayer(QStringLiteral("enclave"), 5,
+                                 {fixtures::polyContent(5, {1020, 2000, 1040, 2020}, {0, 4}, points)});
+        p.map.Store().Project().ActiveLayer = l;
+        p.select(l, 0);
+        TNewMapPoint list;
+        list.setMapWindow(p.host);
+        list.Hint = QStringLiteral("Edit");
+        list.FormShow();
+        // Row 5 closes the outer ring; the enclave follows.
+        EXPECT_EQ(cell(list, 4, 1), QStringLiteral("2000"));
+        EXPECT_EQ(cell(list, 4, 2), QStringLiteral("1020"));
+        EXPECT_EQ(cell(list, 5, 2), QStringLiteral("1025"));
+        EXPECT_EQ(cell(list, 10, 1), QString());
+        if (corrected)
+            list.SetVertex(0, QStringLiteral("1998"), QStringLiteral("1018"));
+        {
+            ScriptedAnswers answers;
+            answers.reply(platform::mrYes);
+            list.WriteBack();
+        }
+        TShpObject shape;
+        p.map.ReadObject(l, 0, shape);
+        ASSERT_EQ(shape.Parts.size(), 2u);
+        const double x0 = corrected ? 1018 : 1020, y0 = corrected ? 1998 : 2000;
+        const std::vector<std::pair<double, double>> outer = {
+            {x0, y0}, {1020, 2020}, {1040, 2020}, {1040, 2000}, {x0, y0}};
+        std::vector<std::pair<double, double>> got;
+        for (const TShpPoint &q : shape.Parts[0].Points)
+            got.emplace_back(q.X, q.Y);
+        EXPECT_EQ(got, outer);
+        EXPECT_EQ(shape.Parts[1].Points.size(), 5u);
+        ASSERT_TRUE(p.map.Store().SaveLayer(l));
+        if (!testsupport::haveShapely())
+            GTEST_SKIP() << "python3-gdal or python3-shapely is not installed";
+        const std::vector<testsupport::RingVerdict> v = testsupport::ringVerdicts(p.dir.file(QStringLiteral("enclave.shp")));
+        ASSERT_EQ(v.size(), 1u);
+        EXPECT_TRUE(v[0].closed && v[0].oriented && v[0].valid) << v[0].reason.toStdString();
+        // 20 x 20 (with the corner's strips: 2 x 20 / 2 west, 2 x 20 / 2
+        // south) less the 10 x 10 enclave.
+        EXPECT_NEAR(v[0].area, corrected ? 400 + 20 + 20 - 100 : 300, 1e-9);
+    }
+}
+
+// Rows corrected so that the ring keeps two corners, or three on one line,
+// are refused with a word: the parcel keeps its outline and nothing is
+// journalled (a save would refuse the layer over it).
+TEST(CoordinateList, ARingLeftWithoutAreaIsRefused)
+{
+    struct Case {
+        const char *name;
+        std::vector<std::pair<const char *, const char *>> rows;   // X (northing), Y
+        const char *said;
+    };
+    const std::vector<Case> cases = {
+        {"the third row made the first", {{"2000", "1000"}, {"2010", "1000"}, {"2000", "1000"}},
+         "Координаты не сохранены: контур из менее чем трёх вершин."},
+        {"three corners on one line", {{"2000", "1000"}, {"2005", "1000"}, {"2010", "1000"}},
+         "Координаты не сохранены: контур без площади (его вершины на одной прямой)."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ListProject p;
+        p.map.AppendSelectionEntry(p.parcels, 0, TMapExtent{1000, 2000, 1010, 2010});
+        const TShpObject before = p.read(0);
+        TNewMapPoint list;
+        list.setMapWindow(p.host);
+        list.Hint = QStringLiteral("Edit");
+        list.FormShow();
+        for (int r = 0; r < 5; ++r)
+            list.SetVertex(r, QString(), QString());
+        for (size_t r = 0; r < c.rows.size(); ++r)
+            list.SetVertex(static_cast<int>(r), QString::fromUtf8(c.rows[r].first), QString::fromUtf8(c.rows[r].second));
+        {
+            ScriptedAnswers answers;
+            answers.reply(platform::mrYes);
+            answers.reply(platform::mrOk);
+            list.WriteBack();
+            ASSERT_EQ(answers.messages().size(), 2u);
+            EXPECT_EQ(answers.messages()[1].text, QString::fromUtf8(c.said));
+        }
+        EXPECT_NE(list.Hint, QStringLiteral("Ok"));
+        EXPECT_EQ(p.object(p.parcels, 0).JrnOffset, 0);
+        const TShpObject after = p.read(0);
+        ASSERT_EQ(after.Parts.size(), before.Parts.size());
+        ASSERT_EQ(after.Parts[0].Points.size(), before.Parts[0].Points.size());
+        for (size_t k = 0; k < after.Parts[0].Points.size(); ++k) {
+            EXPECT_EQ(after.Parts[0].Points[k].X, before.Parts[0].Points[k].X) << k;
+            EXPECT_EQ(after.Parts[0].Points[k].Y, before.Parts[0].Points[k].Y) << k;
+        }
+    }
+}
+
+// Each row typed into the list of a point layer is a point of its own
+// (the box's lower-left corner was stored, a place nobody gave).
+TEST(CoordinateList, EachRowOfAPointLayerIsAPoint)
+{
+    ListProject p;
+    const int points = p.addLayer(QStringLiteral("points"), 1, {});
+    p.map.Store().Project().ActiveLayer = points;
+    TNewMapPoint list;
+    list.setMapWindow(p.host);
+    list.Hint = QStringLiteral("New");
+    list.FormShow();
+    const double typed[][2] = {{6005, 2301}, {6010, 2305}, {6012, 2303.5}, {6020, 2302}};
+    for (int r = 0; r < 4; ++r)
+        list.SetVertex(r, QString::number(typed[r][0]), QString::number(typed[r][1]));
+    {
+        ScriptedAnswers answers;
+        answers.reply(platform::mrYes);
+        list.WriteBack();
+    }
+    ASSERT_EQ(p.layer(points).Objects.size(), 4u);
+    for (int r = 0; r < 4; ++r) {
+        TShpObject point;
+        p.map.ReadObject(points, r, point);
+        ASSERT_EQ(point.Parts.size(), 1u);
+        EXPECT_EQ(point.Parts[0].Points[0].X, typed[r][1]) << r;
+        EXPECT_EQ(point.Parts[0].Points[0].Y, typed[r][0]) << r;
+    }
+    // One point alone is a point too.
+    list.Hint = QStringLiteral("New");
+    list.FormShow();
+    list.SetVertex(0, QStringLiteral("6030"), QStringLiteral("2330"));
+    ScriptedAnswers answers;
+    answers.reply(platform::mrYes);
+    list.WriteBack();
+    EXPECT_EQ(p.layer(points).Objects.size(), 5u);
+    // One undo takes the four back together: they were one command.
+    p.map.Store().UndoCommand();
+    p.map.Store().UndoCommand();
+    for (int r = 0; r < 5; ++r)
+        EXPECT_TRUE(p.object(points, r).Deleted) << r;
+}
+
+// A polygon cut down to two rows in the list is refused by the list; one
+// that reaches the save by another road is refused by the save, which names
+// the object; the layer's files stay as they were.
+TEST(CoordinateList, ARingOfTwoCornersIsNeverSaved)
+{
+    ListProject p;
+    p.map.AppendSelectionEntry(p.parcels, 0, TMapExtent{1000, 2000, 1010, 2010});
+    TNewMapPoint list;
+    list.setMapWindow(p.host);
+    list.Hint = QStringLiteral("Edit");
+    list.FormShow();
+    for (int r = 2; r < 5; ++r)
+        list.SetVertex(r, QString(), QString());
+    {
+        ScriptedAnswers answers;
+        answers.reply(platform::mrYes);
+        answers.reply(platform::mrOk);
+        list.WriteBack();
+        ASSERT_EQ(answers.messages().size(), 2u);
+        EXPECT_EQ(answers.messages()[1].text,
+                  QStringLiteral("Координаты не сохранены: контур из менее чем трёх вершин."));
+    }
+    ASSERT_EQ(p.read(0).Parts.at(0).Points.size(), 5u);
+    // The same ring journalled as an edit that does not judge it.
+    TMapObject &obj = p.object(p.parcels, 0);
+    p.map.ReadObjectInLayerUnits(p.parcels, 0, *obj.Shape);
+    obj.Shape->Parts[0].Points.resize(2);
+    p.layer(p.parcels).ObjectsModified = true;
+    obj.Modified = true;
+    ASSERT_TRUE(
+        p.map.Store().JournalObject(p.parcels, 0, obj.JrnOffset, obj.JrnLength, obj.JrnOffset, obj.JrnLength));
+    ASSERT_EQ(p.read(0).Parts.at(0).Points.size(), 2u);
+    const QByteArray before = p.dir.read(QStringLiteral("parcels.shp"));
+    EXPECT_FALSE(p.map.Store().SaveLayer(p.parcels));
+    const std::vector<mapdata::Notice> said = p.map.Store().Notices().take();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_TRUE(said[0].text.contains(QStringLiteral("у объекта 1 (строка 1 таблицы) контур из менее чем трёх вершин")))
+        << said[0].text.toStdString();
+    EXPECT_EQ(p.dir.read(QStringLiteral("parcels.shp")), before);
+    EXPECT_TRUE(p.layer(p.parcels).ObjectsModified);
 }

@@ -298,36 +298,48 @@ TEST(OpenImage, WorldFilesOfTheNamesGisProgramsWriteArePlaced)
 }
 
 // A world file whose pixels are 1e306 map units places its picture at
-// infinity: named, and nothing placed; beside the picture it was chosen for,
-// the picture is then placed as one without a world file.
-TEST(OpenImage, AWorldFileBeyondAnyMapPlacesNothing)
+// infinity, one whose pixels are 1e-300 places a sheet of no size: named
+// with why, and nothing placed; beside the picture it was chosen for, the
+// picture is then placed as one without a world file.
+TEST(OpenImage, AWorldFileBeyondAnyMapOrOfNoSizePlacesNothing)
 {
-    ImageProject p;
-    KnownSizes sizes{p.map};
-    const int layer = p.addImageLayer(QStringLiteral("sheets"));
-    const QString tif = p.dir.write(QStringLiteral("s.tif"), "I");
-    const QString world = p.dir.write(QStringLiteral("s.tfw"), "1e306\n0\n0\n-1e306\n1000\n2000\n");
-    const QString told = QStringLiteral("Координаты за пределами карты в файле ") + world;
-    {
+    const struct {
+        const char *numbers;
+        QString told; // after the text, the world file's name
+    } cases[] = {
+        {"1e306\n0\n0\n-1e306\n1000\n2000\n", QStringLiteral("Координаты за пределами карты в файле %1")},
+        {"1e-300\n0\n0\n-1e-300\n1300000\n5400000\n",
+         QStringLiteral("Размер пиксела в файле %1 слишком мал: изображение не имело бы размера на карте")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.numbers);
+        ImageProject p;
+        KnownSizes sizes{p.map};
+        const int layer = p.addImageLayer(QStringLiteral("sheets"));
+        const QString tif = p.dir.write(QStringLiteral("s.tif"), "I");
+        const QString world = p.dir.write(QStringLiteral("s.tfw"), c.numbers);
+        const QString told = c.told.arg(world);
+        {
+            ScriptedAnswers answers;
+            reply(answers, platform::mrOk);
+            dialogs::OpenImageFiles(p.host, {world});
+            EXPECT_TRUE(answers.exhausted());
+            ASSERT_EQ(answers.messages().size(), 1u);
+            EXPECT_EQ(answers.messages()[0].text, told);
+            EXPECT_TRUE(p.layer(layer).Objects.empty());
+        }
         ScriptedAnswers answers;
         reply(answers, platform::mrOk);
-        dialogs::OpenImageFiles(p.host, {world});
+        dialog(answers, [](QDialog &d) {
+            d.reject();
+            return d.result();
+        });
+        dialogs::OpenImageFiles(p.host, {tif});
         EXPECT_TRUE(answers.exhausted());
         ASSERT_EQ(answers.messages().size(), 1u);
         EXPECT_EQ(answers.messages()[0].text, told);
         EXPECT_TRUE(p.layer(layer).Objects.empty());
     }
-    ScriptedAnswers answers;
-    reply(answers, platform::mrOk);
-    dialog(answers, [](QDialog &d) {
-        d.reject();
-        return d.result();
-    });
-    dialogs::OpenImageFiles(p.host, {tif});
-    EXPECT_TRUE(answers.exhausted());
-    ASSERT_EQ(answers.messages().size(), 1u);
-    EXPECT_EQ(answers.messages()[0].text, told);
-    EXPECT_TRUE(p.layer(layer).Objects.empty());
 }
 
 TEST(OpenImage, RegistrationFilesOfValuesThatAreNoNumbersPlaceNothing)

@@ -47,6 +47,14 @@ TEST(ObjectSketch, RingsAndLinesAreMeasured)
         {"triangle", pts({{100, 100}, {200, 100}, {100, 200}, {100, 100}}), 5000, 341.4213562373095},
         {"two rings", pts({{0, 0}, {2, 0}, {2, 2}, {0, 0}, {5, 5}, {6, 5}, {6, 6}, {5, 5}}), 2.5, 0},
         {"one point", pts({{3, 4}}), 0, 0},
+        // At coordinates of millions of metres, the area and the sides of
+        // the figures (11 x 17.5 m): products of whole coordinates lost them.
+        {"parcel", pts({{5399927.35, 1299800}, {5399927.35, 1299817.5}, {5399938.35, 1299817.5}, {5399938.35, 1299800},
+                        {5399927.35, 1299800}}), 192.5, 57},
+        {"strip", pts({{5399927.35, 1299800}, {5399927.35, 1299836.45}, {5399928.35, 1299836.45}, {5399928.35, 1299800},
+                       {5399927.35, 1299800}}), 36.45, 74.9},
+        // A ring left open is measured as closed, wherever it lies.
+        {"open triangle", pts({{5399927.35, 1299800}, {5399931.35, 1299800}, {5399931.35, 1299803}}), 6, 0},
     };
     for (const Case &c : cases) {
         Objects o;
@@ -161,6 +169,12 @@ TEST(ObjectSketch, LabelTexts)
     EXPECT_EQ(LengthText(10), dec(QStringLiteral("10.00")));
     EXPECT_EQ(NorthingText(5412345.123456), dec(QStringLiteral("X = 5412345.1235")));
     EXPECT_EQ(EastingText(-3.5), dec(QStringLiteral("Y = -3.5000")));
+    // A half of the last decimal shown goes up, on the figure (0.01925 and
+    // 1.005 are binary 0.019249999..., 1.00499999...).
+    EXPECT_EQ(AreaText(192.5), dec(QStringLiteral("0.0193")));
+    EXPECT_EQ(LengthText(1.005), dec(QStringLiteral("1.01")));
+    EXPECT_EQ(PerimeterText(-0.125), dec(QStringLiteral("P = -0.13 м.")));
+    EXPECT_EQ(NorthingText(5399927.34445), dec(QStringLiteral("X = 5399927.3445")));
 
     SegmentLabels labels;
     EXPECT_TRUE(labels.firstTime(0, 0, 10, 0));

@@ -174,6 +174,74 @@ TEST_F(SearchWindowTest, RequestsCompareDatesAsDates)
     }
 }
 
+// A layer whose search field is a date field: the window's own list offers
+// the dates as the grid shows them, and each, chosen, finds its rows; a date
+// typed in another form, or a piece of one, finds what it names.
+TEST_F(SearchWindowTest, ADateSearchFieldsListOffersWhatItFinds)
+{
+    using namespace dbtest;
+    auto row = [](int id, const char *date) { return record({right(QString::number(id), 9), left(u8(date), 8)}); };
+    dialogtest::writeFile(dir_.file(QStringLiteral("own_parcels.dbf")),
+                          dbfFile({{"ID", 'N', 9, 0}, {"DATEREG", 'D', 8, 0}},
+                                  {row(1, "20210315"), row(2, "20221230"), row(3, ""), row(4, "20200101"),
+                                   row(5, "20221230")}));
+    host_.active = host_.addLayer(QStringLiteral("own_parcels.shp"), u8("Свои участки"), QStringLiteral("DATEREG"),
+                                  QString(), QString());
+    find_->PrepareToShow();
+    ASSERT_TRUE(find_->cbNameObject->isVisibleTo(find_));
+    ASSERT_EQ(find_->cbNameObject->count(), 3);
+    for (int i = 0; i < find_->cbNameObject->count(); ++i) {
+        const QString offered = find_->cbNameObject->itemText(i);
+        find_->cbNameObject->setEditText(offered);
+        ASSERT_GE(find_->MapQuery->recordCount(), 1) << offered.toStdString() << "\n"
+                                                     << find_->MapMemo->toPlainText().toStdString();
+        for (find_->MapQuery->first(); !find_->MapQuery->eof(); find_->MapQuery->next())
+            EXPECT_EQ(find_->MapQuery->fieldByName(u"DATEREG").asString(), offered);
+    }
+    const struct {
+        const char *typed;
+        int rows;
+    } typed[] = {{"30.12.2022", 2}, {"2022-12-30", 2}, {"1.1.2020", 1}, {"12.2022", 2}, {"2021", 1}, {"1999", 0}};
+    for (const auto &t : typed) {
+        find_->cbNameObject->setEditText(u8(t.typed));
+        EXPECT_EQ(find_->MapQuery->recordCount(), t.rows) << t.typed;
+    }
+}
+
+// A number search field's list offers the numbers as the grid writes them,
+// with the system's decimal comma, and each, chosen, finds its rows.
+TEST_F(SearchWindowTest, ANumberSearchFieldsListOffersWhatItFinds)
+{
+    using namespace dbtest;
+    const platform::ScopedService<platform::DecimalSeparator> comma(u',');
+    auto row = [](int id, const char *area) { return record({right(QString::number(id), 9), right(u8(area), 12)}); };
+    dialogtest::writeFile(dir_.file(QStringLiteral("own_parcels.dbf")),
+                          dbfFile({{"ID", 'N', 9, 0}, {"PLOSH", 'N', 12, 2}},
+                                  {row(1, "980.50"), row(2, "1250.00"), row(3, ""), row(4, "1500.25"),
+                                   row(5, "980.50")}));
+    host_.active = host_.addLayer(QStringLiteral("own_parcels.shp"), u8("Свои участки"), QStringLiteral("PLOSH"),
+                                  QString(), QString());
+    find_->PrepareToShow();
+    ASSERT_TRUE(find_->cbNameObject->isVisibleTo(find_));
+    ASSERT_EQ(find_->cbNameObject->count(), 3);
+    for (int i = 0; i < find_->cbNameObject->count(); ++i) {
+        const QString offered = find_->cbNameObject->itemText(i);
+        find_->cbNameObject->setEditText(offered);
+        ASSERT_GE(find_->MapQuery->recordCount(), 1) << offered.toStdString() << "\n"
+                                                     << find_->MapMemo->toPlainText().toStdString();
+        for (find_->MapQuery->first(); !find_->MapQuery->eof(); find_->MapQuery->next())
+            EXPECT_EQ(find_->MapQuery->fieldByName(u"PLOSH").asString(), offered);
+    }
+    const struct {
+        const char *typed;
+        int rows;
+    } typed[] = {{"980,5", 2}, {"980.5", 2}, {"1500,25", 1}, {"0,2", 1}, {"1250", 1}, {"7,5", 0}};
+    for (const auto &t : typed) {
+        find_->cbNameObject->setEditText(u8(t.typed));
+        EXPECT_EQ(find_->MapQuery->recordCount(), t.rows) << t.typed;
+    }
+}
+
 // The search window is made once and kept; it works for the map window that
 // asked for it last and lets go of one that has gone.
 TEST_F(SearchWindowTest, WorksForTheMapWindowGivenLastAndNoneThatHasGone)

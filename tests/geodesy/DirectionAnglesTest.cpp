@@ -96,6 +96,9 @@ TEST(DirectionAngles, TextsOfAnglesAndTheirParts)
         {45, "45", "45", "0", "0"},
         {225.0004, "225", "225", "0", "1,44"},
         {12.3456789, "12,346", "12", "20", "44,44"},
+        // The angles are only shown: a half of the last decimal goes up, on
+        // the figure (12.3445 is binary 12.34449999...).
+        {12.3445, "12,345", "12", "20", "40,2"},
         {-12.5, "-12,5", "-12", "30", "0"},
         // Seconds that round to 60 make a minute, and 60 minutes a degree.
         {0.9999999, "1", "1", "0", "0"},

@@ -168,7 +168,7 @@ TEST(PointTransform, OneProjectionGoesTheWayTheLayersExtentSays)
         const mapdata::UnitsDecision d = t.decideUnits(c.extent);
         EXPECT_EQ(d.units, c.units);
         EXPECT_EQ(d.ambiguous, c.ambiguous);
-        t.setProjected(d.units == TStoredUnits::Metres);
+        t.setUnits(d.units);
         const double tolerance = d.units == TStoredUnits::Metres ? 1e-10 : 1e-4;
         for (const Point &pt : c.points) {
             double x = pt.x, y = pt.y;
@@ -348,7 +348,10 @@ TEST(PointTransform, StoredValuesAreRoundedToTheDigits)
     };
     const Case cases[] = {
         {3, 1234.56789, 1234.568}, {0, 1234.56789, 1234.56789}, {-1, 1234.56789, 1234.56789},
-        {4, 6322259.70784, 6322259.7078}, {2, -0.125, -0.12}, {1, 5540944.25, 5540944.2}, {1, 5540944.35, 5540944.3},
+        // Halves of the decimal figure to the even neighbour (5540944.35 is
+        // binary 5540944.3499999996).
+        {4, 6322259.70784, 6322259.7078}, {2, -0.125, -0.12}, {1, 5540944.25, 5540944.2}, {1, 5540944.35, 5540944.4},
+        {3, 0.0125, 0.012}, {1, 2.25, 2.2}, {1, 3.35, 3.4},
     };
     for (const Case &c : cases) {
         TransformParams p = params(tkShift);
@@ -416,7 +419,7 @@ TEST(PointTransform, EveryRecordTheEditorWritesWorksOrIsNamed)
             QString given = projection == u"utm" ? QStringLiteral("+proj=utm +zone=37 +ellps=") + ellipsoid
                                                  : definition.trimmed();
             ASSERT_TRUE(one.setUp()) << one.error().toStdString();
-            one.setProjected(false);
+            one.setUnits(TStoredUnits::Degrees);
             // One projection is a projection alone: the key takes no part.
             expectAsCs2cs(one, QStringLiteral("+proj=longlat +ellps=") + ellipsoid + QStringLiteral(" +to ") +
                                    QString(given).remove(key),

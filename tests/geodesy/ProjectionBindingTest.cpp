@@ -149,6 +149,38 @@ TEST(ProjectionBinding, DatumShiftsAreLeftOut)
     EXPECT_EQ(forwardDegrees(plain.P, 33, 50).u, forwardDegrees(shifted.P, 33, 50).u);
 }
 
+// Whether metres converted into one system are shown in place through the
+// other: the same system whatever the words, datum keys apart.
+TEST(ProjectionBinding, SameProjectionWhateverTheWords)
+{
+    const QString msk16 = QStringLiteral("+proj=tmerc +ellps=krass +lon_0=49d02E "
+                                         "+towgs84=23.57,-140.95,-79.8,0,-0.35,-0.79,-0.22 +lat_0=0d0N +k=1 "
+                                         "+x_0=1300000 +y_0=-5709414.7");
+    struct Case {
+        QString other;
+        bool same;
+    };
+    const Case cases[] = {
+        {QStringLiteral("+y_0=-5709414.7 +x_0=1300000 +k=1 +lat_0=0d0N +lon_0=49d02E +ellps=krass +proj=tmerc"), true},
+        {QStringLiteral("+proj=tmerc +ellps=krass +lon_0=49.0333333333333 +x_0=1300000 +y_0=-5709414.7"), true},
+        {QStringLiteral("+proj=tmerc +ellps=krass +lon_0=49d02E +x_0=1300000 +y_0=-5709414.7 +towgs84=24,-141,-80"),
+         true},
+        {QStringLiteral("+proj=tmerc +ellps=krass +lon_0=49d02E +x_0=1300000 +y_0=-5709400"), false},
+        {QStringLiteral("+proj=tmerc +ellps=WGS84 +lon_0=49d02E +x_0=1300000 +y_0=-5709414.7"), false},
+        {QStringLiteral("+proj=utm +ellps=WGS84 +lon_0=51d00E +lat_0=0d0N +k=1"), false},
+        {QStringLiteral("+proj=nosuch +ellps=krass"), false},
+        {QString(), false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(sameProjection(msk16, c.other), c.same) << c.other.toStdString();
+    // The catalogue's UTM record, its zone from its meridian, and the zone
+    // as another program writes it.
+    EXPECT_TRUE(sameProjection(QStringLiteral("+proj=utm +ellps=WGS84 +lon_0=51d00E +lat_0=0d0N +k=1"),
+                               QStringLiteral("+proj=utm +zone=39 +datum=WGS84")));
+    EXPECT_FALSE(sameProjection(QStringLiteral("+proj=utm +ellps=WGS84 +lon_0=51d00E"),
+                                QStringLiteral("+proj=utm +zone=38 +ellps=WGS84")));
+}
+
 TEST(ProjectionBinding, GridsAreFoundInTheNadFolderOfTheCurrentFolder)
 {
     testsupport::TempFolder dir;

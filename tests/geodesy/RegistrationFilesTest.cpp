@@ -287,11 +287,13 @@ TEST(RegistrationFiles, AWorldFileNamesTheMiddleOfTheTopLeftPixel)
 // be: a pixel size or an origin that puts a corner at infinity (1e306 times
 // 640 pixels) or beyond 1e9 map units is refused with its message, by the
 // registration form and by the open command alike; numbers that are no
-// numbers and pixels of no size keep their own refusals.
+// numbers and pixels of no size keep their own refusals, and pixels so
+// small that the picture's corners fall together (1e-300) are refused as
+// too small rather than placing a sheet of no size.
 TEST(RegistrationFiles, WorldFilesPlaceNoPictureBeyondAnyMap)
 {
     TempFolder dir;
-    enum Outcome { Placed, Beyond, NoNumber, NoSize };
+    enum Outcome { Placed, Beyond, NoNumber, NoSize, TooSmall };
     const struct {
         const char *name, *text;
         Outcome outcome;
@@ -306,6 +308,8 @@ TEST(RegistrationFiles, WorldFilesPlaceNoPictureBeyondAnyMap)
         {"NaN", "0.5\n0\n0\n-0.5\nNaN\n2000\n", NoNumber},
         {"infinity", "inf\n0\n0\n-0.5\n1000\n2000\n", NoNumber},
         {"pixels of no size", "0\n0\n0\n-0.5\n1000\n2000\n", NoSize},
+        {"pixels of 1e-300", "1e-300\n0\n0\n-1e-300\n1300000\n5400000\n", TooSmall},
+        {"rows of 1e-300", "0.5\n0\n0\n-1e-300\n1300000\n5400000\n", TooSmall},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -326,12 +330,20 @@ TEST(RegistrationFiles, WorldFilesPlaceNoPictureBeyondAnyMap)
             EXPECT_TRUE(form.error.startsWith(badRegistrationMessage(file) + QStringLiteral(": \""))) << form.error.toStdString();
             break;
         case NoSize: EXPECT_EQ(form.error, badRegistrationMessage(file)); break;
+        case TooSmall:
+            EXPECT_EQ(form.error, QStringLiteral("Размер пиксела в файле ") + file +
+                                      QStringLiteral(" слишком мал: изображение не имело бы размера на карте"));
+            break;
         }
-        // The open command: the numbers, then the corners of the picture.
+        // The open command: the numbers, then the corners of the picture,
+        // or why there are none.
         const std::optional<WorldPlacement> world = readWorldPlacement(c.text);
-        EXPECT_EQ(world.has_value(), c.outcome == Placed || c.outcome == Beyond);
-        if (world)
+        EXPECT_EQ(world.has_value(), c.outcome == Placed || c.outcome == Beyond || c.outcome == TooSmall);
+        if (world) {
             EXPECT_EQ(worldFileCorners(*world, 640, 480).has_value(), c.outcome == Placed);
+            if (c.outcome != Placed)
+                EXPECT_EQ(worldPlacementRefusal(file, *world, 640, 480), form.error);
+        }
     }
     // The ordinary file: the picture's corner half a pixel from the middle
     // the file names, 160 by 120 metres of it.

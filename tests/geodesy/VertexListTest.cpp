@@ -29,6 +29,10 @@ TEST(VertexList, ClipboardLineExactAndReadBack)
     platform::ScopedService<platform::DecimalSeparator> point(u'.');
     EXPECT_EQ(formatPointValue(QStringLiteral("12"), QStringLiteral(" K "), 1.5, 2, 1.25),
               QStringLiteral("00012          1.500          2.000      1.250   K"));
+    // A half of the third decimal goes up on the figure, the height's too
+    // (5399927.3445 and 1.0005 are binary 5399927.34449999..., 1.00049999...).
+    EXPECT_EQ(formatPointValue(QStringLiteral("3"), QString(), 5399927.3445, -12.0005, 1.0005),
+              QStringLiteral("00003    5399927.345        -12.001      1.001   "));
 }
 
 TEST(VertexList, ListEndsAtZeroAndRingsMakeParts)

@@ -3,6 +3,9 @@
 
 #include "ExchangeFixtures.h"
 
+#include "support/GdalTools.h"
+
+#include <QFile>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -70,6 +73,17 @@ TEST(BufferZones, ZonesOfPolygonsLinesAndPointsBecomePolygons)
     // Only the last zone stays selected.
     ASSERT_EQ(m.ws.engine.selection.Entries.size(), 1u);
     EXPECT_EQ(m.ws.engine.selection.Entries[0].Index, 2);
+    // The zones of one command are undone and redone together.
+    auto gone = [&] {
+        std::vector<bool> out;
+        for (const TMapObject &obj : m.ws.core.Project().Layers[m.zones].Objects)
+            out.push_back(obj.Deleted);
+        return out;
+    };
+    m.ws.core.UndoCommand();
+    EXPECT_EQ(gone(), (std::vector<bool>{true, true, true}));
+    m.ws.core.RedoCommand();
+    EXPECT_EQ(gone(), (std::vector<bool>{false, false, false}));
 
     // Lines: a band with square ends; the other sign takes the other side.
     m.ws.engine.ClearSelection();
@@ -116,4 +130,47 @@ TEST(BufferZones, ZonesStayFiniteAndArePolygonsInTextLayers)
     const QByteArray text = exchange::recordContent(m.ws.file(QStringLiteral("cosmetic.Shp")), 0);
     EXPECT_EQ(qFromLittleEndian<qint32>(text.constData()), 5);
     EXPECT_EQ(qFromLittleEndian<qint32>(text.constData() + 428), 5);   // points
+}
+
+// The zone of a parcel with an enclave is one polygon: the outer ring grown,
+// the enclave shrunk and still a hole (the enclave was a polygon of its own,
+// laid over a zone filled where the enclave is). An enclave narrower than
+// twice the width is gone from the zone; each part of a parcel of two parts
+// has its own zone. As GEOS's mitred buffer has them.
+TEST(BufferZones, AZoneKeepsTheHolesOfItsPolygon)
+{
+    BufferZonesMap m;
+    // Outer rings clockwise, holes counter-clockwise, as the format keeps them.
+    const int holed = m.ws.addLayer(
+        QStringLiteral("holed"), 5,
+        {poly(5, {{{0, 0}, {0, 20}, {20, 20}, {20, 0}, {0, 0}}, {{5, 5}, {15, 5}, {15, 15}, {5, 15}, {5, 5}}}),
+         poly(5, {{{30, 0}, {30, 10}, {40, 10}, {40, 0}, {30, 0}},
+                  {{34, 4}, {35.5, 4}, {35.5, 5.5}, {34, 5.5}, {34, 4}},
+                  {{50, 0}, {50, 10}, {60, 10}, {60, 0}, {50, 0}}})});
+    m.ws.select(holed, 0);
+    m.ws.select(holed, 1);
+    m.ws.core.BufferPolygons(m.ws.engine.view, m.ws.engine.selection, m.zones, -1);
+    ASSERT_EQ(m.ws.core.Project().Layers[m.zones].Objects.size(), 3u);
+    const std::vector<XY> zone = m.zone(m.zones, 0);
+    ASSERT_EQ(zone.size(), 2u);
+    expectRing({zone[0]}, {{-1, -1}, {-1, 21}, {21, 21}, {21, -1}, {-1, -1}}, "outer ring");
+    expectRing({zone[1]}, {{6, 6}, {14, 6}, {14, 14}, {6, 14}, {6, 6}}, "enclave");
+    expectRing(m.zone(m.zones, 1), {{29, -1}, {29, 11}, {41, 11}, {41, -1}, {29, -1}}, "part with a narrow enclave");
+    expectRing(m.zone(m.zones, 2), {{49, -1}, {49, 11}, {61, 11}, {61, -1}, {49, -1}}, "part apart");
+    if (!testsupport::haveShapely())
+        GTEST_SKIP() << "python3-gdal or python3-shapely is not installed";
+    // (GDAL opens the names it spells itself: the layer's files as "zones.shp".)
+    for (const char *ext : {"shp", "shx", "dbf"})
+        ASSERT_TRUE(QFile::copy(m.ws.dir.file(QStringLiteral("zones.") + QChar::fromLatin1(ext[0]).toUpper() +
+                                              QLatin1String(ext + 1)),
+                                m.ws.dir.file(QStringLiteral("zones-read.") + QLatin1String(ext))));
+    const std::vector<testsupport::RingVerdict> v = testsupport::ringVerdicts(m.ws.dir.file(QStringLiteral("zones-read.shp")));
+    ASSERT_EQ(v.size(), 3u);
+    // shapely: Polygon(outer, [hole]).buffer(1, join_style=2).area
+    const double areas[] = {22 * 22 - 8 * 8, 12 * 12, 12 * 12};
+    for (size_t i = 0; i < v.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(v[i].closed && v[i].oriented && v[i].valid) << v[i].reason.toStdString();
+        EXPECT_NEAR(v[i].area, areas[i], 1e-9);
+    }
 }

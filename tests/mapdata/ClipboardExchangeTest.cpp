@@ -6,9 +6,12 @@
 #include "platform/TextCodec.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 using exchange::poly;
 using exchange::row;
@@ -98,33 +101,58 @@ TEST(ClipboardExchange, MergeMakesOneObjectAndSplitOnePerPart)
     const int roads = ws.addLayer(QStringLiteral("roads"), 3, {poly(3, {line})}, {row("1", "", "Дорога", "")});
     const int target = ws.addLayer(QStringLiteral("target"), 5);
 
-    // A line and a polygon merged into a polygon layer: one object of two
-    // parts, the line's part not closed (both rings turned clockwise), the
-    // first object's attributes.
+    // A line and a polygon into a polygon layer: refused with a word (a line
+    // encloses no area), nothing committed, the selection as it was.
     ws.select(roads, 0);
     ws.select(parcels, 0);
     ws.core.CopyObjectsToClipboard(ws.engine.view, ws.engine.selection);
+    EXPECT_FALSE(ws.core.MergeRefusal(target).isEmpty());
+    ws.core.MergeObjects(ws.engine.view, ws.engine.selection, target);
+    EXPECT_TRUE(ws.core.Project().Layers[target].Objects.empty());
+    EXPECT_EQ(ws.core.Notices().take().size(), 1u);
+    EXPECT_EQ(ws.engine.selection.Entries.size(), 2u);
+
+    // Two polygons that overlap (the square with a hole over the plain one):
+    // one outline, the union, with the first object's attributes; its hole
+    // lies under the plain square and is gone.
+    ws.engine.ClearSelection();
+    ws.select(parcels, 0);
+    ws.select(parcels, 1);
+    ws.core.CopyObjectsToClipboard(ws.engine.view, ws.engine.selection);
+    EXPECT_TRUE(ws.core.MergeRefusal(target).isEmpty());
     ws.core.MergeObjects(ws.engine.view, ws.engine.selection, target);
     ASSERT_EQ(ws.core.Project().Layers[target].Objects.size(), 1u);
     TShpObject merged;
     ws.core.ReadObject(ws.engine.view, target, 0, merged);
-    EXPECT_EQ(exchange::partsOf(merged), (std::vector<XY>{{{0, 0}, {5, 5}, {5, 0}}, outerStored}));
-    EXPECT_EQ(platform::fromCp1251(dbfText(ws, QStringLiteral("target"), 0, 2)), QStringLiteral("Дорога"));
+    ASSERT_EQ(merged.Parts.size(), 1u);
+    XY ring = exchange::partsOf(merged).front();
+    EXPECT_EQ(std::set(ring.begin(), ring.end()), std::set(outerStored.begin(), outerStored.end()));
+    EXPECT_EQ(platform::fromCp1251(dbfText(ws, QStringLiteral("target"), 0, 2)), QStringLiteral("Первый"));
     ASSERT_EQ(ws.engine.selection.Entries.size(), 1u);
     EXPECT_EQ(ws.engine.selection.Entries[0].Index, 0);
+    // A split of it has nothing to split.
+    EXPECT_FALSE(ws.core.SplitRefusal(target).isEmpty());
 
-    // A two-part polygon split: two closed single rings, each with the row,
-    // each an outer ring now.
+    // A polygon with a hole splits into nothing (the hole is its outer
+    // ring's); a polygon of two outer rings into two, each with the row.
     ws.engine.ClearSelection();
     ws.select(parcels, 1);
     ws.core.CopyObjectsToClipboard(ws.engine.view, ws.engine.selection);
+    EXPECT_FALSE(ws.core.SplitRefusal(target).isEmpty());
+    const XY apart = {{200, 100}, {200, 110}, {210, 110}, {210, 100}, {200, 100}};
+    const int twoParts = ws.addLayer(QStringLiteral("twoparts"), 5, {poly(5, {outer, apart})},
+                                     {row("1", "", "Две части", "")});
+    ws.engine.ClearSelection();
+    ws.select(twoParts, 0);
+    ws.core.CopyObjectsToClipboard(ws.engine.view, ws.engine.selection);
+    EXPECT_TRUE(ws.core.SplitRefusal(target).isEmpty());
     ws.core.SplitObjects(ws.engine.view, ws.engine.selection, target);
     ASSERT_EQ(ws.core.Project().Layers[target].Objects.size(), 3u);
     for (int k = 1; k <= 2; ++k) {
         TShpObject piece;
         ws.core.ReadObject(ws.engine.view, target, k, piece);
-        EXPECT_EQ(exchange::partsOf(piece), (std::vector<XY>{k == 1 ? outerStored : inner})) << k;
-        EXPECT_EQ(platform::fromCp1251(dbfText(ws, QStringLiteral("target"), k, 2)), QStringLiteral("Два кольца")) << k;
+        EXPECT_EQ(exchange::partsOf(piece), (std::vector<XY>{k == 1 ? outerStored : apart})) << k;
+        EXPECT_EQ(platform::fromCp1251(dbfText(ws, QStringLiteral("target"), k, 2)), QStringLiteral("Две части")) << k;
         EXPECT_EQ(dbfText(ws, QStringLiteral("target"), k, 0), QByteArray::number(k + 1)) << k;
     }
     ASSERT_EQ(ws.engine.selection.Entries.size(), 2u);
@@ -239,4 +267,48 @@ TEST(ClipboardExchange, ATextLabelPastesWithItsText)
         // The row gets the copied values; the text is no field of it.
         EXPECT_EQ(platform::fromCp1251(dbfText(ws, QStringLiteral("copies"), before, 2)), QStringLiteral("Квартал"));
     }
+}
+
+// A number another program wrote in the exponent form (-1E-11, 1e-6) goes
+// through the block as the same number: split, pasted, merged, every road
+// through the block writes and reads one form.
+TEST(ClipboardExchange, NumbersInTheExponentFormSurviveTheBlock)
+{
+    exchange::Workspace ws;
+    const std::vector<fixtures::DbfField> fields = {{"ID", 'N', 10, 0}, {"VAL", 'N', 19, 11}, {"SMALL", 'F', 19, 11}};
+    auto valueRow = [](const char *id, const char *val, const char *small) {
+        fixtures::DbfRow r;
+        r.values = {QByteArray(id), QByteArray(val), QByteArray(small)};
+        return r;
+    };
+    const XY apart = {{200, 100}, {200, 110}, {210, 110}, {210, 100}, {200, 100}};
+    const int source = ws.addLayer(QStringLiteral("source"), 5, {poly(5, {outer, apart})},
+                                   {valueRow("1", "-1E-11", "1e-6")}, fields);
+    const int target = ws.addLayer(QStringLiteral("target"), 5, {}, {}, fields);
+    ws.select(source, 0);
+    ws.core.CopyObjectsToClipboard(ws.engine.view, ws.engine.selection);
+    // In the block as plain decimals.
+    EXPECT_FALSE(ws.clipboard.text().contains(QRegularExpression(QStringLiteral("\\d[eE][-+]?\\d"))))
+        << ws.clipboard.text().toStdString();
+    ws.core.SplitObjects(ws.engine.view, ws.engine.selection, target);
+    ws.core.PasteObjects(ws.engine.view, ws.engine.selection, target);
+    ws.engine.ClearSelection();
+    ws.select(source, 0);
+    ws.core.CopyObjectsToClipboard(ws.engine.view, ws.engine.selection);
+    ws.core.MergeObjects(ws.engine.view, ws.engine.selection, target);
+    ASSERT_EQ(ws.core.Project().Layers[target].Objects.size(), 4u);
+    const QByteArray dbf = ws.file(QStringLiteral("target.Dbf"));
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_DOUBLE_EQ(fixtures::dbfValue(dbf, fields, k, 1).trimmed().toDouble(), -1e-11) << k;
+        EXPECT_DOUBLE_EQ(fixtures::dbfValue(dbf, fields, k, 2).trimmed().toDouble(), 1e-6) << k;
+    }
+    // Typed in the exponent form into a number field, a value is the same.
+    ws.engine.ClearSelection();
+    ws.clipboard.setText(QStringLiteral("Tolvane Object\r\n\r\nObject=1\r\nType=5\r\nParts=1\r\nPart=1\r\nPoints=4\r\n"
+                                        "0;0\r\n0;1\r\n1;1\r\n1;0\r\nEndPart\r\nFields=2\r\nVAL=-2,5E-3\r\nSMALL=7e+2\r\n"
+                                        "EndFields\r\nEndObject"));
+    ws.core.PasteObjects(ws.engine.view, ws.engine.selection, target);
+    const QByteArray after = ws.file(QStringLiteral("target.Dbf"));
+    EXPECT_DOUBLE_EQ(fixtures::dbfValue(after, fields, 4, 1).trimmed().toDouble(), -0.0025);
+    EXPECT_DOUBLE_EQ(fixtures::dbfValue(after, fields, 4, 2).trimmed().toDouble(), 700);
 }

@@ -65,7 +65,7 @@ TEST(CommitNewObject, OpenRingIntoAnEmptyPolygonLayer)
     EXPECT_EQ(p.core.JournalCount(), 1);
 }
 
-TEST(CommitNewObject, RingsAreClosedOnlyWhenSingleAndOpen)
+TEST(CommitNewObject, EveryOpenRingOfAPolygonIsClosed)
 {
     struct Case {
         const char *name;
@@ -78,8 +78,8 @@ TEST(CommitNewObject, RingsAreClosedOnlyWhenSingleAndOpen)
     // The rings clockwise, as they are stored.
     const std::vector<Case> cases = {
         {"closed ring kept", 5, {{1, 1}, {3, 3}, {3, 1}, {1, 1}}, {}, {{1, 1}, {3, 3}, {3, 1}, {1, 1}}, {0}},
-        {"two open rings kept", 5, {{1, 1}, {3, 3}, {3, 1}, {5, 5}, {6, 6}, {6, 5}}, {0, 3},
-         {{1, 1}, {3, 3}, {3, 1}, {5, 5}, {6, 6}, {6, 5}}, {0, 3}},
+        {"two open rings closed", 5, {{1, 1}, {3, 3}, {3, 1}, {5, 5}, {6, 6}, {6, 5}}, {0, 3},
+         {{1, 1}, {3, 3}, {3, 1}, {1, 1}, {5, 5}, {6, 6}, {6, 5}, {5, 5}}, {0, 4}},
         {"open line kept", 3, {{1, 1}, {3, 1}, {3, 3}}, {}, {{1, 1}, {3, 1}, {3, 3}}, {0}},
         {"polygon M ring closed", 25, {{1, 1}, {3, 3}, {3, 1}}, {}, {{1, 1}, {3, 3}, {3, 1}, {1, 1}}, {0}},
     };
@@ -394,10 +394,11 @@ TEST(CommitNewObject, OuterRingsAreStoredClockwiseAndHolesCounterClockwise)
         {"two parcels side by side, both outer", 5, 0,
          {{{100, 0}, {110, 0}, {110, 10}, {100, 10}, {100, 0}}, outerCcw},
          {{{100, 0}, {100, 10}, {110, 10}, {110, 0}, {100, 0}}, outerCw}},
-        {"a polygon of a text layer", 8, okPolygon, {ccw}, {cw}},
+        {"a polygon of a text layer", 8, okPolygon, {ccw}, {outerCw}},
         {"a line keeps its order", 3, 0, {ccw}, {ccw}},
         {"a line of a text layer keeps its order", 8, okLine, {ccw}, {ccw}},
-        {"a ring without area stays", 5, 0, {{{0, 0}, {10, 0}, {20, 0}}}, {{{0, 0}, {10, 0}, {20, 0}, {0, 0}}}},
+        {"a corner given twice in a row is one corner", 5, 0, {{{0, 0}, {0, 50}, {0, 50}, {80, 50}, {80, 0}}},
+         {outerCw}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -435,6 +436,39 @@ TEST(CommitNewObject, OuterRingsAreStoredClockwiseAndHolesCounterClockwise)
         for (const TShpPoint &pt : back.Parts[0].Points)
             heights.push_back(pt.Z);
         EXPECT_EQ(heights, (std::vector<double>{0, 3, 2, 1, 0}));
+    }
+}
+
+// A figure whose ring has fewer than three corners, or corners on one line,
+// is no parcel: nothing is written to the layer's files, and the user is
+// told which ring (a later save would refuse the layer over it).
+TEST(CommitNewObject, ARingWithoutAreaIsRefusedWithAWord)
+{
+    struct Case {
+        const char *name;
+        std::initializer_list<std::pair<double, double>> points;
+        std::vector<std::int32_t> parts;
+        const char *said;
+    };
+    const std::vector<Case> cases = {
+        {"two corners", {{0, 0}, {10, 0}}, {}, "Полигон не создан: контур из менее чем трёх вершин."},
+        {"three corners on one line", {{0, 0}, {10, 0}, {20, 0}}, {}, "Полигон не создан: контур без площади (его вершины на одной прямой)."},
+        {"a corner clicked three times", {{0, 0}, {10, 0}, {10, 0}, {10, 0}}, {},
+         "Полигон не создан: контур из менее чем трёх вершин."},
+        {"a good ring and a flat second", {{0, 0}, {0, 9}, {9, 9}, {9, 0}, {20, 0}, {30, 0}, {40, 0}}, {0, 4},
+         "Полигон не создан: контур 2 без площади (его вершины на одной прямой)."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EditProject p;
+        const int l = p.addLayer(QStringLiteral("a"), 5);
+        const auto before = editfix::folderState(p.dir.path());
+        editfix::MessageLog messages(p.core);
+        EXPECT_FALSE(p.commit(l, c.points, c.parts));
+        ASSERT_EQ(messages.texts().size(), 1);
+        EXPECT_EQ(messages.texts()[0], u8(c.said));
+        EXPECT_EQ(editfix::folderState(p.dir.path()), before);
+        EXPECT_TRUE(p.core.Project().Layers[0].Objects.empty());
     }
 }
 

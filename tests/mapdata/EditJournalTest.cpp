@@ -579,3 +579,78 @@ TEST(EditJournal, AJournalPlaceBelowOneIsTheLayerFilesVersion)
     EXPECT_FALSE(p.core.StoredBox(l, 0, false));
     EXPECT_FALSE(p.core.Record(l, 0).content().size() > 0);
 }
+
+// One command, one undo: the entries of a bracket (a merge deletes two
+// parcels and commits one), and of a batch, are taken back and redone
+// together; commands before and after stay apart; dropping a saved layer's
+// entries keeps the rest of a command together.
+TEST(EditJournal, OneUndoTakesBackOneWholeCommand)
+{
+    EditProject p;
+    const int parcels = p.addLayer(QStringLiteral("parcels"), 5);
+    const int points = p.addLayer(QStringLiteral("points"), 1);
+    p.commit(parcels, {{0, 0}, {0, 10}, {10, 10}, {10, 0}});
+    p.commit(parcels, {{10, 0}, {10, 10}, {20, 10}, {20, 0}});
+    p.commit(points, {{5, 5}});
+    ASSERT_EQ(p.core.JournalPos(), 3);
+    {
+        const mapdata::JournalCommand merge(p.core);
+        p.remove(parcels, 0);
+        {
+            const mapdata::JournalCommand nested(p.core);
+            p.remove(parcels, 1);
+        }
+        p.commit(parcels, {{0, 0}, {0, 10}, {20, 10}, {20, 0}});
+    }
+    p.change(points, 0, [](TShpObject &s) { shiftX(s, 1); });
+    ASSERT_EQ(p.core.JournalPos(), 7);
+
+    auto alive = [&](int layer, int index) { return !p.object(layer, index).Deleted; };
+    p.core.UndoCommand(); // the point's move alone
+    EXPECT_EQ(p.core.JournalPos(), 6);
+    EXPECT_EQ(firstX(p.core, points, 0), 5);
+    p.core.UndoCommand(); // the merge whole
+    EXPECT_EQ(p.core.JournalPos(), 3);
+    EXPECT_TRUE(alive(parcels, 0));
+    EXPECT_TRUE(alive(parcels, 1));
+    EXPECT_FALSE(alive(parcels, 2));
+    p.core.RedoCommand();
+    EXPECT_EQ(p.core.JournalPos(), 6);
+    EXPECT_FALSE(alive(parcels, 0));
+    EXPECT_FALSE(alive(parcels, 1));
+    EXPECT_TRUE(alive(parcels, 2));
+    p.core.UndoCommand();
+    p.core.UndoCommand(); // the point's commit: commits before stay one by one
+    EXPECT_EQ(p.core.JournalPos(), 2);
+
+    // A batch of one call is one command too.
+    p.core.RedoCommand();
+    p.core.RedoCommand();
+    std::vector<TJournalItem> items;
+    for (int i : {0, 1}) {
+        TMapObject &obj = p.core.Project().Layers[static_cast<size_t>(parcels)].Objects[static_cast<size_t>(i)];
+        p.core.ReadObject(p.engine.view, parcels, i, *obj.Shape);
+        TJournalItem item;
+        item.Layer = parcels;
+        item.Index = i;
+        item.PreviousOffset = item.NewOffset = obj.JrnOffset;
+        item.PreviousLength = item.NewLength = obj.JrnLength;
+        items.push_back(item);
+    }
+    const std::int32_t before = p.core.JournalPos();
+    ASSERT_TRUE(p.core.JournalObjects(items));
+    p.core.UndoCommand();
+    EXPECT_EQ(p.core.JournalPos(), before);
+
+    // The points' layer saved: its entry goes (its move was dropped with
+    // the redo tail the batch overwrote), the merge is still one command.
+    p.core.RedoCommand();
+    const std::int32_t count = p.core.JournalCount();
+    ASSERT_TRUE(p.core.DropLayerJournal(points));
+    EXPECT_EQ(p.core.JournalCount(), count - 1);
+    while (p.core.JournalPos() > 0 && alive(parcels, 2))
+        p.core.UndoCommand();
+    EXPECT_EQ(p.core.JournalPos(), 2);
+    EXPECT_TRUE(alive(parcels, 0));
+    EXPECT_TRUE(alive(parcels, 1));
+}

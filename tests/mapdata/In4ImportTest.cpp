@@ -84,6 +84,12 @@ TEST(In4Import, TwoParcelsBecomeTwoPolygonsWithTheirAttributes)
     ASSERT_EQ(ws.engine.selection.Entries.size(), 1u);
     EXPECT_EQ(ws.engine.selection.Entries[0].Index, 1);
     EXPECT_FALSE(ws.core.NewObject().Drawing);
+
+    // The parcels of the file are undone and redone together.
+    ws.core.UndoCommand();
+    EXPECT_TRUE(L.Objects[0].Deleted && L.Objects[1].Deleted);
+    ws.core.RedoCommand();
+    EXPECT_FALSE(L.Objects[0].Deleted || L.Objects[1].Deleted);
 }
 
 TEST(In4Import, FilesChosenAndFilesRefused)

@@ -2,6 +2,11 @@
 
 #include "mapdata/BufferZones.h"
 #include "mapdata/Measurements.h"
+#include "platform/Environment.h"
+#include "platform/NumberFormat.h"
+
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -49,12 +54,16 @@ TEST(Measure, AreasLengthsAndBoxesOfParts)
         {"clockwise square", {{{0, 0}, {0, 1}, {1, 1}, {1, 0}, {0, 0}}}, 1, 4, 0, 0, 1, 1},
         {"far square", {far}, 100, 40, 100, 200, 110, 210},
         {"square with a hole", {far, holeCw}, 96, 48, 100, 200, 110, 210},
-        {"open ring: no closing step, no closing term", {{{1, 1}, {3, 1}, {3, 2}, {1, 2}}}, 3, 5, 1, 1, 3, 2},
+        // An open ring has no closing step, but is measured as closed, wherever
+        // it lies (as on the ellipsoid).
+        {"open ring", {{{1, 1}, {3, 1}, {3, 2}, {1, 2}}}, 2, 5, 1, 1, 3, 2},
+        {"open triangle far away", {{{5399927.35, 1299800}, {5399931.35, 1299800}, {5399931.35, 1299803}}}, 6, 7,
+         5399927.35, 1299800, 5399931.35, 1299803},
         {"two rings in one part, the step between not counted",
          {{{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}, {5, 5}, {7, 5}, {7, 7}, {5, 7}, {5, 5}}}, 5, 12, 0, 0, 7, 7},
         {"a ring starting at the origin after another", {{{5, 5}, {6, 5}, {6, 6}, {5, 5}, {0, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0}}},
          4.5, 8 + 2 + std::sqrt(2.0), 0, 0, 6, 6},
-        {"a line (its area is not used)", {{{0, 0}, {3, 4}, {3, 10}}}, 15, 11, 0, 0, 3, 10},
+        {"a line (its area is not used)", {{{0, 0}, {3, 4}, {3, 10}}}, 9, 11, 0, 0, 3, 10},
         {"a point", {{{7, 8}}}, 0, 0, 7, 8, 7, 8},
         {"nothing", {}, 0, 0, 0, 0, 0, 0},
     };
@@ -69,6 +78,63 @@ TEST(Measure, AreasLengthsAndBoxesOfParts)
         EXPECT_EQ(m.MinY, c.minY) << c.what;
         EXPECT_EQ(m.MaxX, c.maxX) << c.what;
         EXPECT_EQ(m.MaxY, c.maxY) << c.what;
+    }
+}
+
+// Rings of 3 to 5 corners at coordinates of millions of metres given to the
+// centimetre, each area a half of the last decimal shown (of the m² with two
+// decimals or of the hectares with four), against Python's decimal
+// arithmetic on the coordinates' figures: as the statistics and the captions
+// show the area, a half goes up. In binary, 224 of 20,000 such areas came out
+// a hair below the half (8.6349999999999945 for 8.635 m²) and one unit low.
+TEST(Measure, AreasAtSurveyCoordinatesRoundAsDecimalArithmeticDoes)
+{
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty())
+        GTEST_SKIP() << "python3 is not installed";
+    QProcess p;
+    p.start(python, {QStringLiteral("-c"), QStringLiteral(R"(
+import random
+from decimal import Decimal as D, ROUND_HALF_UP
+random.seed(120)
+n = 0
+while n < 1500:
+    x0, y0 = random.randint(539990000, 540010000), random.randint(129990000, 130010000)
+    pts = [(x0, y0)] + [(x0 + random.randint(-3000, 3000), y0 + random.randint(-3000, 3000))
+                        for _ in range(random.choice([2, 3, 4]))]
+    doubled = sum(a[0] * b[1] - b[0] * a[1] for a, b in zip(pts, pts[1:] + pts[:1]))
+    area = D(abs(doubled)) / 2 / 10000
+    if (area * 10) % 1 != 0 and (area * 1000) % 10 != 5:
+        continue
+    if (area * 10) % 1 == 0 and (area * 10) % 10 != 5:
+        continue
+    n += 1
+    print(' '.join('%s %s' % (D(x) / 100, D(y) / 100) for x, y in pts + pts[:1]), '|',
+          (area / 10000).quantize(D('0.0001'), ROUND_HALF_UP), area.quantize(D('0.01'), ROUND_HALF_UP))
+)")});
+    ASSERT_TRUE(p.waitForFinished(120000) && p.exitCode() == 0) << p.readAllStandardError().toStdString();
+    const QStringList lines = QString::fromLatin1(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1500);
+    const platform::ScopedService<platform::DecimalSeparator> point(u'.');
+    int wrong = 0;
+    for (const QString &line : lines) {
+        const QStringList halves = line.split(u'|');
+        const QStringList c = halves[0].split(u' ', Qt::SkipEmptyParts);
+        const QStringList want = halves[1].split(u' ', Qt::SkipEmptyParts);
+        TShpParts ring;
+        for (qsizetype i = 0; i + 1 < c.size(); i += 2)
+            ring.Points.push_back({c[i].toDouble(), c[i + 1].toDouble()});
+        const double area = measure::measureParts({ring}).Area;
+        const QString shown[] = {platform::formatNumber(QStringLiteral("0.0000"), area / 10000),
+                                 platform::formatNumber(QStringLiteral("0.00"), area),
+                                 platform::floatToStrF(std::fabs(measure::planeRingArea(ring.Points)),
+                                                       platform::FloatForm::Fixed, 15, 2)};
+        if (shown[0] != want[0] || shown[1] != want[1] || shown[2] != want[1]) {
+            ADD_FAILURE() << line.toStdString() << ": " << shown[0].toStdString() << " " << shown[1].toStdString()
+                          << " " << shown[2].toStdString();
+            if (++wrong == 5)
+                break;
+        }
     }
 }
 

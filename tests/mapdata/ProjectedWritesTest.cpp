@@ -171,9 +171,9 @@ TEST(ProjectedWrites, ACommittedFigureIsStoredInTheLayersOwnCoordinates)
         p.core.NewObject().Kind = c.kind;
         ASSERT_TRUE(p.core.CommitNewObject(p.engine.view, p.engine.selection, l, true, true));
 
-        // The figure as it reads back: the ring of a polygon record closed.
+        // The figure as it reads back: the ring of a polygon closed.
         std::vector<Pt> figure = c.figure;
-        if (c.shapeType == 5)
+        if (c.shapeType == 5 || c.kind == okPolygon)
             figure.push_back(figure.front());
         Box mapBox = boxOfPoints(c.figure);
         if (c.kind == okText)

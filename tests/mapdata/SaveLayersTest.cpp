@@ -666,18 +666,20 @@ TEST(SaveLayer, RecordsWithZAndMBlocks)
 {
     // Records keep their Z and M blocks, untouched or edited (an edited one
     // gets the ranges of its values); a Z record in the plain layout gets
-    // zeros; invalid heads are written without parts.
+    // zeros; invalid heads are written without parts. The ring is stored
+    // counter-clockwise: edited, it is turned clockwise as the format keeps
+    // outer rings, each point with its values.
     const Box box{1, 1, 3, 3};
     const std::vector<Pt> ring = {{1, 1}, {3, 1}, {3, 3}, {1, 1}};
-    const std::vector<Pt> moved = {{1, 1}, {4, 1}, {3, 3}, {1, 1}};
+    const std::vector<Pt> moved = {{1, 1}, {3, 3}, {4, 1}, {1, 1}};
     // A block as an edit writes it: the range, then the values (the
-    // fixtures' made-up 777, 778, ...).
+    // fixtures' made-up 777, 778, ...), the two middle points turned.
     auto block = [](qsizetype n) {
         QByteArray b;
         testsupport::putLEDouble(b, 0, 777);
         testsupport::putLEDouble(b, 8, 777.0 + double(n - 1));
         for (qsizetype k = 0; k < n; ++k)
-            testsupport::putLEDouble(b, b.size(), 777.0 + double(k));
+            testsupport::putLEDouble(b, b.size(), 777.0 + double(k == 1 || k == 2 ? 3 - k : k));
         return b;
     };
     auto point = [](std::int32_t type, double x, std::vector<double> values) {
@@ -1192,4 +1194,27 @@ TEST(SaveLayer, AKilledSaveOrNetLeavesTheLayerWholeForTheNextRunsYesAndNo)
                 }
         }
     }
+}
+
+// A ring another program left open (GDAL: "Non closed ring detected") is
+// written closed when the layer is saved for an edit of another object; the
+// records nobody edited keep every other byte.
+TEST(SaveLayer, AnOpenRingIsWrittenClosed)
+{
+    EditProject p;
+    const std::vector<Pt> open = {{1, 1}, {1, 3}, {3, 3}, {3, 1}};
+    const std::vector<Pt> closed = {{1, 1}, {1, 3}, {3, 3}, {3, 1}, {1, 1}};
+    const std::vector<Pt> other = {{5, 5}, {5, 6}, {6, 6}, {5, 5}};
+    const fixtures::Layer f = fixtures::layer(5, {1, 1, 6, 6}, {fixtures::polyContent(5, {1, 1, 3, 3}, {0}, open),
+                                                               fixtures::polyContent(5, {5, 5, 6, 6}, {0}, other)});
+    p.dir.write(QStringLiteral("o.shp"), f.shp);
+    p.dir.write(QStringLiteral("o.shx"), f.shx);
+    p.dir.write(QStringLiteral("o.dbf"), editfix::templateDbf({editfix::row("1", "", "", ""), editfix::row("2", "", "", "")}));
+    const int l = p.openLayer(QStringLiteral("o"));
+    ASSERT_TRUE(p.change(l, 1, [](TShpObject &) {}));
+    ASSERT_TRUE(p.core.SaveLayer(l));
+    EXPECT_EQ(p.read(QStringLiteral("o.shp")),
+              fixtures::layer(5, {1, 1, 6, 6}, {fixtures::polyContent(5, {1, 1, 3, 3}, {0}, closed),
+                                                fixtures::polyContent(5, {5, 5, 6, 6}, {0}, other)})
+                  .shp);
 }

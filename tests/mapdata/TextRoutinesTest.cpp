@@ -5,6 +5,9 @@
 #include "platform/TextCodec.h"
 #include "support/TestFiles.h"
 
+#include <QProcess>
+#include <QStandardPaths>
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -148,13 +151,29 @@ TEST_P(NumberTextRoutines, RoundValue)
         {3.14159, 1, 0, 3.142, "3#142"},
         {2.5, 0, 2, 2.5, "2#50"},
         {3, 0, 2, 3, "3#00"},
-        {0.125, 2, 0, 0.12, "0#12"}, // halves to the even neighbour
+        // halves of the decimal figure to the even neighbour, whatever the
+        // binary value beneath it (0.01925 is 0.019249999..., 1.015
+        // 1.01499999..., 5540944.35 5540944.3499999996)
+        {0.125, 2, 0, 0.12, "0#12"},
+        {-0.125, 2, 0, -0.12, "-0#12"},
         {0.375, 2, 0, 0.38, "0#38"},
-        // only the fraction is rounded: with no decimals a half is always cut
+        {0.0125, 0, 3, 0.012, "0#012"},
+        {0.0135, 0, 3, 0.014, "0#014"},
+        {0.01925, 0, 4, 0.0192, "0#0192"},
+        {-0.01935, 0, 4, -0.0194, "-0#0194"},
+        {1.005, 2, 0, 1, "1#00"},
+        {1.015, 2, 0, 1.02, "1#02"},
+        {5540944.25, 0, 1, 5540944.2, "5540944#2"},
+        {5540944.35, 0, 1, 5540944.4, "5540944#4"},
         {2.5, 0, 0, 2, "2"},
-        {3.5, 0, 0, 3, "3"},
+        {3.5, 0, 0, 4, "4"},
+        {-2.5, 0, 0, -2, "-2"},
+        {0.5, 0, 0, 0, "0"},
+        {1234.5675, 1, 0, 1234.568, "1234#568"},
+        {2.5000001, 0, 0, 3, "3"}, // more than a half
         {3.6, 0, 0, 4, "4"},
         {-2.345, 0, 1, -2.3, "-2#3"},
+        {-2.35, 0, 1, -2.4, "-2#4"},
         {12.3456, 7, 1, 12.3, "12#3"}, // other modes take the given decimals
         // the exponent form is not padded: "1E20#00" would read back as 120
         {1e20, 2, 0, 1e20, "1E20"},
@@ -203,6 +222,47 @@ TEST_P(NumberTextRoutines, TextToFieldValue)
 }
 
 INSTANTIATE_TEST_SUITE_P(Separators, NumberTextRoutines, ::testing::Values(u',', u'.'), separatorName);
+
+// Every area of n.5 m² (n < 20,000) in hectares with four decimals, each a
+// half of the fourth decimal, against Python's decimal arithmetic on the
+// exact figure: as the labels, the statistics and the layer's captions show
+// it (the number formats and the fixed form), half up; as RoundValue stores
+// it, half to the even neighbour. The binary value of m² / 10000
+// (0.019249999... for 192.5 m²) put 9,686 of them one unit low.
+TEST(TextRoutines, HalvesOfEveryAreaRoundAsDecimalArithmeticDoes)
+{
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty())
+        GTEST_SKIP() << "python3 is not installed";
+    QProcess p;
+    p.start(python, {QStringLiteral("-c"),
+                     QStringLiteral("from decimal import Decimal, ROUND_HALF_UP, ROUND_HALF_EVEN\n"
+                                    "for n in range(20000):\n"
+                                    "    v = (Decimal(n) + Decimal('0.5')) / 10000\n"
+                                    "    print(v.quantize(Decimal('0.0001'), ROUND_HALF_UP), "
+                                    "v.quantize(Decimal('0.0001'), ROUND_HALF_EVEN))\n")});
+    ASSERT_TRUE(p.waitForFinished(60000) && p.exitCode() == 0) << p.readAllStandardError().toStdString();
+    const QStringList expected = QString::fromLatin1(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(expected.size(), 20000);
+    const platform::ScopedService<platform::DecimalSeparator> point(u'.');
+    int wrong = 0;
+    for (int n = 0; n < 20000 && wrong < 5; ++n) {
+        const double hectares = (n + 0.5) / 10000;
+        const QStringList decimal = expected[n].split(u' ');
+        const std::pair<QString, QString> results[] = {
+            {platform::formatNumber(QStringLiteral("0.0000"), hectares), decimal[0]},
+            {platform::floatToStrF(hectares, platform::FloatForm::Fixed, 15, 4), decimal[0]},
+            {MapFunctions::RoundValue(hectares, 0, 4, true).toString(), decimal[1]},
+            {platform::formatNumber(QStringLiteral("0.0000"), MapFunctions::RoundValue(hectares, 0, 4, false).toDouble()),
+             decimal[1]}};
+        for (const auto &[text, want] : results)
+            if (text != want) {
+                ++wrong;
+                ADD_FAILURE() << n << ".5 m²: " << text.toStdString() << ", decimal " << want.toStdString();
+                break;
+            }
+    }
+}
 
 TEST(NumberTextRoutinesOtherSeparator, AnyOtherSeparatorRefusesSeparatedText)
 {

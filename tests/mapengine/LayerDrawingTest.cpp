@@ -421,10 +421,11 @@ TEST_F(LayerDrawingTest, EveryPartOfAnObjectKeepsItsLegendColour)
     L.Legend = {legendEntry(QStringLiteral("7"), 255)};
     L.Labels = {label(QStringLiteral("CODE"))};
     drawLayer(l);
+    // Both parts are filled as one figure (a hole among them would show
+    // what lies beneath), in the legend's colour.
     const auto fills = r.callsOf(QStringLiteral("fill"));
-    ASSERT_EQ(fills.size(), 2u);
+    ASSERT_EQ(fills.size(), 1u);
     EXPECT_EQ(fills[0].colour, 255);
-    EXPECT_EQ(fills[1].colour, 255);
     // The label is drawn once per part, at the middle of the whole object.
     EXPECT_EQ(texts(*overlay), (QStringList{QStringLiteral("7"), QStringLiteral("7")}));
 }

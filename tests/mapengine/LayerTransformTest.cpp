@@ -234,8 +234,12 @@ TEST(LayerTransform, RefusalsChangeNothing)
         {"empty definition", geodesy::tkProjections, {}, zone5, "Ошибка при формировании проекции "},
         {"unknown ellipsoid", geodesy::tkOneProjection, QStringLiteral(" +proj=tmerc +ellps=ITRFMEX"), {},
          "Ошибка при формировании проекции "},
+        // Metres of a projection that goes forward only: said before any point.
         {"no inverse", geodesy::tkOneProjection, QStringLiteral(" +proj=airy +ellps=WGS84"), {},
-         "Ошибка при преобразовании координат "},
+         "Ошибка при формировании проекции: у проекции \"airy\" нет обратного преобразования"},
+        // Beyond the disk the orthographic projection shows.
+        {"a point off the projection", geodesy::tkOneProjection,
+         QStringLiteral(" +proj=ortho +ellps=WGS84 +lat_0=55 +lon_0=37"), {}, "Ошибка при преобразовании координат "},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -391,7 +395,7 @@ TEST(LayerTransform, OneProjectionTakesEachLayerAsAWhole)
     const int site = p.addLayer(QStringLiteral("site"), 3, {line({{12.5, 30.25}, {95.75, 80.5}})});
     p.map.ClearSelection();
     p.map.Store().Project().ActiveLayer = site;
-    const std::vector<MapControlCore::UnitsQuestion> asked = p.map.RunUnitsQuestions(local);
+    const std::vector<MapControlCore::UnitsQuestion> asked = p.map.RunUnitsQuestions(geodesy::tkOneProjection, local);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].Layer, site);
     EXPECT_EQ(asked[0].Why, MapControlCore::UnitsQuestion::Ambiguous);
@@ -401,7 +405,7 @@ TEST(LayerTransform, OneProjectionTakesEachLayerAsAWhole)
                                          "охвату подходит и то, и другое. Координаты не преобразованы.")});
     EXPECT_EQ(pointsOf(shapeOf(p, site, 0)), (Points{{12.5, 30.25}, {95.75, 80.5}}));
     p.layer(site).Stored.Answer = TStoredUnits::Metres;
-    EXPECT_TRUE(p.map.RunUnitsQuestions(local).empty());
+    EXPECT_TRUE(p.map.RunUnitsQuestions(geodesy::tkOneProjection, local).empty());
     ASSERT_TRUE(p.map.TransformObjects(geodesy::tkOneProjection, 8, 1, 0, 0, 1, 0, local, {}));
     // cs2cs -f %.8f <local> +to +proj=longlat +ellps=krass
     const Points back = pointsOf(shapeOf(p, site, 0));
@@ -490,7 +494,7 @@ TEST(LayerTransform, ASelectionGoesByTheUnitsOfWhatItConverts)
             p.map.AppendSelectionEntry(l, i, {});
     };
     selectOnly({0});
-    EXPECT_TRUE(p.map.RunUnitsQuestions(gk7).empty());
+    EXPECT_TRUE(p.map.RunUnitsQuestions(geodesy::tkOneProjection, gk7).empty());
     ASSERT_TRUE(p.map.TransformObjects(geodesy::tkOneProjection, 4, 1, 0, 0, 1, 0, gk7, {}));
     EXPECT_EQ(pointsOf(shapeOf(p, l, 0))[0], std::make_pair(7444061.3150, 6110057.7888));
     EXPECT_EQ(p.layer(l).Stored.Units, TStoredUnits::Metres);
@@ -509,7 +513,7 @@ TEST(LayerTransform, ASelectionGoesByTheUnitsOfWhatItConverts)
 
     // The second alone: degrees selected in a layer of metres.
     selectOnly({1});
-    const std::vector<MapControlCore::UnitsQuestion> asked = p.map.RunUnitsQuestions(gk7);
+    const std::vector<MapControlCore::UnitsQuestion> asked = p.map.RunUnitsQuestions(geodesy::tkOneProjection, gk7);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].Why, MapControlCore::UnitsQuestion::Disagrees);
     EXPECT_TRUE(asked[0].Selection);
@@ -527,7 +531,7 @@ TEST(LayerTransform, ASelectionGoesByTheUnitsOfWhatItConverts)
                                                   {7413243.8080, 6182313.6411}, {7413187.9720, 6182348.1663}}));
     // The answer held for that run alone, and not for the layer.
     EXPECT_EQ(p.layer(l).Stored.Answer, TStoredUnits::Unknown);
-    EXPECT_TRUE(p.map.RunUnitsQuestions(gk7).empty());
+    EXPECT_TRUE(p.map.RunUnitsQuestions(geodesy::tkOneProjection, gk7).empty());
 }
 
 // From Pulkovo 1942 in zone 7 to WGS 84 UTM zone 37 the datum is shifted as
@@ -574,11 +578,12 @@ TEST(LayerTransform, DatumsAreShiftedOrSaid)
     }
 }
 
-// A layer shown through its projection and taken through that projection
-// by kind 4 holds metres instead of degrees: from then on it is shown as
-// degrees, every point and its extent alike (not half one way, half the
-// other).
-TEST(LayerTransform, ALayerShownThroughItsProjectionIsShownTheOtherWayAfterKind4)
+// A layer shown through its projection is not taken through a projection
+// by kind 4: its metres would be shown through the same projection as
+// degrees, far from where the layer is. Without its projection the layer
+// converts; given the projection back it is shown as degrees, every point
+// and its extent alike (not half one way, half the other).
+TEST(LayerTransform, ALayerShownThroughItsProjectionIsConvertedWithoutIt)
 {
     EngineProject p;
     geodesy::LayerProjectionLibrary library;
@@ -598,10 +603,22 @@ TEST(LayerTransform, ALayerShownThroughItsProjectionIsShownTheOtherWayAfterKind4
     EXPECT_NEAR(p.layer(l).MtMinX, 7524019.1709, 1e-4);
     EXPECT_NEAR(p.layer(l).MtMaxY, 7157720.0807, 1e-4);
     p.map.Store().Project().ActiveLayer = l;
+    EXPECT_FALSE(p.map.TransformObjects(geodesy::tkOneProjection, 0, 1, 0, 0, 1, 0, gk7, {}));
+    const QStringList told = testsupport::noticeTexts(p.map.Store());
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].startsWith(QStringLiteral("Координаты слоя \"north\" хранятся в градусах"))) << told[0].toStdString();
+    EXPECT_EQ(p.layer(l).Stored.effective(), TStoredUnits::Degrees);
+    EXPECT_NEAR(pointsOf(shapeOf(p, l, 0))[0].first, 7527984.4449, 1e-4);
+    EXPECT_NEAR(p.layer(l).MtMaxY, 7157720.0807, 1e-4);
+
+    p.layer(l).VykProject = false;
+    p.map.Store().RecalcLayerExtents(l);
     ASSERT_TRUE(p.map.TransformObjects(geodesy::tkOneProjection, 0, 1, 0, 0, 1, 0, gk7, {}));
     EXPECT_EQ(p.layer(l).Stored.effective(), TStoredUnits::Metres);
     const QByteArray rec = p.journalContent(l, 0);
     EXPECT_NEAR(leDouble(rec, 48), 7527984.4449, 1e-4); // stored: the zone's metres
+    p.layer(l).VykProject = true;
+    p.map.Store().RecalcLayerExtents(l);
     const Points after = pointsOf(shapeOf(p, l, 0));
     for (size_t i = 0; i < after.size(); ++i) {
         EXPECT_NEAR(after[i].first, degrees[i].first, 1e-8) << i;
@@ -659,8 +676,10 @@ TEST(LayerTransform, ALayerShownThroughItsProjectionHoldsItsBends)
     EXPECT_NEAR(hit.SnapY, by, 1e-4);
 }
 
-// A layer shown through a projection is transformed as it is stored.
-TEST(LayerTransform, ALayerWithAProjectionIsTransformedAsStored)
+// A layer that stores degrees and is shown in metres through its projection
+// takes a shift in the metres it is shown in: the points move by it on the
+// map and are stored back in degrees (they moved by the shift in degrees).
+TEST(LayerTransform, ALayerShownInMetresIsShiftedInThoseMetres)
 {
     EngineProject p;
     class Scale : public IProjection {
@@ -677,18 +696,18 @@ TEST(LayerTransform, ALayerWithAProjectionIsTransformedAsStored)
     p.layer(l).VykProject = true;
     p.layer(l).StrProject = QStringLiteral("+proj=scale");
     p.map.Store().RecalcLayer(l);
-    ASSERT_NEAR(pointsOf(shapeOf(p, l, 0))[0].first, 0.001 * 1e6 / 57.29577951308232, 1e-9);
+    const double f = 1e6 / 57.29577951308232;
+    ASSERT_NEAR(pointsOf(shapeOf(p, l, 0))[0].first, 0.001 * f, 1e-9);
     p.map.Store().Project().ActiveLayer = l;
     ASSERT_TRUE(p.map.TransformObjects(geodesy::tkShift, 0, 1, 0.5, 0.25, 1, 0, {}, {}));
-    // Stored: degrees plus the shift; shown: projected once.
+    // Stored: degrees moved by the shift's metres; shown: moved by the shift.
     const QByteArray rec = p.journalContent(l, 0);
-    EXPECT_DOUBLE_EQ(leDouble(rec, 48), 0.251);
-    EXPECT_DOUBLE_EQ(leDouble(rec, 56), 0.502);
-    const double f = 1e6 / 57.29577951308232;
+    EXPECT_NEAR(leDouble(rec, 48), 0.001 + 0.25 / f, 1e-15);
+    EXPECT_NEAR(leDouble(rec, 56), 0.002 + 0.5 / f, 1e-15);
     const Points shown = pointsOf(shapeOf(p, l, 0));
-    EXPECT_NEAR(shown[0].first, 0.251 * f, 1e-6);
-    EXPECT_NEAR(shown[1].second, 0.504 * f, 1e-6);
-    EXPECT_NEAR(p.layer(l).MtMaxY, 0.504 * f, 1e-6);
+    EXPECT_NEAR(shown[0].first, 0.001 * f + 0.25, 1e-9);
+    EXPECT_NEAR(shown[1].second, 0.004 * f + 0.5, 1e-9);
+    EXPECT_NEAR(p.layer(l).MtMaxY, 0.004 * f + 0.5, 1e-9);
 }
 
 namespace {
@@ -725,7 +744,7 @@ Expected convertInOrder(const geodesy::TransformParams &params, const std::vecto
 {
     geodesy::PointTransform t(params);
     EXPECT_TRUE(t.setUp());
-    t.setProjected(metres);
+    t.setUnits(metres ? TStoredUnits::Metres : TStoredUnits::Degrees);
     Expected out;
     for (const std::vector<Pt> &l : lines) {
         Points pts;

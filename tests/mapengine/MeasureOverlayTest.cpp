@@ -52,6 +52,14 @@ TEST(Measuring, MeasureText)
         {"quadrilateral", {{0, 0}, {4, 0}, {4, 3}}, {1, 3}, {4, 3}, "L= 3,00 P= 10,00 S= 10,50", 7},
         {"rounded", {{0, 0}, {0.333, 0}}, {0.333, 0.3333}, {0.333, 0}, "L= 0,33 P= 0,67 S= 0,00", 0.333},
         {"no points", {}, {3, 4}, {0, 0}, "L= 5,00 P= 5,00 S= 0,00", 0},
+        // A half of the last decimal shown goes up, on the figure (1.005 is
+        // binary 1.00499999...).
+        {"halves", {{0, 0}}, {0, 1.005}, {0, 0}, "L= 1,01 P= 1,01 S= 0,00", 0},
+        // At coordinates of millions of metres, on the figures the
+        // coordinates stand for (1299810.005 - 1299800 is binary
+        // 10.00499999988824; the area 10.005 x 1 m²).
+        {"large coordinates", {{5399927.35, 1299800}, {5399927.35, 1299810.005}, {5399928.35, 1299810.005}},
+         {5399928.35, 1299800}, {5399928.35, 1299810.005}, "L= 10,01 P= 21,01 S= 10,01", 11.005},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);

@@ -434,8 +434,9 @@ TEST(MoveSelection, AFailedWriteAtAnyStepLeavesTheLayerAsItWas)
                                  editfix::templateDbf({parcelRow()}));
         p.map.Store().Project().ActiveLayer = l;
         p.select(l, 0);
-        // A journal that already holds an entry.
-        p.map.ReverseSelection();
+        // A journal that already holds an entry (a restyle journals the
+        // geometry as it is).
+        p.map.ApplyStyleToSelection({});
         return l;
     };
     int total = 0;

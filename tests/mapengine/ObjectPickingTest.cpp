@@ -87,8 +87,8 @@ TEST(ObjectPicking, SnapSearchByKind)
         {"line segment", 925, 1000.01, p.roads, 0, otPolylines, false, true, 1, 925, 1000},
         {"beside a line", 1040, 1003, -1, 0, 0, false, false, 0, 0, 0},
         {"polygon ring", 935, 1020, p.parcels, 0, otPolygons, false, false, 0, 0, 0},
-        // Every ring is tested alone: inside the hole is inside its ring.
-        {"polygon hole", 960, 995, p.parcels, 0, otPolygons, false, false, 0, 0, 0},
+        // The rings together: inside the hole is outside the polygon.
+        {"polygon hole", 960, 995, -1, 0, 0, false, false, 0, 0, 0},
         {"polygon edge", 940, 960.01, p.parcels, 0, otPolygons, false, true, 4, 940, 960},
         {"hole vertex", 970.5, 1009.5, p.parcels, 0, otPolygons, true, false, 7, 970, 1010},
         {"beside a polygon", 991, 1020, -1, 0, 0, false, false, 0, 0, 0},
@@ -276,4 +276,39 @@ TEST(ObjectPicking, InsideRingsAnywhereOnTheMap)
             EXPECT_EQ(r.Index, k.index);
         }
     }
+}
+
+// The crossing of two roads is a place to snap to, but no vertex of either:
+// the edit tool's vertex pick finds none there, so a drag or a double click
+// at it leaves the roads' far vertices alone; a vertex within the tolerance
+// is found, the nearest, on every picked object. Two edges that lie on one
+// line (neighbours sharing a boundary) do not cross.
+TEST(ObjectPicking, ACrossingIsNoVertexOfTheLinesThatCross)
+{
+    PickProject p;
+    const TSelObject crossing = p.snap(1000.02, 1000.03);
+    ASSERT_EQ(crossing.OnVertex, 1);
+    p.select(p.roads, 0);
+    p.select(p.roads, 1);
+    p.map.PickVerticesAt(crossing.SnapX, crossing.SnapY);
+    for (const TSelObject &e : p.map.Selection().Entries)
+        EXPECT_EQ(e.VertexIndex, -1) << e.Index;
+    const int journal = p.map.Store().JournalPos();
+    EXPECT_TRUE(p.map.MoveVertex(TMapPoint{1010, 1010, 0}, Qt::NoModifier));
+    EXPECT_EQ(p.map.Store().JournalPos(), journal);
+
+    // Within 1.75 units of a road's end: that vertex of that road alone.
+    p.map.PickVerticesAt(1079, 1001);
+    EXPECT_EQ(p.map.Selection().Entries[0].VertexIndex, 1);
+    EXPECT_EQ(p.map.Selection().Entries[1].VertexIndex, -1);
+
+    // A road along the first one's line, overlapping it: on both segments,
+    // no crossing made up between them.
+    const int along = p.addLayer(QStringLiteral("along"), 3,
+                                 {fixtures::polyContent(3, {940, 1000, 1060, 1000}, {0}, {{940, 1000}, {1060, 1000}})});
+    p.map.Store().Project().Layers[static_cast<size_t>(along)].Objects[0].Shown = true;
+    p.order.insert(p.order.begin(), along);
+    const TSelObject r = p.snap(1020, 1000.01);
+    EXPECT_EQ(r.OnVertex, 0);
+    EXPECT_EQ(r.OnSegment, 1);
 }

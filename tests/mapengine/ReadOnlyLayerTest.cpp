@@ -67,7 +67,11 @@ void setTriangleFigure(Project &p)
 
 TEST(ReadOnlyLayer, EveryWriterRefusesIt)
 {
-    const QByteArray square = fixtures::polyContent(5, Box{10, 10, 20, 20}, {0}, {{10, 10}, {10, 20}, {20, 20}, {10, 10}});
+    // A square stored counter-clockwise, as another program may have left it:
+    // Изменить направление turns it as the format keeps outer rings, and it
+    // has a corner to spare for a vertex delete.
+    const QByteArray square = fixtures::polyContent(5, Box{10, 10, 20, 20}, {0},
+                                                    {{10, 10}, {20, 10}, {20, 20}, {10, 20}, {10, 10}});
     const QByteArray line = fixtures::polyContent(5, Box{30, 10, 35, 20}, {0}, {{30, 10}, {30, 20}, {35, 20}, {30, 10}});
     const Writer writers[] = {
         {"commit", [](Project &p, int l, int) { setTriangleFigure(p); p.map.CommitNewObject(l, true, true); }},
@@ -95,7 +99,7 @@ TEST(ReadOnlyLayer, EveryWriterRefusesIt)
          }},
         {"vertex insert", [](Project &p, int l, int) { p.map.InsertVertex(l, 0, 1, 15, 25); }},
         {"vertex delete", [](Project &p, int l, int) { p.map.DeleteVertex(l, 0, 1); }},
-        {"vertex move", [](Project &p, int l, int) { p.select(l, 0, 1); p.map.MoveVertex(TMapPoint{12, 22, 0}, Qt::NoModifier); }},
+        {"vertex move", [](Project &p, int l, int) { p.select(l, 0, 1); p.map.MoveVertex(TMapPoint{22, 8, 0}, Qt::NoModifier); }},
         {"track point", [](Project &p, int l, int) { p.map.AppendTrackPoint(l, 0, QString(), 25, 25, 0); }},
         {"save", [](Project &p, int l, int) { p.map.Store().SaveLayer(l); },
          [](Project &p, int l) { p.layer(l).ObjectsModified = true; }},

@@ -49,6 +49,56 @@ TEST_F(RenderPictureTest, TheFirstRowLiesOnTopAndLabelsAboveAll)
     EXPECT_GT(dark, 20);
 }
 
+// A polygon with a hole (a lake with an island, a parcel with an enclave):
+// the hole shows the layer beneath, with a solid fill and with a pattern;
+// a polygon of two parts apart is filled in both.
+TEST_F(RenderPictureTest, AHoleShowsWhatLiesBeneath)
+{
+    RecordingRenderers r{map()};
+    // Pattern 8: a red square of 1 mm in the middle of a 4 mm cell (4 m
+    // here), laid from the polygon's upper-left corner where it is whole.
+    r.services.FFillStyles =
+        library(9, 8, pattern(vkFill, 400, 400,
+                              {stroke(vsRectangle, {{-50, -50}, {50, 50}}, 0x0000FF, 0, 0x0000FF)}));
+    // A solid fill at x 972, the pattern at x 1022: a 20 m square with a
+    // 10 m hole and a part apart, over a green layer.
+    const double solidX = 972, patternX = 1022, y = 5010;
+    std::vector<int> holed, beneath;
+    for (const double x : {solidX, patternX})
+        holed.push_back(addLayer(QStringLiteral("holed%1").arg(x), 5,
+                                 {polyRings(5, {square(x - 10, y - 10, x + 10, y + 10),
+                                                square(x - 5, y - 5, x + 5, y + 5),
+                                                square(x + 12, y - 10, x + 20, y - 2)})}));
+    for (const double x : {solidX, patternX})
+        beneath.push_back(addLayer(QStringLiteral("beneath%1").arg(x), 5,
+                                   {polyRings(5, {square(x - 15, y - 20, x + 25, y + 20)})}));
+    for (size_t k = 0; k < 2; ++k) {
+        layer(holed[k]).BrushType = k == 0 ? 1 : 8;
+        layer(holed[k]).BrushColor = 0x0000FF;
+        layer(beneath[k]).BrushType = 1;
+        layer(beneath[k]).BrushColor = 0x00FF00;
+        layer(holed[k]).PenStyle = layer(beneath[k]).PenStyle = 0;
+    }
+    w().RedrawMap();
+    // The red pixels of a map rectangle.
+    const auto redIn = [&](double x0, double y0, double x1, double y1) {
+        const QPoint a = pixelOf(at(x0, y1)), b = pixelOf(at(x1, y0));
+        int n = 0;
+        for (int px = a.x() + 1; px < b.x(); ++px)
+            for (int py = a.y() + 1; py < b.y(); ++py)
+                n += pixelAt(map(), QPoint(px, py)) == qRgb(255, 0, 0) ? 1 : 0;
+        return n;
+    };
+    for (const double x : {solidX, patternX}) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(redIn(x - 5, y - 5, x + 5, y + 5), 0);                      // the hole
+        EXPECT_EQ(pixelAt(map(), pixelOf(at(x, y))), qRgb(0, 255, 0));        // the layer beneath
+        EXPECT_GT(redIn(x - 10, y - 10, x - 5, y + 10), 0);                   // the ring around it
+        EXPECT_GT(redIn(x + 12, y - 10, x + 20, y - 2), 0);                   // the part apart
+        EXPECT_EQ(redIn(x + 10, y - 10, x + 12, y - 2), 0);                   // between the parts
+    }
+}
+
 TEST_F(RenderPictureTest, FillPatternTilesOnlyWholeStrokesInsideThePolygon)
 {
     RecordingRenderers r{map()};

@@ -60,6 +60,7 @@ TEST(InsertVertex, PositionsCountOverTheWholeObject)
         int position;
         Parts after;
         Box box;
+        bool refused = false;   // a line keeps two points: said, nothing journalled
     };
     const std::vector<Case> cases = {
         {"insert at 0: first of part 0", true, 0,
@@ -70,9 +71,8 @@ TEST(InsertVertex, PositionsCountOverTheWholeObject)
         {"insert at -1", true, -1, threePartsPoints, lineBox},
         {"delete the last of a 3-point part", false, 2,
          {{{10, 10}, {20, 10}}, {{30, 30}, {40, 40}}, {{50, 50}}}, {10, 10, 50, 50}},
-        {"delete the first of part 1", false, 3,
-         {{{10, 10}, {20, 10}, {20, 20}}, {{40, 40}}, {{50, 50}}}, {10, 10, 50, 50}},
-        {"delete in a 1-point part", false, 5, threePartsPoints, lineBox},
+        {"delete the first of a 2-point part", false, 3, threePartsPoints, lineBox, true},
+        {"delete in a 1-point part", false, 5, threePartsPoints, lineBox, true},
         {"delete the vertex that made the box", false, 0,
          {{{20, 10}, {20, 20}}, {{30, 30}, {40, 40}}, {{50, 50}}}, {20, 10, 50, 50}},
     };
@@ -84,11 +84,14 @@ TEST(InsertVertex, PositionsCountOverTheWholeObject)
             p.map.InsertVertex(l, 0, c.position, 5, 60);
         else
             p.map.DeleteVertex(l, 0, c.position);
-        // Journalled in every case, changed or not.
-        EXPECT_NE(p.object(l, 0).JrnOffset, 0);
-        EXPECT_TRUE(p.object(l, 0).Modified);
-        EXPECT_TRUE(p.layer(l).ObjectsModified);
+        // Journalled in every case, changed or not, but for a refused delete.
+        EXPECT_EQ(p.object(l, 0).JrnOffset != 0, !c.refused);
+        EXPECT_EQ(p.object(l, 0).Modified, !c.refused);
+        EXPECT_EQ(p.layer(l).ObjectsModified, !c.refused);
+        EXPECT_EQ(p.map.Store().Notices().take().size(), c.refused ? 1u : 0u);
         EXPECT_EQ(edittest::pointsOf(p.shape(l, 0)), c.after);
+        if (c.refused)
+            continue;
         // The journalled box is that of the points.
         const Box b = journalBox(p, l, 0);
         expectBox(b, c.box.xMin, c.box.yMin, c.box.xMax, c.box.yMax);

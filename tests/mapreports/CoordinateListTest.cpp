@@ -100,6 +100,28 @@ TEST(CoordinateList, AHoleIsTakenAwayFromTheArea)
     EXPECT_DOUBLE_EQ(ccw.Area, 100);
 }
 
+// At coordinates of millions of metres the area and the legs are those of
+// the figures the coordinates stand for (a hand computation's), so that a
+// half of the last decimal shown stays a half: 11 x 17.5 = 192.5 m², a leg
+// of 17.5 (1299817.5 - 1299800), one of 10.005.
+TEST(CoordinateList, AreaAndLegsAtSurveyCoordinatesAreThoseOfTheFigures)
+{
+    const CoordinateList list = MakeCoordinateList({object({part(
+        {{5399927.35, 1299800}, {5399927.35, 1299817.5}, {5399938.35, 1299817.5}, {5399938.35, 1299800},
+         {5399927.35, 1299800}})})});
+    EXPECT_EQ(list.Area, 192.5);
+    EXPECT_EQ(list.Perimeter, 57);
+    // 1 x 36.45 m²: products of whole coordinates (7e12) kept no more than
+    // the millimetre; they gave 36.44921875.
+    const CoordinateList strip = MakeCoordinateList({object({part(
+        {{5399927.35, 1299800}, {5399927.35, 1299836.45}, {5399928.35, 1299836.45}, {5399928.35, 1299800},
+         {5399927.35, 1299800}})})});
+    EXPECT_EQ(strip.Area, 36.45);
+    const CoordinateList leg = MakeCoordinateList({object({part({{5399927.35, 1299800}, {5399927.35, 1299810.005}})}, 3)});
+    ASSERT_EQ(leg.Rows.size(), 2u);
+    EXPECT_EQ(leg.Rows[1].Len, 10.005);
+}
+
 TEST(CoordinateList, ACornerAtTheOriginIsAPointLikeAnyOther)
 {
     const CoordinateList list = MakeCoordinateList({square(0, 0)});
@@ -133,6 +155,9 @@ TEST(CoordinateList, OpenLinesAndSeveralObjects)
     EXPECT_NE(list.Rows[1].CutIn, 0);
     EXPECT_EQ(list.Rows[2].CutIn, 0);
     EXPECT_DOUBLE_EQ(list.Perimeter, 20 + 40);
+    // The line encloses nothing: the area is the square's (it took 50 more,
+    // as if the line were a ring).
+    EXPECT_DOUBLE_EQ(list.Area, 100);
     EXPECT_EQ(list.XMin, 0);
     EXPECT_EQ(list.XMax, 110);
 

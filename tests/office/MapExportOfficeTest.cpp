@@ -151,6 +151,38 @@ void expectNear(const QRectF &a, const QRectF &b, double tolerance, const char *
     EXPECT_NEAR(a.bottom(), b.bottom(), tolerance);
 }
 
+// The map picture of a window of 200 × 150 pixels, empty, for a test to draw.
+Metafile &windowPicture(MapControlCore &map)
+{
+    map.SetClientSize(200, 150);
+    map.ResetPicture();
+    Metafile &m = map.MapPicture();
+    m = Metafile(kMetrics);
+    m.setSizeInPixels(200, 150);
+    return m;
+}
+
+// The window's pixels as a rendering of the map picture shows them: the
+// magenta frame drawn 4 pixels inside the window's 200 × 150 found in it.
+struct WindowPixels {
+    const QImage &img;
+    QRect frame;
+    explicit WindowPixels(const QImage &image) : img(image)
+    {
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QColor c = img.pixelColor(x, y);
+                if (c.red() > 200 && c.blue() > 200 && c.green() < 80)
+                    frame = testsupport::grow(frame, x, y);
+            }
+    }
+    QColor at(int x, int y) const
+    {
+        return img.pixelColor(frame.left() + (x - 4) * (frame.width() - 1) / 192,
+                              frame.top() + (y - 4) * (frame.height() - 1) / 142);
+    }
+};
+
 } // namespace
 
 TEST(OfficeRendering, ExportedMapPicturesShowTheSameMap)
@@ -285,11 +317,7 @@ TEST(OfficeRendering, ExportedMapPicturesKeepTheSheetsCollarsTransparent)
     dir.write(QStringLiteral("nodata.tiff"), tifftest::build({page}));
 
     MapControlCore map;
-    map.SetClientSize(200, 150);
-    map.ResetPicture();
-    Metafile &m = map.MapPicture();
-    m = Metafile(kMetrics);
-    m.setSizeInPixels(200, 150);
+    Metafile &m = windowPicture(map);
     {
         MetafileCanvas c(m);
         c.setMapMode(MM_TEXT);
@@ -325,20 +353,9 @@ TEST(OfficeRendering, ExportedMapPicturesKeepTheSheetsCollarsTransparent)
         keepMapPicture(theirs, QStringLiteral("collars-office-") + name);
         for (const bool ourPlaying : {true, false}) {
             const QImage &img = ourPlaying ? ours : theirs;
-            // The window's pixel (x, y) within the magenta frame drawn 4
-            // pixels inside its edges.
-            QRect frame;
-            for (int y = 0; y < img.height(); ++y)
-                for (int x = 0; x < img.width(); ++x) {
-                    const QColor c = img.pixelColor(x, y);
-                    if (c.red() > 200 && c.blue() > 200 && c.green() < 80)
-                        frame = testsupport::grow(frame, x, y);
-                }
-            ASSERT_FALSE(frame.isNull());
-            auto at = [&](int x, int y) {
-                return img.pixelColor(frame.left() + (x - 4) * (frame.width() - 1) / 192,
-                                      frame.top() + (y - 4) * (frame.height() - 1) / 142);
-            };
+            const WindowPixels window(img);
+            ASSERT_FALSE(window.frame.isNull());
+            auto at = [&](int x, int y) { return window.at(x, y); };
             for (const int collar : {30, 120}) {
                 const QColor road = at(collar, 50), above = at(collar, 30), sheet = at(collar + 40, 30);
                 // In the corner cut off (sheet pixel 20, 3), not in the
@@ -373,5 +390,105 @@ TEST(OfficeRendering, ExportedMapPicturesKeepTheSheetsCollarsTransparent)
                     << y << " " << c.name().toStdString();
             }
         }
+    }
+}
+
+// A sheet clipped to an octagon (an orthophoto's collar, alpha 0 outside it)
+// shown at half its size over a green field, in the exported metafiles
+// printed to PDF by LibreOffice: the field shows through the whole collar,
+// as in the window, and the sheet's stripes (two window pixels wide) run
+// straight down it. The clip of the sheet's pixels has a band of rows for
+// every step of its slanting edges; cut out of the clip's box as holes,
+// each pair of holes that met left a thin stripe of the collar's pixels in
+// LibreOffice's drawing of the WMF; laid as a bitmap a band, each band
+// stretched a part of the picture a pixel wider than its own onto it, and
+// edges running down the sheet went in steps.
+TEST(OfficeRendering, AClippedSheetsCollarShowsWhatIsBeneathInTheExportedMetafiles)
+{
+    const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (office.isEmpty() || pdftoppm.isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) or pdftoppm is not installed: the exported map pictures are not checked";
+    platform::ScopedService<ScreenMetrics> pin(kMetrics);
+    testsupport::TempFolder dir;
+    // 240 × 200 pixels, inside the octagon |x − 120| + |y − 100| < 140,
+    // |x − 120| < 100, |y − 100| < 80 (in pixels of the window, half that)
+    // red and blue stripes four pixels wide; grey and wholly transparent
+    // outside.
+    auto inside = [](double x, double y) {
+        return std::abs(x - 60) + std::abs(y - 50) < 70 && std::abs(x - 60) < 50 && std::abs(y - 50) < 40;
+    };
+    // The colour of the stripe at the window's column u of the sheet.
+    auto stripe = [](double u) { return int(u / 2) % 2 == 0 ? qRgb(230, 0, 0) : qRgb(0, 0, 230); };
+    QImage sheet(240, 200, QImage::Format_ARGB32);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 240; ++x)
+            sheet.setPixel(x, y, inside((x + 0.5) / 2, (y + 0.5) / 2) ? stripe(x / 2.0) : qRgba(128, 128, 128, 0));
+    ASSERT_TRUE(sheet.save(dir.file(QStringLiteral("ortho.png"))));
+    MapControlCore map;
+    Metafile &m = windowPicture(map);
+    {
+        MetafileCanvas c(m);
+        c.setMapMode(MM_TEXT);
+        c.setPen(Pen{PS_NULL, 0, 0});
+        c.setBrush(Brush{BS_SOLID, rgb(0, 160, 0), 0});
+        c.rectangle(Rect{10, 10, 191, 141});
+        c.setPen(Pen{PS_SOLID, 1, rgb(255, 0, 255)});
+        c.setBrush(Brush{BS_NULL, 0, 0});
+        c.rectangle(Rect{4, 4, 196, 146});
+        raster::DrawImageWithLead(nullptr, c, {dir.file(QStringLiteral("ortho.png")), {0, 0, 240, 200},
+                                               {40, 25, 160, 125}, 2, 0, 0, 2, 2});
+        c.finish();
+    }
+    for (const QString &name : {QStringLiteral("ortho.emf"), QStringLiteral("ortho.wmf")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString file = dir.file(name);
+        ASSERT_TRUE(map.ExportPicture(file));
+        const QString pdf = testsupport::officeConvert(office, file, dir.path(), QStringLiteral("pdf"));
+        ASSERT_FALSE(pdf.isEmpty()) << "LibreOffice made no PDF of " << name.toStdString();
+        QProcess pages;
+        pages.start(pdftoppm, {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"),
+                               QStringLiteral("-singlefile"), pdf, dir.file(QStringLiteral("page"))});
+        ASSERT_TRUE(pages.waitForFinished(60000));
+        const QImage theirs(dir.file(QStringLiteral("page.png")));
+        ASSERT_FALSE(theirs.isNull());
+        keepMapPicture(theirs, QStringLiteral("ortho-office-") + name);
+        const WindowPixels window(theirs);
+        ASSERT_FALSE(window.frame.isNull());
+        // Every point of the sheet's box, a quarter of a window pixel
+        // apart, two pixels or more from the octagon's edge: the field in
+        // the collar; inside, the sheet as it is on the row through its
+        // middle (its stripes running straight down).
+        int wrong = 0;
+        QString first;
+        const double sx = (window.frame.width() - 1) / 192.0, sy = (window.frame.height() - 1) / 142.0;
+        auto drawn = [&](double x, double y) {
+            return theirs.pixelColor(window.frame.left() + int((x - 4) * sx), window.frame.top() + int((y - 4) * sy));
+        };
+        for (double y = 25; y < 125; y += 0.25)
+            for (double x = 40; x < 160; x += 0.25) {
+                const double u = x - 40, v = y - 25;
+                bool nearEdge = false;
+                for (int dy = -2; dy <= 2 && !nearEdge; ++dy)
+                    for (int dx = -2; dx <= 2 && !nearEdge; ++dx)
+                        nearEdge = inside(u + dx, v + dy) != inside(u, v);
+                if (nearEdge)
+                    continue;
+                const QColor c = drawn(x, y);
+                bool ok;
+                if (inside(u, v)) {
+                    // Red or blue as the row through the middle has it
+                    // where that row is clearly one of them (a reader may
+                    // smooth the stripes' edges).
+                    const QColor m = drawn(x, 75);
+                    const int mid = m.red() - m.blue(), here = c.red() - c.blue();
+                    ok = c.green() < 40 && (std::abs(mid) < 120 || (mid > 0 ? here > 40 : here < -40));
+                } else {
+                    ok = c.red() <= 12 && std::abs(c.green() - 160) <= 12 && c.blue() <= 12;
+                }
+                if (!ok && wrong++ == 0)
+                    first = QStringLiteral("%1,%2: %3").arg(x).arg(y).arg(c.name());
+            }
+        EXPECT_EQ(wrong, 0) << first.toStdString();
     }
 }

@@ -8,6 +8,10 @@
 #include "../reports/ExportGolden.h"
 #include "../reports/ReportTestSupport.h"
 
+#include "../reports/ReportBuildSupport.h"
+
+#include "reports/addins/BarcodeView.h"
+#include "reports/addins/ShapeView.h"
 #include "reports/export/ExcelExport.h"
 #include "reports/model/ReportLibrary.h"
 #include "reports/model/ReportViews.h"
@@ -16,6 +20,7 @@
 #include "support/Office.h"
 #include "support/TestFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -413,5 +418,123 @@ TEST(OfficeReportExport, TheWorkbookPrintsEveryColumnOnTheReportsPaper)
         EXPECT_EQ(findWord(words, QStringLiteral("Итого")).page, 2);
         EXPECT_EQ(words.last().page, 2);
     }
+    resetRegistries(lib);
+}
+
+// A stamp laid on the page below the bands (as the designer leaves one on
+// the coordinate list) tells each sheet its number, its first row and what
+// its rows add up to, read by LibreOffice from the banded engine's RTF:
+// 40 rows of 20 units, 17 a sheet, worked out by hand (1-17, 18-34, 35-40).
+// It printed "из 0" and 0 for every total.
+TEST(OfficeReportExport, AStampOutsideTheBandsTellsEachSheetItsTotals)
+{
+    const QString office = testsupport::officeProgram();
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (office.isEmpty() || pdftotext.isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) or pdftotext is not installed: the RTF's pages are not checked";
+    ReportLibrary lib;
+    resetRegistries(lib);
+    testsupport::TempFolder dir;
+    {
+        reportbuild::Built r(lib);
+        reportbuild::FixedMeasuring measuring;
+        const reports::ScopedLibraryService<reports::TextMeasuring> fixedWidth{lib.Measuring, measuring};
+        std::vector<std::vector<QVariant>> rows;
+        for (int i = 1; i <= 40; ++i)
+            rows.push_back({QStringLiteral("r%1").arg(i), double(i)});
+        r.add("Items", {"NAME", "QTY"}, rows);
+        reportbuild::PageBuilder b(reportbuild::addPage(r.report));
+        b.band("Data", btMasterData, 40, 20, "Items");
+        b.memo("d", 0, 40, 100, 20, "[Items.NAME]");
+        b.memo("st", 200, 320, 500, 20,
+               "Стр. [PAGE#] из [TOTALPAGES]: [Items.NAME], [COUNT(Data)] поз., сумма [SUM([Items.QTY], Data)]");
+        ASSERT_TRUE(r.report.PrepareReport());
+        ASSERT_EQ(r.report.EMFPages->Count(), 3);
+        TfrRTFExport rtf(lib);
+        rtf.ShowDialog = false;
+        const QString file = dir.file(QStringLiteral("stamp.rtf"));
+        r.report.ExportTo(&rtf, file);
+        const QString pdf = testsupport::officeConvert(office, file, dir.path(), QStringLiteral("pdf"));
+        ASSERT_TRUE(QFile::exists(pdf));
+        const QStringList sheets =
+            runTool(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")}).split(u'\f', Qt::SkipEmptyParts);
+        ASSERT_GE(sheets.size(), 3);
+        const char *const expected[] = {"Стр. 1 из 3: r1, 17 поз., сумма 153", "Стр. 2 из 3: r18, 17 поз., сумма 442",
+                                        "Стр. 3 из 3: r35, 6 поз., сумма 225"};
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(sheets[i].simplified().contains(QString::fromUtf8(expected[i])))
+                << expected[i] << "\n" << sheets[i].toStdString();
+    }
+    resetRegistries(lib);
+}
+
+// A page of every kind of object the text lines cannot hold, exported to
+// RTF with its pictures as the preview does, as LibreOffice draws the
+// document: the barcode's bars (barcodes and figures were left out, only
+// picture objects written), the yellow ellipse, the red diagonal rising
+// from its bottom-left corner, the blue level line, and the green text
+// running upright.
+TEST(OfficeReportExport, EveryObjectOfThePageReachesTheRtf)
+{
+    const QString office = testsupport::officeProgram();
+    if (office.isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed: the RTF's drawings are not checked";
+    ReportLibrary lib;
+    resetRegistries(lib);
+    RegisterBarCodeAddIn(lib);
+    RegisterShapeAddIn(lib);
+    testsupport::TempFolder dir;
+    const QString file = dir.file("drawings.rtf");
+    {
+        reportbuild::Built r(lib);
+        reportbuild::PageBuilder b(reportbuild::addPage(r.report, 2100, 2970));
+        b.band("Title", btReportTitle, 10, 200);
+        auto add = [&](std::unique_ptr<View> v, int l, int t, int w, int h) {
+            v->SetBounds(l, t, w, h);
+            return b.page().Add(std::move(v));
+        };
+        auto *bars = static_cast<BarCodeView *>(add(std::make_unique<BarCodeView>(&lib), 10, 20, 160, 60));
+        bars->Memo = QStringList{QStringLiteral("12345678")};
+        auto *ellipse = static_cast<ShapeView *>(add(std::make_unique<ShapeView>(&lib), 200, 20, 100, 60));
+        ellipse->ShapeType = skEllipse;
+        ellipse->FillColor = 0x00FFFF;
+        auto *rising = static_cast<ShapeView *>(add(std::make_unique<ShapeView>(&lib), 320, 20, 120, 60));
+        rising->ShapeType = skDiagonal1;
+        rising->FrameColor = 0x0000FF;
+        rising->FrameWidth = 3;
+        auto *level = add(std::make_unique<LineView>(&lib), 10, 120, 300, 0);
+        level->FrameColor = 0xFF0000;
+        level->FrameWidth = 3;
+        MemoView &upright = b.memo("Upright", 470, 20, 30, 170, "Северная граница участка");
+        upright.Alignment = frtaVertical;
+        upright.Font.Color = 0x008000;
+        upright.Font.Size = 14;
+        ASSERT_TRUE(r.report.PrepareReport()) << lib.State.ClassErrorText.toStdString();
+        TfrRTFExport rtf(lib);
+        rtf.ShowDialog = false;
+        rtf.ExportBitmaps = true;
+        r.report.ExportTo(&rtf, file);
+    }
+    const QImage page = testsupport::officePicture(office, file, dir.path());
+    ASSERT_FALSE(page.isNull());
+    using testsupport::inkedPixels;
+    const testsupport::InkedPixels yellow = inkedPixels(page, qRgb(255, 255, 0)), red = inkedPixels(page, qRgb(255, 0, 0)),
+                                   blue = inkedPixels(page, qRgb(0, 0, 255)), green = inkedPixels(page, qRgb(0, 128, 0)),
+                                   black = inkedPixels(page, qRgb(0, 0, 0));
+    EXPECT_GT(yellow.count, 100) << "the ellipse";
+    EXPECT_GT(red.count, 20) << "the diagonal";
+    EXPECT_GT(red.leftmost.y(), red.rightmost.y() + red.box.height() / 2) << "rising from the bottom-left corner";
+    EXPECT_GT(blue.box.width(), 10 * blue.box.height()) << "the level line";
+    EXPECT_GT(green.box.height(), 2 * green.box.width()) << "the text runs upright";
+    // The barcode's bars: many dark runs across a row through the middle of
+    // the black pixels.
+    ASSERT_GT(black.count, 100);
+    int runs = 0;
+    const int row = black.box.center().y();
+    for (int x = black.box.left(); x <= black.box.right(); ++x)
+        if (qGray(page.pixel(x, row)) < 100 && (x == black.box.left() || qGray(page.pixel(x - 1, row)) >= 100))
+            ++runs;
+    EXPECT_GE(runs, 20) << "bars of the barcode";
+    page.save(QDir(testsupport::artefactFolder(QStringLiteral("office"))).filePath(QStringLiteral("rtf-drawings.png")));
     resetRegistries(lib);
 }

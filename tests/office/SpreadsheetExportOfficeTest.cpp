@@ -3,6 +3,8 @@
 // texts and numbers in their cells, merged cells included. Skipped when
 // LibreOffice is not installed (label "office").
 
+#include "../reports/ReportBuildSupport.h"
+
 #include "platform/Environment.h"
 #include "reports/export/ExcelExport.h"
 #include "reports/model/ReportLibrary.h"
@@ -126,5 +128,57 @@ TEST(OfficeSpreadsheetExport, DatesAreDateCells)
         ASSERT_GE(at, 0) << sheet.toStdString();
         EXPECT_TRUE(sheet.mid(at, 400).contains(QStringLiteral("<text:p>") + QString::fromUtf8(c.shown) + QStringLiteral("</text:p>")))
             << sheet.mid(at, 400).toStdString();
+    }
+}
+
+// The numbers a report shows in display formats, exported as the preview
+// exports them: Calc's SUM over the row counts every one (the designer's
+// "1 234,50" went as the text "1 234 567,50", which SUM left out), and
+// LibreOffice shows them grouped and with their decimals as numbers; the
+// same for the report opened from its file.
+TEST(OfficeSpreadsheetExport, CalcSumsTheNumbersTheReportShowedFormatted)
+{
+    const QString office = testsupport::officeProgram();
+    if (office.isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed: the exported workbook is not summed";
+    ReportLibrary lib;
+    platform::ScopedService<platform::DecimalSeparator> comma(platform::DecimalSeparator{u','});
+    XlsxServers servers;
+    ScopedLibraryService use(lib.Spreadsheets, servers);
+    reportbuild::Built r(lib);
+    reportbuild::PageBuilder b(reportbuild::addPage(r.report));
+    b.band("Title", btReportTitle, 10, 30);
+    const struct {
+        const char *name;
+        int kind;
+    } formats[] = {{"Grouped", 3}, {"Plain", 1}, {"GroupedShort", 2}};
+    for (int i = 0; i < 3; ++i)
+        b.memo(QString::fromLatin1(formats[i].name), 120 * i, 10, 120, 20, "[1234567.5]").DisplayFormatCode =
+            (1 << 24) | (formats[i].kind << 16) | (2 << 8) | ',';
+    ASSERT_TRUE(r.report.PrepareReport());
+    testsupport::TempFolder dir;
+    // As built, and as opened again from the prepared report's file, which
+    // keeps no values: the grouped texts are read back as their numbers.
+    for (const char *round : {"built", "opened from its file"}) {
+        SCOPED_TRACE(round);
+        if (QString::fromLatin1(round) != u"built") {
+            ASSERT_TRUE(r.report.SavePreparedReport(dir.file("sum.frp")));
+            ASSERT_TRUE(r.report.LoadPreparedReport(dir.file("sum.frp")));
+        }
+        const QString file = dir.file(QStringLiteral("sum %1.xlsx").arg(QString::fromLatin1(round)));
+        TfrOLEExcelExport filter(lib);
+        filter.ShowDialog = false;
+        r.report.ExportTo(&filter, file);
+        ASSERT_TRUE(QFile::exists(file));
+        const QString flat = testsupport::officeConvert(office, file, dir.path(), QStringLiteral("fods"));
+        EXPECT_EQ(testsupport::officeSum(office, flat, dir.path(), QStringLiteral("A1:Z9")), QStringLiteral("3703702.5"));
+        const QString sheet = testsupport::readUtf8(flat);
+        EXPECT_EQ(sheet.count(QStringLiteral("office:value-type=\"float\" office:value=\"1234567.5\"")), 3)
+            << sheet.toStdString();
+        // Shown as the program's locale writes them: grouped, and with two
+        // decimals where the format fixes them.
+        for (const char *shown :
+             {"<text:p>1,234,567.50</text:p>", "<text:p>1234567.50</text:p>", "<text:p>1,234,567.5</text:p>"})
+            EXPECT_TRUE(sheet.contains(QString::fromLatin1(shown))) << shown;
     }
 }

@@ -10,7 +10,9 @@
 #include "TestPaths.h"
 #include "support/TestFiles.h"
 
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSizeF>
@@ -110,6 +112,20 @@ QString rtfOfTemplate(const testsupport::TempFolder &dir, const QByteArray &fr3,
         *pages = QString::fromUtf8(listing);
     }
     return rtf;
+}
+
+// The template built by the report tool, exported to RTF and read by
+// LibreOffice: the text of each sheet of its PDF (none when a step failed).
+QStringList sheetsOfTemplate(const QString &office, const QString &pdftotext, const QByteArray &fr3)
+{
+    testsupport::TempFolder dir;
+    const QString rtf = rtfOfTemplate(dir, fr3);
+    if (rtf.isEmpty())
+        return {};
+    const QString pdf = testsupport::officeConvert(office, rtf, dir.path(), QStringLiteral("pdf"));
+    if (!QFile::exists(pdf))
+        return {};
+    return pdfText(pdftotext, pdf).split(u'\f', Qt::SkipEmptyParts);
 }
 
 constexpr double kPointsPerMm = 72 / 25.4;
@@ -343,12 +359,7 @@ TEST(OfficeXmlRtfExport, DeliveryNoteStampOnEverySheetWithItsTotal)
   </TfrxReportPage>
 </TfrxReport>
 )";
-    testsupport::TempFolder dir;
-    const QString rtf = rtfOfTemplate(dir, fr3);
-    ASSERT_FALSE(rtf.isEmpty());
-    const QString pdf = testsupport::officeConvert(office, rtf, dir.path(), QStringLiteral("pdf"));
-    ASSERT_TRUE(QFile::exists(pdf));
-    const QStringList sheets = pdfText(pdftotext, pdf).split(u'\f', Qt::SkipEmptyParts);
+    const QStringList sheets = sheetsOfTemplate(office, pdftotext, fr3);
     ASSERT_GE(sheets.size(), 2);
     const struct {
         const char16_t *total, *sheet, *header, *first, *last;
@@ -364,4 +375,115 @@ TEST(OfficeXmlRtfExport, DeliveryNoteStampOnEverySheetWithItsTotal)
             EXPECT_TRUE(text.contains(QString::fromUtf16(line))) << text.toStdString();
     }
     EXPECT_TRUE(sheets.size() == 2 || sheets[2].trimmed().isEmpty());
+}
+
+// What stands on a sheet tells that sheet, read by LibreOffice from the RTF
+// (worked out by hand): seven goods of 200 pixels, five on the first sheet
+// and two below the carry-over header on the second. The page's own stamp
+// names the sheet's first row and totals its rows; the overlay (where the
+// designer's form puts such a stamp) counts them and numbers the sheet; the
+// header carries over the running total of the sheets before; each row's
+// sheet number and cumulative total are those of its own sheet (the sixth
+// row said "лист 1"); a number format writes "1 234,50".
+TEST(OfficeXmlRtfExport, EachSheetShowsItsOwnRowsTotalsAndNumber)
+{
+    const QString office = testsupport::officeProgram();
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (office.isEmpty() || pdftotext.isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) or pdftotext is not installed: the RTF's pages are not checked";
+    const QByteArray fr3 = R"(<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport Version="3.20" ScriptLanguage="PascalScript" ScriptText.Text="begin&#13;&#10;end.">
+  <TfrxReportPage Name="Page1" PaperWidth="210" PaperHeight="297" PaperSize="9" LeftMargin="10" RightMargin="10" TopMargin="10" BottomMargin="10">
+    <TfrxMemoView Name="Stamp" Left="400" Top="1020" Width="300" Height="20" Text="Первая строка [Line#], итого [SUM(&#60;Line&#62; * 10, Goods)]"/>
+    <TfrxPageHeader Name="PH" Left="0" Top="0" Width="718" Height="20" PrintOnFirstPage="False">
+      <TfrxMemoView Name="H" Left="0" Top="0" Width="300" Height="20" Text="Перенос [SUM(&#60;Line&#62; * 10, Goods, 2)]"/>
+    </TfrxPageHeader>
+    <TfrxMasterData Name="Goods" Left="0" Top="40" Width="718" Height="200" RowCount="7">
+      <TfrxMemoView Name="G" Left="0" Top="0" Width="600" Height="20" Text="Товар [Line], лист [Page#], нарастающим [SUM(&#60;Line&#62; * 10, Goods, 2)]"/>
+      <TfrxMemoView Name="P" Left="0" Top="30" Width="300" Height="20" DisplayFormat.Kind="fkNumeric" DisplayFormat.FormatStr="%2.2n" Text="Цена [&#60;Line&#62; * 1234.5]"/>
+    </TfrxMasterData>
+    <TfrxOverlay Name="Over" Left="0" Top="0" Width="718" Height="1040">
+      <TfrxMemoView Name="O" Left="0" Top="1020" Width="300" Height="20" Text="Стр. [Page#] из [TotalPages#]: [COUNT(Goods)] поз."/>
+    </TfrxOverlay>
+  </TfrxReportPage>
+</TfrxReport>
+)";
+    const QStringList sheets = sheetsOfTemplate(office, pdftotext, fr3);
+    ASSERT_GE(sheets.size(), 2);
+    const QStringList expected[] = {
+        {u"Первая строка 1, итого 150"_s, u"Стр. 1 из 2: 5 поз."_s, u"Товар 1, лист 1, нарастающим 10"_s,
+         u"Товар 5, лист 1, нарастающим 150"_s, u"Цена 1\u00A0234,50"_s},
+        {u"Первая строка 6, итого 130"_s, u"Стр. 2 из 2: 2 поз."_s, u"Перенос 150"_s,
+         u"Товар 6, лист 2, нарастающим 210"_s, u"Товар 7, лист 2, нарастающим 280"_s, u"Цена 8\u00A0641,50"_s},
+    };
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i + 1);
+        // LibreOffice may give the no-break space as a plain one.
+        const QString text = QString(sheets[i]).replace(QChar(0x00A0), u' ');
+        for (const QString &line : expected[i])
+            EXPECT_TRUE(text.contains(QString(line).replace(QChar(0x00A0), u' '))) << line.toStdString() << "\n"
+                                                                                   << text.toStdString();
+    }
+    EXPECT_TRUE(sheets.size() == 2 || sheets[2].trimmed().isEmpty());
+}
+
+// What the table of cells cannot hold, as LibreOffice draws the RTF: the
+// level and upright lines that share their rectangle with a red diagonal
+// are all there with it (they were lost), as long as on the page, the
+// yellow ellipse crossed by a
+// line keeps its whole height (it was cut to its top half) with the line
+// across its middle, and the text turned by 90 degrees stays upright.
+TEST(OfficeXmlRtfExport, WhatCellsCannotHoldIsDrawnWhereThePageHasIt)
+{
+    const QString office = testsupport::officeProgram();
+    if (office.isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed: the RTF's drawings are not checked";
+    const QByteArray fr3 = R"(<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport Version="3.20" ScriptLanguage="PascalScript" ScriptText.Text="begin&#13;&#10;end.">
+<TfrxReportPage Name="Page1" PaperWidth="210" PaperHeight="297" PaperSize="9" LeftMargin="10" RightMargin="10" TopMargin="10" BottomMargin="10">
+  <TfrxReportTitle Name="RT" Left="0" Top="0" Width="718" Height="700">
+    <TfrxLineView Name="L1" Left="300" Top="80" Width="300" Height="0" Frame.Typ="4" Frame.Width="2"/>
+    <TfrxLineView Name="L2" Left="300" Top="80" Width="0" Height="200" Frame.Typ="1" Frame.Width="2"/>
+    <TfrxLineView Name="L3" Left="300" Top="280" Width="300" Height="-200" Diagonal="True" Frame.Width="2" Frame.Color="255"/>
+    <TfrxLineView Name="L4" Left="300" Top="400" Width="300" Height="0" Frame.Typ="4" Frame.Width="2"/>
+    <TfrxShapeView Name="S" Left="20" Top="440" Width="200" Height="160" Shape="skEllipse" Color="65535"/>
+    <TfrxLineView Name="L5" Left="0" Top="520" Width="260" Height="0" Frame.Typ="4" Frame.Width="2"/>
+    <TfrxMemoView Name="V" Left="400" Top="440" Width="40" Height="220" Rotation="90" Font.Color="32768" Font.Height="-19" Text="Северная граница"/>
+  </TfrxReportTitle>
+</TfrxReportPage>
+</TfrxReport>
+)";
+    testsupport::TempFolder dir;
+    const QString rtf = rtfOfTemplate(dir, fr3);
+    ASSERT_FALSE(rtf.isEmpty());
+    const QImage page = testsupport::officePicture(office, rtf, dir.path());
+    ASSERT_FALSE(page.isNull());
+    page.save(QDir(testsupport::artefactFolder(QStringLiteral("office"))).filePath(QStringLiteral("xml-rtf-drawings.png")));
+    // Page pixels per report pixel (the page is 210 mm wide, 10 mm margins).
+    const double k = page.width() / (210 * 96 / 25.4);
+    const double margin = 10 * 96 / 25.4;
+    auto at = [&](double x, double y) { return QPoint(int((x + margin) * k), int((y + margin) * k)); };
+    auto box = [&](double l, double t, double r, double b) { return QRect(at(l, t), at(r, b)); };
+    const QRgb black = qRgb(0, 0, 0);
+    // L1 along the top of the diagonal's box, L2 down its left side, L4
+    // below it; the diagonal rising from (300, 280) to (600, 80).
+    EXPECT_GT(testsupport::inkedPixels(page, black, box(320, 74, 580, 86)).count, int(200 * k)) << "L1";
+    EXPECT_GT(testsupport::inkedPixels(page, black, box(294, 100, 306, 260)).count, int(120 * k)) << "L2";
+    EXPECT_GT(testsupport::inkedPixels(page, black, box(320, 394, 580, 406)).count, int(200 * k)) << "L4";
+    // ... ending where they end on the page (a row wider than the rest
+    // stretched them to the margin).
+    EXPECT_EQ(testsupport::inkedPixels(page, black, box(615, 70, 718, 410)).count, 0);
+    const testsupport::InkedPixels diagonal = testsupport::inkedPixels(page, qRgb(255, 0, 0), box(290, 70, 610, 290));
+    EXPECT_GT(diagonal.box.width(), int(250 * k));
+    EXPECT_GT(diagonal.box.height(), int(150 * k));
+    EXPECT_TRUE(testsupport::inkedPixels(page, qRgb(255, 0, 0), box(300, 250, 340, 285)).count > 0) << "its lower left end";
+    // The ellipse as high as it is drawn (160 of 200 wide), L5 across it.
+    const testsupport::InkedPixels ellipse = testsupport::inkedPixels(page, qRgb(255, 255, 0), box(0, 420, 260, 620));
+    EXPECT_GT(ellipse.box.height(), int(140 * k));
+    EXPECT_GT(ellipse.box.width(), int(180 * k));
+    EXPECT_GT(testsupport::inkedPixels(page, black, box(30, 514, 210, 526)).count, int(150 * k)) << "L5 across the ellipse";
+    // The turned text, upright.
+    const testsupport::InkedPixels text = testsupport::inkedPixels(page, qRgb(0, 128, 0), box(390, 430, 450, 670));
+    EXPECT_GT(text.count, 20);
+    EXPECT_GT(text.box.height(), 2 * text.box.width());
 }

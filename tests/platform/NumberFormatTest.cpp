@@ -117,7 +117,12 @@ TEST(NumberFormats, DigitsGroupsSectionsAndText)
         {"0.00", 1.234, "1,23"},
         {"#.##", 0.5, ",5"},
         {"0.##", 2, "2"},
-        {"0.0#", 2.105, "2,1"},
+        // A half of the last place shown goes up on the figure the value
+        // stands for, not on its binary form (2.104999..., 0.019249999...).
+        {"0.0#", 2.105, "2,11"},
+        {"0.0000", 0.01925, "0,0193"},
+        {"0.0000", -0.01925, "-0,0193"},
+        {"0.00", 1.005, "1,01"},
         {"000", 7, "007"},
         {"0", -3.4, "-3"},
         {"0", -0.2, "0"},
@@ -132,5 +137,54 @@ TEST(NumberFormats, DigitsGroupsSectionsAndText)
     for (const auto &c : cases)
         EXPECT_EQ(formatNumber(QString::fromUtf8(c.format), c.value), QString::fromUtf8(c.text)) << c.format;
     const ScopedService<DecimalSeparator> point(u'.');
-    EXPECT_EQ(formatNumber(QStringLiteral("#,##0.00"), 12345.678), QStringLiteral("12,345.68"));
+    EXPECT_EQ(formatNumber(QStringLiteral("#,##0.00"), 12345.678), QStringLiteral("12\u00A0345.68"));
+}
+
+// A figure rounds on the decimal digits the value stands for (its 15
+// significant digits), a half of the last place kept by the rule asked:
+// away from zero as figures are shown, to the even neighbour as values that
+// are stored are rounded. The difference of two figures is taken on their
+// digits too, which coordinates of millions of metres lose in binary.
+TEST(NumberFormats, FiguresRoundHalvesByTheRuleAsked)
+{
+    const struct {
+        double value;
+        int decimals;
+        double away, even;
+    } cases[] = {
+        {0.01925, 4, 0.0193, 0.0192},       // binary 0.019249999...
+        {-0.01925, 4, -0.0193, -0.0192},
+        {0.0125, 3, 0.013, 0.012},
+        {0.0135, 3, 0.014, 0.014},
+        {1.005, 2, 1.01, 1.0},              // binary 1.00499999...
+        {-0.125, 2, -0.13, -0.12},
+        {2.5, 0, 3, 2},
+        {3.5, 0, 4, 4},
+        {0.5, 0, 1, 0},
+        {-0.5, 0, -1, 0},
+        {5540944.35, 1, 5540944.4, 5540944.4}, // binary 5540944.3499999996
+        {5540944.25, 1, 5540944.3, 5540944.2},
+        {2.50000001, 0, 3, 3},
+        {1250, -2, 1300, 1200},
+        {0.049, 1, 0, 0},
+    };
+    for (const auto &c : cases) {
+        EXPECT_DOUBLE_EQ(roundFigure(c.value, c.decimals), c.away) << c.value << " " << c.decimals;
+        EXPECT_DOUBLE_EQ(roundFigure(c.value, c.decimals, Halves::ToEven), c.even) << c.value << " " << c.decimals;
+    }
+
+    const struct {
+        double a, b, difference;
+    } differences[] = {
+        {1299810.005, 1299800, 10.005},  // binary 10.00499999988824
+        {5399927.35, 5399900, 27.35},
+        {-5399927.345, -5399900, -27.345},
+        {0.3, 0.1, 0.2},                  // binary 0.19999999999999998
+        {1e-20, 0, 1e-20},
+        {0, 0, 0},
+    };
+    for (const auto &d : differences)
+        EXPECT_DOUBLE_EQ(figureDifference(d.a, d.b), d.difference) << d.a << " - " << d.b;
+    const ScopedService<DecimalSeparator> comma(u',');
+    EXPECT_EQ(floatToStrF(figureDifference(1299810.005, 1299800), FloatForm::Fixed, 18, 2), QStringLiteral("10,01"));
 }

@@ -1,12 +1,15 @@
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
+#include "platform/SafeFile.h"
 #include "platform/TextCodec.h"
+#include "support/FullDisk.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -303,4 +306,29 @@ TEST(IniFile, NamesFindTheFirstOfTheirSpellingInAnyCaseAfterChangesToo)
     written += toCp1251(QString::fromUtf8("Ёлка"));
     written += "=7\r\n[New]\r\nk=10\r\n";
     EXPECT_EQ(dir.read(QStringLiteral("names.ini")), written);
+}
+
+// A file replaced onto a full disk: the write fails and says so, the file
+// keeps its bytes and no work file is left (a save file's own commit took
+// the bytes still in its buffer for written and put an empty file in the
+// file's place); where there was no file, none is made. With room, the
+// bytes replace it.
+TEST(SafeFile, AFullDiskLeavesTheFileAsItWas)
+{
+    testsupport::TempFolder dir;
+    const QString kept = dir.write(QStringLiteral("отчёт.frp"), QByteArray("было"));
+    const QString none = dir.file(QStringLiteral("новый.frp"));
+    {
+        testsupport::FullDisk full;
+        EXPECT_FALSE(platform::writeFileAtomically(kept, QByteArray(100, 'x')));
+        EXPECT_FALSE(platform::writeFileAtomically(none, QByteArray("x")));
+        QSaveFile direct(kept);
+        ASSERT_TRUE(direct.open(QIODevice::WriteOnly));
+        direct.write("x");
+        EXPECT_FALSE(platform::commitWhole(direct));
+    }
+    EXPECT_EQ(testsupport::readFile(kept), QByteArray("было"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("отчёт.frp")});
+    EXPECT_TRUE(platform::writeFileAtomically(kept, QByteArray("стало")));
+    EXPECT_EQ(testsupport::readFile(kept), QByteArray("стало"));
 }

@@ -1,9 +1,9 @@
 // The format routines of the platform: number formats, float forms, the
 // format with arguments, date and time patterns and reading, edit masks.
 // Number cases run under a decimal comma and a decimal point; in an expected
-// text "@" stands for the decimal separator of the run and "_" for its
-// thousands separator (a no-break space beside the comma, a comma beside the
-// point).
+// text "@" stands for the decimal separator of the run and "_" for the
+// thousands separator of the interface's settings (a no-break space beside
+// either).
 
 #include "support/SeparatorParam.h"
 #include "platform/DateTimeFormat.h"
@@ -26,12 +26,55 @@ protected:
     QString local(const char *pattern) const
     {
         QString s = QString::fromStdString(UnderSeparator::local(pattern, '@'));
-        s.replace(u'_', GetParam() == u',' ? QChar(0x00A0) : QChar(u','));
+        s.replace(u'_', QChar(0x00A0));
         return s;
     }
 };
 
 } // namespace
+
+// The thousands and the decimals never take the same sign: "1,234,567,50"
+// could be read as 1234567.50 or 123456750. The Russian and Ukrainian
+// interfaces group with a no-break space beside either separator; settings
+// without a sign of their own follow the decimal separator; a sign equal to
+// the decimal separator gives way. What a report writes through a number
+// format takes the interface's decimal separator unless it names one.
+TEST(FormatSettingsTest, ThousandsNeverTakeTheDecimalSign)
+{
+    const QString nbsp(QChar(0x00A0));
+    const struct {
+        QChar decimal;
+        QChar settings;
+        QString text;
+    } cases[] = {
+        {u',', QChar(0x00A0), "1" + nbsp + "234" + nbsp + "567,50"},
+        {u'.', QChar(0x00A0), "1" + nbsp + "234" + nbsp + "567.50"},
+        {u',', QChar(), "1" + nbsp + "234" + nbsp + "567,50"},
+        {u'.', QChar(), QStringLiteral("1,234,567.50")},
+        {u',', u',', "1" + nbsp + "234" + nbsp + "567,50"},
+        {u'.', u'.', QStringLiteral("1,234,567.50")},
+    };
+    for (const auto &c : cases) {
+        FormatSettings settings = FormatSettings::ukrainian();
+        settings.thousandSeparator = c.settings;
+        const ScopedService<FormatSettings> pinSettings(std::move(settings));
+        const ScopedService<DecimalSeparator> pinDecimal(c.decimal);
+        EXPECT_EQ(floatToStrF(1234567.5, FloatForm::Number, 15, 2), c.text)
+            << int(c.decimal.unicode()) << " " << int(c.settings.unicode());
+        EXPECT_EQ(formatNumber(QStringLiteral("#,##0.00"), 1234567.5), c.text);
+    }
+    const ScopedService<DecimalSeparator> point(u'.');
+    {
+        const InterfaceNumbers interfaceForm;
+        EXPECT_EQ(format(QStringLiteral("%2.2n"), {1234567.5}), "1" + nbsp + "234" + nbsp + "567,50");
+        EXPECT_EQ(formatNumber(QStringLiteral("0.00"), 5399927.4), QStringLiteral("5399927,40"));
+    }
+    {
+        const InterfaceNumbers named(u'.');
+        EXPECT_EQ(format(QStringLiteral("%2.2n"), {1234567.5}), "1" + nbsp + "234" + nbsp + "567.50");
+    }
+    EXPECT_EQ(decimalSeparator(), u'.') << "the separator in use comes back";
+}
 
 TEST_P(FormatsUnderSeparator, NumberFormats)
 {
@@ -50,12 +93,13 @@ TEST_P(FormatsUnderSeparator, NumberFormats)
         {"0.###", 1.23456, "1@235"},
         {"000.000", 1.5, "001@500"},
         {"0.#0", 1.5, "1@50"},
-        // half away from zero, on the value's own digits
+        // half away from zero, on the figure the value stands for (1.005 is
+        // binary 1.00499999...)
         {"0", 2.5, "3"},
         {"0", 3.5, "4"},
         {"0", -2.5, "-3"},
         {"0.00", 0.125, "0@13"},
-        {"0.00", 1.005, "1@00"},
+        {"0.00", 1.005, "1@01"},
         {"0", 1e20, "100000000000000000000"},
         // literals stay where they stand, the extra digits go first
         {"00-00", 1234, "12-34"},

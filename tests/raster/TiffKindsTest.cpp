@@ -24,6 +24,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 
@@ -308,6 +309,9 @@ TEST_F(TiffKinds, EachKindTheOwnReaderTakesIsDrawnByBothReadersAsGdalReadsIt)
         {"grey, 0 white", "rgb.png", {"-b", "1", "-co", "PHOTOMETRIC=MINISWHITE"}, {}, tk::Shown::AsRead, true},
         {"grey with alpha", "rgba.png", {"-b", "2", "-b", "4", "-colorinterp", "gray,alpha"}, {}, tk::Shown::AsRead,
          true},
+        {"grey of 16 bits with alpha", "rgba.png",
+         {"-b", "2", "-b", "4", "-colorinterp", "gray,alpha", "-ot", "UInt16", "-scale", "0", "255", "0", "65535"}, {},
+         tk::Shown::AsRead, true},
         {"grey, nodata 0", "rgb.png", {"-b", "2", "-a_nodata", "0"}, {"-b", "1", "-b", "mask"}, tk::Shown::AsRead, true},
         {"bi-level", "lines.png", {"-co", "NBITS=1"}, {}, tk::Shown::AsRead, true},
         {"bi-level, LZW", "lines.png", {"-co", "NBITS=1", "-co", "COMPRESS=LZW", "-co", "BLOCKYSIZE=3"}, {},
@@ -704,4 +708,133 @@ TEST_F(TiffKinds, PartlyTransparentPixelsAreLaidOverWhatIsBeneathByTheirAlpha)
     const tk::Drawn drawn = tk::drawnBy(false, f.dir.file(QStringLiteral("palette-alpha.png")), {{0, 0, 2, 1}, {2, 1}});
     EXPECT_EQ(drawn.error.toStdString(), "");
     EXPECT_EQ(rgb(drawn.image), (QList<QRgb>{0x5b9a05, 0x0000c8}));
+}
+
+namespace tiffkindstest {
+
+// A plan of a colour table, as GDAL writes a colour-mapped plan: paper and
+// five inks, lines of one and two pixels every few pixels across and down.
+QImage palettePlan()
+{
+    QImage image(480, 320, QImage::Format_Indexed8);
+    image.setColorTable({qRgb(255, 255, 248), qRgb(0, 0, 0), qRgb(200, 30, 30), qRgb(30, 60, 200),
+                         qRgb(40, 150, 60), qRgb(140, 90, 40)});
+    image.fill(0);
+    // Places and inks from a sequence of its own, so that the blocks of a
+    // view hold many mixtures.
+    std::uint32_t seed = 122;
+    auto next = [&](std::uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    auto put = [&](int x, int y, uchar ink) {
+        if (x >= 0 && y >= 0 && x < image.width() && y < image.height())
+            image.scanLine(y)[x] = ink;
+    };
+    for (int x = 0; x < image.width(); x += 3 + int(next(8))) {
+        const uchar ink = uchar(1 + next(5));
+        const int wide = next(3) == 0 ? 2 : 1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int i = 0; i < wide; ++i)
+                put(x + i, y, ink);
+    }
+    for (int y = 0; y < image.height(); y += 3 + int(next(9))) {
+        const uchar ink = uchar(1 + next(5));
+        for (int x = 0; x < image.width(); ++x)
+            put(x, y, ink);
+    }
+    // Boundaries across the grid, one and two pixels a step.
+    for (int k = 0; k < 40; ++k) {
+        const int x0 = int(next(480)), y0 = int(next(320)), step = 1 + int(next(2));
+        const uchar ink = uchar(1 + next(5));
+        for (int t = 0; t < 200; ++t)
+            put(x0 + t, y0 + t / step, ink);
+    }
+    return image;
+}
+
+int colourCount(const QImage &image)
+{
+    std::set<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            colours.insert(image.pixel(x, y) | 0xFF000000u);
+    return static_cast<int>(colours.size());
+}
+
+} // namespace tiffkindstest
+
+// A colour-mapped plan shown at a quarter: each shown pixel the mean of its
+// block in full colour, as GDAL's average of its colours has it, through
+// both readers. Such a view holds hundreds of colours, more than a table of
+// 256 does: the imaging library's view was put back into 8 bits, a cube of
+// 216 colours with dithering (the paper white, thin lines dotted).
+TEST_F(TiffKinds, APaletteSheetShownSmallerShowsTheMeansOfItsColoursInFull)
+{
+    tk::Folder &f = *folder;
+    ASSERT_TRUE(tk::palettePlan().save(f.dir.file(QStringLiteral("plan.png"))));
+    ASSERT_TRUE(f.make("plan.png", {"-co", "COMPRESS=LZW"}, QStringLiteral("plan.tif")));
+    ASSERT_TRUE(QFile::copy(f.dir.file(QStringLiteral("plan.tif")), f.dir.file(QStringLiteral("plan.tiff"))));
+    ASSERT_TRUE(f.make("plan.tif", {"-expand", "rgb"}, QStringLiteral("colours.tif")));
+    const QImage gdal =
+        f.gdalReading(QStringLiteral("colours.tif"), {"-outsize", "120", "80", "-r", "average"});
+    ASSERT_EQ(gdal.size(), QSize(120, 80));
+    ASSERT_GT(tk::colourCount(gdal), 256);
+    const tk::View quarter{{0, 0, 480, 320}, {120, 80}};
+    for (const bool own : {true, false}) {
+        SCOPED_TRACE(own ? "own reader" : "imaging library");
+        const tk::Drawn drawn = tk::drawnBy(own, f.dir.file(own ? QStringLiteral("plan.tiff") : QStringLiteral("plan.tif")),
+                                            quarter);
+        EXPECT_EQ(drawn.error.toStdString(), "");
+        EXPECT_EQ(tk::differences(drawn.image, gdal, tk::Shown::AsRead, 1).toStdString(), "");
+        EXPECT_GT(tk::colourCount(drawn.image), 256);
+    }
+}
+
+// Tiled pages, which GIS programs write for large sheets, through the
+// imaging library (the own reader refuses them by name): as GDAL reads
+// them, whole, enlarged and at a quarter, in tiles of 16 × 16 so that the
+// last column of tiles is cut by the page's edge. A grey page of 16 bits
+// with an alpha sample came out opaque, its last tiles in stripes (libtiff's
+// colours of it keep no alpha).
+TEST_F(TiffKinds, TiledKindsAreDrawnByTheImagingLibraryAsGdalReadsThem)
+{
+    tk::Folder &f = *folder;
+    const QStringList tiled{"-co", "TILED=YES", "-co", "BLOCKXSIZE=16", "-co", "BLOCKYSIZE=16"};
+    const QStringList grey16{"-ot", "UInt16", "-scale", "0", "255", "0", "65535"};
+    const QStringList greyAlpha{"-b", "2", "-b", "4", "-colorinterp", "gray,alpha"};
+    const struct {
+        const char *what;
+        const char *from;
+        QStringList options;
+    } kinds[] = {
+        {"RGB", "rgb.png", {"-co", "COMPRESS=LZW"}},
+        {"RGB with alpha", "rgba.png", {}},
+        {"grey with alpha", "rgba.png", greyAlpha},
+        {"grey of 16 bits with alpha", "rgba.png", greyAlpha + grey16 + QStringList{"-co", "COMPRESS=LZW"}},
+        {"grey of 16 bits with alpha, band-interleaved", "rgba.png",
+         greyAlpha + grey16 + QStringList{"-co", "INTERLEAVE=BAND"}},
+        {"RGB of 16 bits with alpha", "rgba.png", grey16},
+    };
+    int n = 0;
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(k.what);
+        const QString name = QStringLiteral("tiled%1.tif").arg(++n);
+        ASSERT_TRUE(f.make(k.from, k.options + tiled, name));
+        const QImage gdal = f.gdalReading(name, {});
+        const QImage gdalQuarter = f.gdalReading(name, tk::kQuarterByGdal);
+        const tk::Drawn whole = tk::drawnBy(false, f.dir.file(name));
+        EXPECT_EQ(whole.error.toStdString(), "");
+        EXPECT_EQ(tk::differences(whole.image, gdal, tk::Shown::AsRead).toStdString(), "") << "whole";
+        EXPECT_EQ(tk::enlargedDifferences(tk::drawnBy(false, f.dir.file(name), tk::kEnlarged).image, gdal,
+                                          tk::Shown::AsRead)
+                      .toStdString(),
+                  "")
+            << "enlarged";
+        EXPECT_EQ(tk::differences(tk::drawnBy(false, f.dir.file(name), tk::kQuarter).image, gdalQuarter,
+                                  tk::Shown::AsRead, 1)
+                      .toStdString(),
+                  "")
+            << "a quarter";
+    }
 }

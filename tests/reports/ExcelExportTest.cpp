@@ -3,9 +3,11 @@
 // failed save; the column names and the row heights.
 
 #include "RecordingSpreadsheet.h"
+#include "ReportBuildSupport.h"
 #include "ReportTestSupport.h"
 
 #include "platform/Environment.h"
+#include "platform/FormatSettings.h"
 #include "reports/model/ReportDialogs.h"
 #include "reports/model/PreparedPages.h"
 #include "reports/output/PreviewLayout.h"
@@ -20,6 +22,8 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -76,6 +80,47 @@ TEST(ExcelNames, NumberFormatsShowTheTextsDigits)
     }
 }
 
+// A number the report wrote grouped in thousands is that number, grouped
+// with its decimals; digits not grouped by three throughout, a leading
+// nought and a group sign that is the decimal one are no number.
+TEST(ExcelNames, GroupedNumbersOfTheReportsTexts)
+{
+    const struct {
+        QChar point, group;
+        const char *text;
+        double value; // 0: none
+        const char *format;
+    } cases[] = {
+        {u',', u' ', "1 234 567,50", 1234567.5, "#,##0.00"},
+        {u',', QChar(0x00A0), "1\u00a0234,5", 1234.5, "#,##0.0"},
+        {u',', QChar(0x00A0), "-12 345", -12345, "#,##0"},
+        {u',', QChar(0x00A0), "1\u202f234\u202f567", 1234567, "#,##0"},
+        {u'.', u',', "1,234,567.50", 1234567.5, "#,##0.00"},
+        {u',', u' ', "1234,50", 0, ""},
+        {u',', u' ', "12 34", 0, ""},
+        {u',', u' ', "1 2345", 0, ""},
+        {u',', u' ', "0 123", 0, ""},
+        {u',', u' ', "1 234,", 0, ""},
+        {u',', u' ', "1 234 кв. м", 0, ""},
+        {u',', u' ', "50 21 0101", 0, ""},
+        {u',', u',', "1,234", 0, ""},
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        SCOPED_TRACE(c.text);
+        platform::ScopedService<platform::DecimalSeparator> point(platform::DecimalSeparator{c.point});
+        platform::FormatSettings settings;
+        settings.thousandSeparator = c.group;
+        platform::ScopedService<platform::FormatSettings> grouping{settings};
+        const std::optional<ValueCell> cell = GroupedNumberOfText(text);
+        ASSERT_EQ(cell.has_value(), c.value != 0);
+        if (cell) {
+            EXPECT_EQ(cell->Value.toDouble(), c.value);
+            EXPECT_EQ(cell->Format.toStdString(), c.format);
+        }
+    }
+}
+
 // A text the report wrote for a date, a date and time or a time of day (by
 // the short date and long time patterns) is that value, in the cell format
 // of its pattern; any other text, a date the patterns do not write that
@@ -109,6 +154,60 @@ TEST(ExcelNames, DatesOfTheReportsTexts)
             continue;
         EXPECT_NEAR(cell->Days, c.days, 1e-9);
         EXPECT_EQ(cell->Format, QString::fromUtf8(c.format));
+    }
+}
+
+int formatCode(int category, int kind, int decimals = 0, char separator = 0)
+{
+    return (category << 24) | (kind << 16) | (decimals << 8) | static_cast<unsigned char>(separator);
+}
+
+// A value a text object showed goes out as that value, in the spreadsheet's
+// words for the display format it was shown in: a number with its decimals
+// and grouped thousands (the designer's "1 234,50"), a pattern of its own,
+// a date or time in its pattern; a yes/no, a text and an unset value are no
+// cell of their own (the text goes as it was shown).
+TEST(ExcelNames, ValuesShownInTheirFormats)
+{
+    ReportLibrary lib;
+    const Variant day = Variant::date(46370.75); // 14.12.2026 18:00
+    const struct {
+        const char *what;
+        Variant value;
+        int format;
+        const char *formatText;
+        double cell; // NaN: none
+        const char *cellFormat;
+    } cases[] = {
+        {"1 234,50", Variant(1234567.5), formatCode(1, 3, 2, ','), "", 1234567.5, "#,##0.00"},
+        {"1234,50", Variant(1234567.5), formatCode(1, 1, 2, ','), "", 1234567.5, "0.00"},
+        {"1 234,5 of a whole number", Variant(1234567.0), formatCode(1, 2, 2, ','), "", 1234567, "#,##0"},
+        {"1 234,5 of a rounded one", Variant(2.456), formatCode(1, 2, 2, ','), "", 2.456, "#,##0.00"},
+        {"1234,5 of one it shows whole", Variant(12.5), formatCode(1, 0, 2, ','), "", 12.5, ""},
+        {"1234,5 of a rounded one", Variant(12.5678), formatCode(1, 0, 2, ','), "", 12.5678, "0.00"},
+        {"a pattern of its own", Variant(1234.5), formatCode(1, 4), "#,##0.000 'м'", 1234.5, "#,##0.000\" \"\"м\""},
+        {"no format", Variant(7), 0, "", 7, ""},
+        {"no format, a long whole number", Variant(123456789012.0), 0, "", 123456789012.0, "0"},
+        {"a number kept as text", Variant(QStringLiteral("12,5")), 0, "", NAN, ""},
+        {"a number from a text field", Variant(QStringLiteral("12.5")), formatCode(1, 1, 1, ','), "", 12.5, "0.0"},
+        {"a text under a number format", Variant(QStringLiteral("abc")), formatCode(1, 1, 2, ','), "", NAN, ""},
+        {"a date", day, formatCode(2, 1), "", 46370.75, "dd.mm.yyyy"},
+        {"a date with month names", day, formatCode(2, 4), "d mmmm yyyy", 46370.75, "[$-419]d mmmm yyyy"},
+        {"a time", day, formatCode(3, 4), "hh:nn", 46370.75, "hh:mm"},
+        {"a date before March 1900", Variant::date(10.0), formatCode(2, 1), "", NAN, ""},
+        {"a date of no format", Variant::date(46370.0), 0, "", 46370, "dd.mm.yyyy"},
+        {"yes or no", Variant(true), formatCode(4, 1), "", NAN, ""},
+        {"unset", Variant(), 0, "", NAN, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const ShownValue shown{c.value, c.format, QString::fromUtf8(c.formatText), QStringLiteral("shown")};
+        const std::optional<ValueCell> cell = CellOfShownValue(lib, shown);
+        ASSERT_EQ(cell.has_value(), !std::isnan(c.cell));
+        if (!cell)
+            continue;
+        EXPECT_DOUBLE_EQ(cell->Value.toDouble(), c.cell);
+        EXPECT_EQ(cell->Format.toStdString(), c.cellFormat);
     }
 }
 
@@ -205,6 +304,62 @@ TEST_F(ExcelExportTest, CallsForTwoPages)
     QFile written(file);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), "workbook");
+}
+
+// A report built and exported as the preview exports it: the values its
+// text objects showed in display formats go out as numbers and dates in
+// formats that show them so (the designer's "1 234,50" went as the text
+// "1 234 567,50", which Calc's SUM leaves out); a text around a value stays
+// text, a hidden zero an empty cell. The values go with the prepared pages
+// through unpacking and packing; a text edited on a prepared page is taken
+// as the text it now is.
+TEST_F(ExcelExportTest, ValuesTheReportShowedGoOutAsValuesInTheirFormats)
+{
+    platform::ScopedService<platform::DecimalSeparator> comma(platform::DecimalSeparator{u','});
+    lib.ReportVariables.SetVariable("Day", Variant::date(46370.0));
+    reportbuild::Built r(lib);
+    reportbuild::PageBuilder b(reportbuild::addPage(r.report));
+    b.band("Title", btReportTitle, 10, 30);
+    b.memo("Grouped", 0, 10, 100, 20, "[1234567.5]").DisplayFormatCode = formatCode(1, 3, 2, ',');
+    b.memo("Plain", 100, 10, 100, 20, "[1234567.5]").DisplayFormatCode = formatCode(1, 1, 2, ',');
+    b.memo("Around", 200, 10, 100, 20, "Итого: [1234567.5]").DisplayFormatCode = formatCode(1, 1, 2, ',');
+    MemoView &zero = b.memo("Zero", 300, 10, 50, 20, "[0]");
+    zero.Flags = flHideZeros;
+    b.memo("Day", 350, 10, 100, 20, "[Day]").DisplayFormatCode = formatCode(2, 1);
+    ASSERT_TRUE(r.report.PrepareReport()) << lib.State.ClassErrorText.toStdString();
+    ASSERT_EQ(r.report.EMFPages->Count(), 1);
+    testsupport::TempFolder folder;
+    const auto exported = [&] {
+        servers.log.clear();
+        TfrOLEExcelExport filter(lib);
+        filter.ShowDialog = false;
+        r.report.ExportTo(&filter, folder.file("book.xlsx"));
+        QStringList out;
+        for (const QString &line : servers.log)
+            if (line.startsWith("Values") || line.startsWith("NumberFormat"))
+                out << line;
+        return out.join(u'\n').toStdString();
+    };
+    const std::string shown = "NumberFormat A1 #,##0.00\nNumberFormat B1 0.00\nNumberFormat E1 dd.mm.yyyy\n"
+                              "Values 1234567,5 1234567,5 \"Итого: 1234567,50\" \"\" 14.12.2026 -\n"
+                              "Values - - - - - -";
+    EXPECT_EQ(exported(), shown);
+    r.report.EMFPages->ObjectsToPage(0);
+    r.report.EMFPages->PageToObjects(0);
+    EXPECT_EQ(exported(), shown);
+    // A prepared report saved and opened again keeps no values: the grouped
+    // number is read back from its text.
+    ASSERT_TRUE(r.report.SavePreparedReport(folder.file("book.frp")));
+    ASSERT_TRUE(r.report.LoadPreparedReport(folder.file("book.frp")));
+    EXPECT_EQ(exported(), shown);
+    r.report.EMFPages->ObjectsToPage(0);
+    for (const auto &o : (*r.report.EMFPages)[0].Page->Objects)
+        if (o->Name == u"Grouped")
+            o->Memo = QStringList{QStringLiteral("нет данных")};
+    r.report.EMFPages->PageToObjects(0);
+    EXPECT_EQ(exported(), "NumberFormat B1 0.00\nNumberFormat E1 dd.mm.yyyy\n"
+                          "Values \"нет данных\" 1234567,5 \"Итого: 1234567,50\" \"\" 14.12.2026 -\n"
+                          "Values - - - - - -");
 }
 
 // A cancel pressed while the rows are processed.

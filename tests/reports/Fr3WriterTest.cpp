@@ -101,7 +101,7 @@ TEST_F(Fr3WriterTest, ASmallTemplate)
     memo->Script = {QStringLiteral("begin"), QStringLiteral("  Memo1.Visible := True;"), QStringLiteral("end")};
     memo->Font.Style = 1; // italic
     memo->Alignment = frtaCenter | frtaMiddle;
-    memo->DisplayFormatCode = (1 << 24) | (1 << 16) | ',';
+    memo->DisplayFormatCode = (1 << 24) | (1 << 16) | (2 << 8) | ',';
     memo->Restrictions = frrfDontEditMemo | frrfDontMove;
     page->Add(std::move(memo));
     auto cross = std::make_unique<BandView>(&lib);

@@ -77,7 +77,7 @@ TEST_P(LibraryFunctions, EveryFunctionOfTheStandardLibrary)
     const struct {
         const char *expression;
         VarType type;
-        const char *text; // "@": the decimal separator of the run, "~" its thousands separator
+        const char *text; // "@": the decimal separator of the run, "~" the thousands separator
     } cases[] = {
         {"MAXNUM(2, 2)", VarType::Double, "2"},
         {"MINNUM(2, 2)", VarType::Double, "2"},
@@ -98,8 +98,10 @@ TEST_P(LibraryFunctions, EveryFunctionOfTheStandardLibrary)
         {"YEAROF(36104)", VarType::Integer, "1998"},
         {"DAYOF(STRTODATE('31.12.2001'))", VarType::Integer, "31"},
         {"FORMATDATETIME('dd.mm.yyyy hh:nn', 36104 + 1 / 2)", VarType::String, "05.11.1998 12:00"},
-        {"FORMATFLOAT('0.00', 5 / 2)", VarType::String, "2@50"},
-        {"FORMATFLOAT('#,##0.0', 1234567)", VarType::String, "1~234~567@0"},
+        // Written as the interface writes numbers, whatever the system's
+        // separator.
+        {"FORMATFLOAT('0.00', 5 / 2)", VarType::String, "2,50"},
+        {"FORMATFLOAT('#,##0.0', 1234567)", VarType::String, "1~234~567,0"},
         {"FORMATTEXT('000-000', '123456')", VarType::String, "123-456"},
         {"FORMATTEXT('(00) 00', '12')", VarType::String, "(12)   "},
         // The aggregates are the band runtime's; without it they stay "0".
@@ -110,8 +112,7 @@ TEST_P(LibraryFunctions, EveryFunctionOfTheStandardLibrary)
         SCOPED_TRACE(c.expression);
         const Variant v = lib.ReportParser.Calc(QString::fromUtf8(c.expression));
         EXPECT_EQ(v.type(), c.type);
-        const QChar thousands = GetParam() == u',' ? QChar(0xA0) : QChar(u',');
-        EXPECT_EQ(valueText(v), QString::fromUtf8(local(c.text, '@')).replace(u'~', thousands));
+        EXPECT_EQ(valueText(v), QString::fromUtf8(local(c.text, '@')).replace(u'~', QChar(0xA0)));
     }
 }
 

@@ -13,7 +13,12 @@
 #include "reports/model/ReportPrinter.h"
 #include "reports/ui/PreviewForm.h"
 #include "reports/ui/SpeedButton.h"
+#include "reports/export/ExcelExport.h"
+#include "reports/export/RtfExport.h"
+#include "reports/export/TextExport.h"
+#include "reports/export/XlsxWorkbook.h"
 #include "support/FakePrinter.h"
+#include "support/FullDisk.h"
 #include "support/ScriptedAnswers.h"
 #include "support/TestFiles.h"
 
@@ -235,6 +240,62 @@ TEST_F(PreviewFormTest, SaveAsPreparedReportAndExportThroughAFilter)
     EXPECT_TRUE(text.contains(QStringLiteral("Граница, межа")));
     EXPECT_EQ(form.PageCount(), 3);
     UnregisterExportFilter(lib, QStringLiteral("TLinesFilter"));
+}
+
+// A save that writes nothing says so, whichever type the dialog offers: the
+// prepared report (the type offered first wrote nothing and said nothing)
+// into a folder that cannot be written or onto a full disk, and each export
+// onto a full disk. A file of that name is left as it was, and where there
+// was none none is left (the workbook left an empty one).
+TEST_F(PreviewFormTest, ASaveThatWritesNothingSaysSo)
+{
+    TfrTextExport text(lib);
+    TfrRTFExport rtf(lib);
+    TfrOLEExcelExport workbook(lib);
+    XlsxServers servers;
+    ScopedLibraryService use(lib.Spreadsheets, servers);
+    for (ExportFilter *f : std::initializer_list<ExportFilter *>{&text, &rtf, &workbook})
+        f->ShowDialog = false;
+    TfrPreviewForm form(lib);
+    open(form);
+    const struct {
+        const char *what;
+        int entry;
+        const char *name;
+        bool full, existing;
+    } cases[] = {
+        {"prepared report, no such folder", 1, "нет/отчёт.frp", false, false},
+        {"prepared report, full disk", 1, "отчёт.frp", true, false},
+        {"prepared report over a file, full disk", 1, "старый.frp", true, true},
+        {"text, full disk", 2, "отчёт.txt", true, false},
+        {"RTF over a file, full disk", 3, "старый.rtf", true, true},
+        {"workbook, full disk", 4, "отчёт.xlsx", true, false},
+        {"workbook over a file, full disk", 4, "старый.xlsx", true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = dir_.file(QString::fromUtf8(c.name));
+        if (c.existing)
+            dir_.write(QString::fromUtf8(c.name), QByteArray("было"));
+        const QStringList before = QDir(dir_.path()).entryList(QDir::Files);
+        SaveAnswers answers;
+        answers.file = file;
+        answers.entry = c.entry;
+        answers.reply(platform::mrOk);
+        {
+            std::optional<testsupport::FullDisk> full;
+            if (c.full)
+                full.emplace();
+            QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);
+        }
+        EXPECT_TRUE(answers.exhausted());
+        ASSERT_EQ(answers.messages().size(), 1u);
+        EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Не удалось создать файл \"%1\"").arg(file));
+        EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), before) << "no file made, none left beside";
+        if (c.existing)
+            EXPECT_EQ(testsupport::readFile(file), QByteArray("было"));
+        EXPECT_EQ(form.PageCount(), 3);
+    }
 }
 
 TEST_F(PreviewFormTest, RemovingPagesAsksAndStopsAtOne)

@@ -507,7 +507,9 @@ TEST_F(ReportBuildTest, ManyGroupHeaders)
     EXPECT_EQ(got[242], "r2");
 }
 
-// Two passes give every page the page count; one pass shows 0.
+// Every page has the page count: a template that names it is built in two
+// passes whether or not it asks for them (one pass showed "1 / 0"), and
+// keeps its own setting.
 TEST_F(ReportBuildTest, TotalPagesInTwoPasses)
 {
     for (const bool twoPasses : {false, true}) {
@@ -520,9 +522,59 @@ TEST_F(ReportBuildTest, TotalPagesInTwoPasses)
         b.band("Data", btMasterData, 40, 20, "Items");
         b.memo("d", 0, 40, 100, 20, "[Items.NAME]");
         const QStringList got = texts(r.build()).filter(QStringLiteral(" / "));
-        EXPECT_EQ(got, twoPasses ? QStringList({"1 / 3", "2 / 3", "3 / 3"}) : QStringList({"1 / 0", "2 / 0", "3 / 0"}));
+        EXPECT_EQ(got, QStringList({"1 / 3", "2 / 3", "3 / 3"}));
         EXPECT_EQ(r.report.DoublePass, twoPasses);
     }
+}
+
+// A text on the page below every band (a stamp the designer leaves there)
+// prints at the top of every sheet, behind its bands, with that sheet's
+// totals and count and its first record: 40 rows of 20 from the top margin,
+// 17 a sheet (1-17, 18-34, 35-40). It printed 0 for every total and "из 0".
+TEST_F(ReportBuildTest, ObjectsOutsideTheBandsShowEachSheetsTotals)
+{
+    for (const bool twoPasses : {false, true}) {
+        Built r(lib);
+        r.report.DoublePass = twoPasses;
+        r.add("Items", {"NAME", "QTY"}, numbered(40));
+        PageBuilder b(addPage(r.report));
+        b.band("Data", btMasterData, 40, 20, "Items");
+        b.memo("d", 0, 40, 100, 20, "[Items.NAME]");
+        b.memo("st", 0, 320, 400, 20,
+               "[PAGE#] из [TOTALPAGES]: [Items.NAME] [COUNT(Data)] [SUM([Items.QTY], Data)] [MIN([Items.QTY])] "
+               "[MAX([Items.QTY])] [AVG([Items.QTY])]");
+        const QStringList got = r.build();
+        EXPECT_EQ(texts(got).filter(QStringLiteral(" из ")),
+                  QStringList({"1 из 3: r1 17 153 1 17 9", "2 из 3: r18 17 442 18 34 26", "3 из 3: r35 6 225 35 40 37.5"}));
+        // Behind the rows, at its place.
+        ASSERT_GE(got.size(), 3);
+        EXPECT_TRUE(got[1].startsWith(QStringLiteral("st 0 320 400 20 "))) << got[1].toStdString();
+        EXPECT_EQ(r.report.DoublePass, twoPasses);
+    }
+}
+
+// MIN and MAX pass empty values over, dates as numbers: a date not filled in
+// made MIN 0 (30.12.1899). The other totals take it as 0.
+TEST_F(ReportBuildTest, MinAndMaxPassEmptyValuesOver)
+{
+    Built r(lib);
+    db::FieldDefs defs{{QStringLiteral("NUM"), db::FieldType::Float, 8, 0},
+                       {QStringLiteral("REGDATE"), db::FieldType::Date, 0, 0}};
+    r.tables.push_back(std::make_unique<db::MemoryTable>(
+        defs, std::vector<std::vector<QVariant>>{{10.0, QDate(2024, 3, 15)},
+                                                 {11.0, QVariant()},
+                                                 {QVariant(), QDate(2023, 11, 2)},
+                                                 {13.0, QDate(2024, 1, 9)}}));
+    r.tables.back()->open();
+    r.sources.push_back(source(QStringLiteral("Reg"), *r.tables.back()));
+    r.report.Components.push_back(r.sources.back().get());
+    PageBuilder b(addPage(r.report));
+    b.band("Data", btMasterData, 40, 20, "Reg");
+    b.band("S", btReportSummary, 100, 20);
+    b.memo("s", 0, 100, 600, 20,
+           "[MIN([Reg.REGDATE]) #ddd.mm.yyyy] [MAX([Reg.REGDATE]) #ddd.mm.yyyy] [MIN([Reg.NUM])] [MAX([Reg.NUM])] "
+           "[SUM([Reg.NUM])] [COUNT(Data)]");
+    EXPECT_EQ(texts(r.build()), QStringList({"--- page 1", "02.11.2023 15.03.2024 10 13 34 4"}));
 }
 
 // The build's date and time (DATE, TIME, taken from the clock when the build

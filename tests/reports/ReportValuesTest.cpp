@@ -59,8 +59,10 @@ TEST_F(ReportValuesTest, FormatValue)
         {Variant(1234.5), word(1, 1, 2, ','), {}, "1234,50"},
         // Beside a decimal comma the thousands are parted by a no-break space.
         {Variant(1234.5), word(1, 2, 2, ','), {}, QStringLiteral("1\u00A0234,5")},
-        {Variant(1234.5), word(1, 3, 2, '.'), {}, "1,234.50"},
-        {Variant(1234.5), word(1, 4, 0, 0), QStringLiteral("#,##0.000"), "1,234.500"},
+        // The thousands never take the decimal sign; a format that names no
+        // separator takes the interface's, whatever the system's.
+        {Variant(1234.5), word(1, 3, 2, '.'), {}, QStringLiteral("1\u00A0234.50")},
+        {Variant(1234.5), word(1, 4, 0, 0), QStringLiteral("#,##0.000"), QStringLiteral("1\u00A0234,500")},
         {Variant::date(date), word(2, 0), {}, "15.03.23"},
         {Variant::date(date), word(2, 1), {}, "15.03.2023"},
         {Variant::date(date), word(2, 3), {}, "15 Март 2023 г."},
@@ -95,7 +97,7 @@ TEST_F(ReportValuesTest, InlineFormats)
         {"Price #10-3", "1234-500"},
         // A fixed format without a separator: no decimals.
         {"Price #N5", "1235"},
-        {"Price #N#,##0.00", "1,234.50"},
+        {"Price #N#,##0.00", QStringLiteral("1\u00A0234.50")},
         {"Day #Ddd.mm.yyyy", "15.03.2023"},
         {"Flag #Bno;yes", "yes"},
         {"Price", "1234.5"},

@@ -9,6 +9,8 @@
 #include "reports/model/ReportLibrary.h"
 #include "reports/model/ReportViews.h"
 #include "reports/export/RtfExport.h"
+#include "reports/addins/BarcodeView.h"
+#include "reports/addins/ShapeView.h"
 
 #include <QBuffer>
 
@@ -270,6 +272,58 @@ TEST_F(RtfExportTest, PicturesAreShapesBehindTheTextWhoseLinesKeepTheirPlaces)
         EXPECT_EQ(out.count("\\pict"), bitmaps ? 1 : 0) << "an empty picture writes nothing";
         // Without pictures the empty lines go as the choice says.
         EXPECT_EQ(out.contains("\\sl-215"), bitmaps);
+    }
+}
+
+// Every object the lines cannot hold reaches the RTF with the pictures
+// (only picture objects did, the rest were left out without a word): a
+// barcode, a figure and an upright text as pictures of themselves (the
+// upright text's lines then left out of the lines), a line and a diagonal
+// as line shapes in their colours, rising or falling, each over the ones
+// before it; without pictures none of them.
+TEST_F(RtfExportTest, EveryObjectTheLinesCannotHoldIsAShape)
+{
+    BarCodeView barcode(&lib);
+    barcode.Memo = QStringList{QStringLiteral("12345678")};
+    barcode.SetBounds(0, 0, 120, 50);
+    ShapeView ellipse(&lib);
+    ellipse.ShapeType = skEllipse;
+    ellipse.FillColor = 0x00FFFF;
+    ellipse.SetBounds(130, 0, 60, 40);
+    ShapeView rising(&lib);
+    rising.ShapeType = skDiagonal1;
+    rising.FrameColor = 0x0000FF;
+    rising.FrameWidth = 2;
+    rising.SetBounds(200, 0, 65, 26);
+    LineView rule(&lib);
+    rule.FrameColor = 0xFF0000;
+    rule.SetBounds(0, 60, 130, 3);
+    MemoView upright(&lib);
+    upright.Alignment = frtaVertical;
+    upright.Memo = QStringList{QStringLiteral("Северная граница")};
+    upright.SetBounds(280, 0, 20, 100);
+    for (const bool bitmaps : {false, true}) {
+        SCOPED_TRACE(bitmaps);
+        TfrRTFExport filter(lib);
+        filter.ExportBitmaps = bitmaps;
+        const QByteArray out = exportPieces(lib, filter, {{0, 0, 90, 0, 50, "below", "Arial", 10, 0, 0}}, 1, [&](int) {
+            for (View *v : std::initializer_list<View *>{&barcode, &ellipse, &rising, &rule, &upright})
+                filter.OnData(v->Left, v->Top, v);
+            filter.OnText(QRect(280, 0, 20, 100), 280, 0, upright.Memo.front(), 0, &upright);
+        });
+        EXPECT_EQ(out.count("{\\sp{\\sn shapeType}{\\sv 75}}"), bitmaps ? 3 : 0) << "barcode, ellipse, upright text";
+        EXPECT_EQ(out.count("{\\sp{\\sn shapeType}{\\sv 20}}"), bitmaps ? 2 : 0) << "diagonal, line";
+        EXPECT_EQ(out.contains("\\shpleft4000\\shptop0\\shpright5300\\shpbottom520\\shpfhdr0\\shpbxmargin"
+                               "\\shpbymargin\\shpwr3\\shpwrk0\\shpfblwtxt1\\shpz2{\\sp{\\sn shapeType}{\\sv 20}}"
+                               "{\\sp{\\sn fBehindDocument}{\\sv 1}}{\\sp{\\sn lineColor}{\\sv 255}}"
+                               "{\\sp{\\sn lineWidth}{\\sv 19685}}{\\sp{\\sn fFlipV}{\\sv 1}}"),
+                  bitmaps)
+            << out.toStdString();
+        // The line runs along its longer side: level, 130 units long.
+        EXPECT_EQ(out.contains("\\shpleft0\\shptop923\\shpright2600\\shpbottom923"), bitmaps);
+        EXPECT_EQ(out.contains("{\\sp{\\sn lineColor}{\\sv 16711680}}"), bitmaps);
+        EXPECT_EQ(out.contains("\\'d1\\'e5\\'e2"), !bitmaps) << "the upright text as lines only without pictures";
+        EXPECT_TRUE(out.contains("below"));
     }
 }
 

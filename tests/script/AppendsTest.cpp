@@ -48,13 +48,16 @@ TEST(Appends, PiecesGiveWhatTheOperatorsGive)
          "  e := VarArrayCreate([0, 0], 12); v := 'x'; v := v + e[0] + 'y'; Print(v); Print(VarType(v));\n"
          "end.",
          "xab/x|19|8|5|8|3|[]|1|xy|256"},
+        // JScript's "+" joins once a side is a text, as node's does
+        // ("12" + 3 + 4 is "1234", "x" + null "xnull"): texts (VarType 256)
+        // throughout.
         {"JScript",
          "var s = \"x\", t = s, v, w = 4, n = Null;\n"
          "s = s + \"a\" + \"b\"; Print(s + \"/\" + t);\n"
          "s = \"12\"; v = 3; s = s + v + w; Print(s); Print(VarType(s));\n"
          "v = \"5\"; v = v + 1 + 2; Print(v);\n"
-         "s = \"x\"; s = s + n + \"y\"; Print(VarType(s));\n",
-         "xab/x|19|5|8|1"},
+         "s = \"x\"; s = s + n + \"y\"; Print(s); Print(VarType(s));\n",
+         "xab/x|1234|256|512|xnully|256"},
         {"D++Eviviz",
          "string s = \"x\", t;\nVariant v, w;\n{\n"
          "  t = s; s = s + \"a\" + \"b\"; Print(s + \"/\" + t);\n"
@@ -172,9 +175,9 @@ TEST(Appends, PiecesSeeTheTargetAsItWasAndTheOrderIsKept)
     });
 }
 
-// An append that fails (a text that is no number meeting one) leaves the
-// target as it was: a variable, an element of a Variant array and of a
-// declared array, a string list's line.
+// An append that fails (a text that is no number meeting one, a piece that
+// fails) leaves the target as it was: a variable, an element of a Variant
+// array and of a declared array, a string list's line.
 TEST(Appends, AFailedAppendLeavesTheTarget)
 {
     runAll({
@@ -188,10 +191,12 @@ TEST(Appends, AFailedAppendLeavesTheTarget)
          "  try L[0] := L[0] + 'b' + IntToStr(StrToInt('x')); except Print('caught'); end;\n  Print(L[0]); L.Free;\n"
          "end.",
          "caught|a|caught|a|caught|a|caught|k"},
+        // JScript joins a number to a text; a piece that fails leaves the
+        // target.
         {"JScript",
          "var a = VarArrayCreate([0, 1], 12), v = \"a\";\na[0] = \"x\";\n"
-         "try { a[0] += 1; } except { Print(\"caught\"); }\nPrint(a[0]);\n"
-         "try { v += 1; } except { Print(\"caught\"); }\nPrint(v);\n",
+         "try { a[0] = a[0] + \"b\" + StrToInt(\"q\"); } except { Print(\"caught\"); }\nPrint(a[0]);\n"
+         "try { v += StrToInt(\"q\"); } except { Print(\"caught\"); }\nPrint(v);\n",
          "caught|x|caught|a"},
         {"D++Eviviz",
          "Variant b[2];\n{\n  b[0] = \"x\";\n  try { b[0] += 1; } except { Print(\"caught\"); }\n  Print(b[0]);\n}\n",
@@ -292,6 +297,61 @@ TEST(Appends, ThroughParametersOfRecursiveCallsAndChangingPlaces)
          "Dim s\nSub Rec(ByRef t, n)\n  t = t & n\n  If n > 0 Then Rec(t, n - 1)\n  t = t & \".\"\nEnd Sub\n"
          "s = \"b\"\nRec(s, 2)\nPrint(s)\n",
          "b210..."},
+    });
+}
+
+// Appends through a by-reference parameter that two routines pass on to
+// each other (A appends, calls B, appends; B the same), to a variable, an
+// element and an XML item's text: the caller gets every piece in order
+// (Free Pascal gives the same: tests/script/freepascal/mutualappends.pas),
+// texts that shared the caller's keep theirs, and a call that fails deep in
+// the chain, caught one level up, gives that level its text back as it was
+// before its call.
+TEST(Appends, ThroughTwoRoutinesThatCallEachOther)
+{
+    runAll({
+        {"PascalScript",
+         "var s, u: String; el: array[0..1] of String; x: TfsXMLItem;\n"
+         "procedure A(var t: String; n: Integer);\nbegin\n  t := t + 'a' + IntToStr(n);\n"
+         "  if n > 0 then B(t, n - 1);\n  t := t + '.';\nend;\n"
+         "procedure B(var t: String; n: Integer);\nbegin\n  t := t + 'b';\n"
+         "  if n > 0 then A(t, n - 1);\n  t := t + ',';\nend;\n"
+         "procedure AF(var t: String; n: Integer);\nbegin\n  t := t + 'a' + IntToStr(n);\n"
+         "  if n = 0 then RaiseException('stop');\n  try BF(t, n - 1); except t := t + '!'; end;\n"
+         "  t := t + '.';\nend;\n"
+         "procedure BF(var t: String; n: Integer);\nbegin\n  t := t + 'b';\n  AF(t, n);\n  t := t + ',';\nend;\n"
+         "begin\n"
+         "  s := 's'; u := s; A(s, 3); Print(s + ' ' + u);\n"
+         "  el[1] := 'e'; A(el[1], 2); Print(el[1]);\n"
+         "  x := TfsXMLItem.Create; x.Text := 'x'; B(x.Text, 1); Print(x.Text); x.Free;\n"
+         "  s := ''; AF(s, 1); Print(s);\n"
+         "  s := ''; AF(s, 2); Print(s);\n"
+         "end.",
+         "sa3ba1b,.,. s|ea2ba0.,.|xba0.,|a1!.|a2ba1!.,."},
+        {"JScript",
+         "var s = \"s\", u = s, v = VarArrayCreate([0, 1], 12);\n"
+         "function A(&t, n) { t = t + \"a\" + n; if (n > 0) B(t, n - 1); t = t + \".\"; }\n"
+         "function B(&t, n) { t = t + \"b\"; if (n > 0) A(t, n - 1); t += \",\"; }\n"
+         "function AF(&t, n) { t = t + \"a\" + n; if (n == 0) RaiseException(\"stop\");\n"
+         "  try { BF(t, n - 1); } except { t = t + \"!\"; } t = t + \".\"; }\n"
+         "function BF(&t, n) { t = t + \"b\"; AF(t, n); t = t + \",\"; }\n"
+         "A(s, 3); Print(s + \" \" + u);\nv[1] = \"e\"; A(v[1], 2); Print(v[1]);\n"
+         "s = \"\"; AF(s, 1); Print(s);\n",
+         "sa3ba1b,.,. s|ea2ba0.,.|a1!."},
+        {"D++Eviviz",
+         "string s, el[2];\n"
+         "void A(string &t, int n) { t = t + \"a\" + IntToStr(n); if (n > 0) B(t, n - 1); t += \".\"; }\n"
+         "void B(string &t, int n) { t = t + \"b\"; if (n > 0) A(t, n - 1); t += \",\"; }\n"
+         "{\n  s = \"c\"; A(s, 3); Print(s);\n  el[1] = \"e\"; B(el[1], 2); Print(el[1]);\n}\n",
+         "ca3ba1b,.,.|eba1b,.,"},
+        {"ZoridEdodud",
+         "Dim s, u\nSub A(ByRef t, n)\n  t = t & \"a\" & n\n  If n > 0 Then B(t, n - 1)\n  t = t & \".\"\nEnd Sub\n"
+         "Sub B(ByRef t, n)\n  t = t & \"b\"\n  If n > 0 Then A(t, n - 1)\n  t = t & \",\"\nEnd Sub\n"
+         "Sub AF(ByRef t, n)\n  t = t & \"a\" & n\n  If n = 0 Then RaiseException(\"stop\")\n"
+         "  Try\n    BF(t, n - 1)\n  Catch\n    t = t & \"!\"\n  End Try\n  t = t & \".\"\nEnd Sub\n"
+         "Sub BF(ByRef t, n)\n  t = t & \"b\"\n  AF(t, n)\n  t = t & \",\"\nEnd Sub\n"
+         "s = \"s\" : u = s\nA(s, 3)\nPrint(s & \" \" & u)\ns = \"\"\nAF(s, 1)\nPrint(s)\n",
+         "sa3ba1b,.,. s|a1!."},
     });
 }
 

@@ -44,7 +44,7 @@ QString runHere(const char *language, const QString &text)
 const char *const kCDeclarations = R"(int qty = 3, price = 120, zero = 0, i;
 bool ok, none, b, c;
 bool a[3];
-Variant v;
+Variant v, w;
 bool Flag(Variant n) { return n; }
 bool Not(bool x) { return !x; }
 void Show(bool x) { Print(x); }
@@ -79,6 +79,16 @@ const char *const kCMain = R"({
   for (i = 0; i < 3; i++) { v = i; a[i] = v; }
   Print(a[0]);
   Print(a[1] == a[2]);
+  v = 1;
+  Print(v == true);
+  v = 2;
+  Print(v == true);
+  Print(v != false);
+  w = true;
+  v = 0;
+  Print(w > v);
+  Print(v < w);
+  Print(w == 1);
 }
 )";
 
@@ -144,6 +154,8 @@ TEST(Booleans, BasicByVbsRules)
         {"Dim a[3] As Boolean, i, v\nFor i = 0 To 2\n  v = i\n  a[i] = v\nNext\n"
          "Print(a[0])\nPrint(a[2])\nPrint(Not a[1])\n",
          "False|True|False"},
+        // True is -1 beside a number, as in VB.
+        {"Dim v, w\nv = 1\nPrint(v = True)\nv = -1\nPrint(v = True)\nw = True\nPrint(w < 0)\n", "False|True|True"},
         // Numbers keep VB's bitwise operators.
         {"Dim v\nv = 2\nPrint(Not 1)\nPrint(Not v)\nPrint(1 And 3)\nPrint(4 Or 1)\n", "-2|-3|1|5"},
     };

@@ -8,11 +8,10 @@
 // pieces that reads or changes the target, times of day and dates as text,
 // Booleans given numbers through Variants on every road into them, set
 // ranges and case labels with named bounds, appends through var parameters
-// passed on to recursive calls)
-// run here
-// and, compiled by the Free Pascal compiler in its object Pascal mode,
-// there: both must print the same lines. Skipped where fpc is not installed
-// (Debian's fp-compiler).
+// passed on to recursive calls and to two routines that call each other)
+// run here and, compiled by the Free Pascal compiler in its object Pascal
+// mode, there: both must print the same lines. Skipped where fpc is not
+// installed (Debian's fp-compiler).
 
 #include "CoreModules.h"
 #include "TestPaths.h"
@@ -58,13 +57,25 @@ QByteArray readFile(const QString &path)
     return f.readAll();
 }
 
+// What a program says to Free Pascal alone, in lines of its own that begin
+// with "//fpc: " (comments to the engine): the forward declarations the
+// second compiler needs for two routines that call each other.
+QByteArray freePascalOnly(const QByteArray &text)
+{
+    QByteArray lines;
+    for (const QByteArray &line : text.split('\n'))
+        if (line.startsWith("//fpc: "))
+            lines += line.mid(7) + '\n';
+    return lines;
+}
+
 // The lines the compiled program prints, or what went wrong.
 QString runFreePascal(const QString &fpc, const QString &name, const QByteArray &text, const QString &folder)
 {
     const QString source = folder + u'/' + name + QStringLiteral(".pas");
     const QString binary = folder + u'/' + name;
     QFile f(source);
-    if (!f.open(QIODevice::WriteOnly) || f.write(kFreePascalHeader + text) < 0)
+    if (!f.open(QIODevice::WriteOnly) || f.write(kFreePascalHeader + freePascalOnly(text) + text) < 0)
         return QStringLiteral("cannot write ") + source;
     f.close();
     QProcess compile;

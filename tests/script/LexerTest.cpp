@@ -30,6 +30,7 @@ TfsParser basic()
     p.SetBlockComment2("/\\,/\\");
     p.SkipEOL = false;
     p.SkipChar = "_";
+    p.DoubledQuote = true;
     return p;
 }
 
@@ -37,31 +38,41 @@ TfsParser basic()
 
 TEST(Lexer, StringLiterals)
 {
+    enum Kind { Pascal, CLike, Basic };
     struct Row {
-        bool doubleQuote;
+        Kind kind;
         const char *text;
         const char *token; // empty: no string
         int positionAfter;
     } rows[] = {
-        {false, "'It''s'", "'It's'", 8},
-        {false, "'a'#13#10'b'", "'a\r\nb'", 13},
-        {false, "#65", "'A'", 4},
-        {false, "#$41'x'", "'Ax'", 8},
-        {false, "'a' 'b'", "'a'", 4}, // parts join only when they touch
-        {false, "#", "", 1},          // a lone # restores the position
-        {false, "  'open\r\n'", "", 3}, // not closed on its line: back at the quote
-        {true, R"("a\"b")", "'a\"b'", 7},
-        {true, R"("\t")", "'t'", 5}, // no tab escape
-        {true, R"("\x41\x42")", "'AB'", 11},
-        {true, R"("\x4142")", "'B'", 9}, // the value's low 8 bits
-        {true, R"("\n\r\q")", "'\n\rq'", 9},
-        {true, R"("\xZ")", "'Z'", 6}, // \x without digits appends nothing
-        {true, R"("it's")", "'it's'", 7},
-        {true, "\"tab\there\"", "'tab\there'", 11},
-        {true, "'single'", "", 1},
+        {Pascal, "'It''s'", "'It's'", 8},
+        {Pascal, "'a'#13#10'b'", "'a\r\nb'", 13},
+        {Pascal, "#65", "'A'", 4},
+        {Pascal, "#$41'x'", "'Ax'", 8},
+        {Pascal, "'a' 'b'", "'a'", 4}, // parts join only when they touch
+        {Pascal, "#", "", 1},          // a lone # restores the position
+        {Pascal, "  'open\r\n'", "", 3}, // not closed on its line: back at the quote
+        {CLike, R"("a\"b")", "'a\"b'", 7},
+        {CLike, R"("\t")", "'t'", 5}, // no tab escape
+        {CLike, R"("\x41\x42")", "'AB'", 11},
+        {CLike, R"("\x4142")", "'B'", 9}, // the value's low 8 bits
+        {CLike, R"("\n\r\q")", "'\n\rq'", 9},
+        {CLike, R"("\xZ")", "'Z'", 6}, // \x without digits appends nothing
+        {CLike, R"("it's")", "'it's'", 7},
+        {CLike, "\"tab\there\"", "'tab\there'", 11},
+        {CLike, "'single'", "", 1},
+        {CLike, R"("a""b")", "'ab'", 7}, // two parts that touch, as in C
+        // VB's doubled quote, the backslash escapes kept.
+        {Basic, R"("a""b")", "'a\"b'", 7},
+        {Basic, R"("say ""hi""")", "'say \"hi\"'", 13},
+        {Basic, R"("""")", "'\"'", 5},
+        {Basic, R"("" & x)", "''", 3},
+        {Basic, R"("a\"b")", "'a\"b'", 7},
+        {Basic, R"("<n d=""" & d)", "'<n d=\"'", 10},
+        {Basic, "\"open\"\"\r\n\"", "", 1}, // a doubled quote does not close it
     };
     for (const Row &row : rows) {
-        TfsParser p = row.doubleQuote ? cLike() : TfsParser();
+        TfsParser p = row.kind == CLike ? cLike() : row.kind == Basic ? basic() : TfsParser();
         p.LoadSource(row.text);
         EXPECT_EQ(p.ReadStringLiteral().toStdString(), std::string(row.token)) << row.text;
         if (*row.token || row.positionAfter != 1) {

@@ -98,6 +98,22 @@ TEST(NumberVariables, IntegersWrapAt32BitsInEveryForm)
     });
 }
 
+// The BASIC-like language's numbers are Variants, and VB's Variant
+// arithmetic does not wrap: whole constants, or a function's Integer and a
+// constant, or a Variant variable and a constant, give the wider number
+// beyond 32 bits (2147483647 * 2 gave -2, 65536 * 65536 and x = x * 65536
+// 0); an Integer variable still keeps 32 bits.
+TEST(NumberVariables, BasicWholeNumbersGoBeyond32Bits)
+{
+    runWithLibrary({
+        {"ZoridEdodud",
+         "Dim i As Integer\nPrint(2147483647 * 2)\nPrint(65536 * 65536)\nPrint(Length(\"abcd\") * 1000000000)\n"
+         "Print(2147483647 + 1 > 0)\ni = 65536 * 65536\nPrint(i)\n"
+         "Dim x\nx = 65536\nx = x * 65536\nPrint(x)\nx = -2147483647\nx = x - 10\nPrint(x)\ni = 65536\ni = i * 65536\nPrint(i)\n",
+         "4294967294|4294967296|4000000000|True|0|4294967296|-2147483657|0"},
+    });
+}
+
 // %f, %e, %g, %n and %m take Integer and Int64 values as the floats they are
 // equal to.
 TEST(NumberVariables, FormatFloatConversionsTakeWholeNumbers)
@@ -107,7 +123,7 @@ TEST(NumberVariables, FormatFloatConversionsTakeWholeNumbers)
          "begin\n  Print(Format('%.2f', [1 + 2 + 3]));\n  Print(Format('%.3e', [1234]));\n"
          "  Print(Format('%g', [1234]));\n  Print(Format('%n', [1234567]));\n  Print(Format('%.1m', [5]));\n"
          "  Print(Format('%.0f', [3000000000]));\n  Print(Format('%.1f %d', [7, 7]));\nend.",
-         "6.00|1.23E+003|1234|1,234,567.00|5.0 р.|3000000000|7.0 7"},
+         "6.00|1.23E+003|1234|1\u00A0234\u00A0567.00|5.0 р.|3000000000|7.0 7"},
         {"JScript", "var sum = 0;\nfor (var i = 1; i <= 3; i++) sum += i;\nPrint(Format(\"%.2f\", [sum]));\n", "6.00"},
         {"D++Eviviz", "{\n  Print(Format(\"%.1f\", [7]));\n}\n", "7.0"},
         {"ZoridEdodud", "Print(Format(\"%.2f\", [1 + 2]))\n", "3.00"},

@@ -259,6 +259,29 @@ TEST(Statements, LiteralsKeepTheirText)
     }
 }
 
+// The BASIC-like language reads two quotes inside a string as one quote, as
+// VB does (a CSV line, an XML attribute), and keeps its backslash escapes;
+// the other double-quote languages join two strings that touch, as C does.
+TEST(Statements, BasicStringsTakeVbsDoubledQuote)
+{
+    const struct {
+        const char *language;
+        const char *text;
+        const char *output;
+    } cases[] = {
+        {"ZoridEdodud",
+         "Dim d\nd = 5\nPrint(\"a\"\"b\")\nPrint(\"say \"\"hi\"\"\")\nPrint(\"a\\\"b\")\n"
+         "Print(\"<n d=\"\"\" & d & \"\"\">\")\nPrint(\"\"\"\" & 1)\n"
+         "Print(\"\"\"parcel 1\"\";\"\"12\"\"\")\n",
+         "a\"b|say \"hi\"|a\"b|<n d=\"5\">|\"1|\"parcel 1\";\"12\""},
+        {"JScript", "Print(\"a\"\"b\");\nPrint(\"a\\\"b\");\n", "ab|a\"b"},
+    };
+    for (const auto &c : cases) {
+        Harness h(QString::fromLatin1(c.language));
+        EXPECT_EQ(h.run(QString::fromLatin1(c.text)), c.output) << c.language;
+    }
+}
+
 TEST(Procedures, CallsAndRecursion)
 {
     runAll({

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <vector>
 
 namespace testsupport {
@@ -27,5 +28,24 @@ bool haveGdal();
 // holds NAME "Объект №i" and NUM i × 10, in Windows-1251.
 ToolRun makeGdalLayer(const TempFolder &dir, const QString &name, const QString &shpt,
                       const std::vector<QByteArray> &wkt);
+
+// What a second GIS makes of the polygons of a layer: for each record, read
+// from the file's bytes, whether every ring is closed (first point repeated
+// at its end, four points at least) and runs as the format wants (outer
+// rings clockwise, holes counter-clockwise), and, as GDAL reads the record
+// and GEOS (shapely) judges it, whether it is valid and its area.
+struct RingVerdict {
+    bool closed = false;
+    bool oriented = false;
+    bool valid = false;
+    double area = 0;
+    QString reason;   // shapely's explanation when not valid
+};
+// Whether python3 with GDAL's binding and shapely is there.
+bool haveShapely();
+std::vector<RingVerdict> ringVerdicts(const QString &shp);
+// The verdicts of several layers in one run of python (its start costs more
+// than the reading), by the names given.
+std::map<QString, std::vector<RingVerdict>> ringVerdicts(const QStringList &shps);
 
 } // namespace testsupport

@@ -6,6 +6,8 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <cstdlib>
+
 namespace testsupport {
 
 QString officeProgram()
@@ -50,6 +52,40 @@ QString officeConvert(const QString &office, const QString &file, const QString 
     return runConversion(office, {file}, work, to, out) ? convertedName(out, file, extension) : QString();
 }
 
+QString officeSum(const QString &office, const QString &file, const QString &work, const QString &range)
+{
+    const QString flat =
+        file.endsWith(QStringLiteral(".fods")) ? file : officeConvert(office, file, work, QStringLiteral("fods"));
+    QFile in(flat);
+    if (flat.isEmpty() || !in.open(QIODevice::ReadOnly))
+        return {};
+    QString document = QString::fromUtf8(in.readAll());
+    in.close();
+    const qsizetype firstRow = document.indexOf(QStringLiteral("<table:table-row"));
+    if (firstRow < 0)
+        return {};
+    // Every row a row lower: the range too.
+    QString moved;
+    for (const QString &corner : range.split(u':')) {
+        qsizetype digits = 0;
+        while (digits < corner.size() && !corner[digits].isDigit())
+            ++digits;
+        moved += (moved.isEmpty() ? QString() : QStringLiteral(":")) + QStringLiteral(".") + corner.left(digits) +
+                 QString::number(corner.mid(digits).toInt() + 1);
+    }
+    document.insert(firstRow, QStringLiteral("<table:table-row><table:table-cell table:formula=\"of:=SUM([%1])\"/>"
+                                             "</table:table-row>")
+                                  .arg(moved));
+    const QString summed = work + QStringLiteral("/summed.fods");
+    QFile out(summed);
+    if (!out.open(QIODevice::WriteOnly))
+        return {};
+    out.write(document.toUtf8());
+    out.close();
+    const QString csv = readUtf8(officeConvert(office, summed, work, QStringLiteral("csv")));
+    return csv.section(u'\n', 0, 0).section(u',', 0, 0).trimmed();
+}
+
 QStringList officeConvertAll(const QString &office, const QStringList &files, const QString &work, const QString &to)
 {
     const QString extension = to.section(u':', 0, 0);
@@ -64,6 +100,26 @@ QStringList officeConvertAll(const QString &office, const QStringList &files, co
 QImage officePicture(const QString &office, const QString &file, const QString &work, const QString &to)
 {
     return QImage(officeConvert(office, file, work, to));
+}
+
+InkedPixels inkedPixels(const QImage &image, QRgb colour, const QRect &within)
+{
+    InkedPixels out;
+    const QRect area = within.isNull() ? image.rect() : within.intersected(image.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(colour)) > 40 || std::abs(qGreen(p) - qGreen(colour)) > 40
+                || std::abs(qBlue(p) - qBlue(colour)) > 40)
+                continue;
+            out.box = grow(out.box, x, y);
+            if (out.count == 0 || x < out.leftmost.x())
+                out.leftmost = QPoint(x, y);
+            if (out.count == 0 || x > out.rightmost.x())
+                out.rightmost = QPoint(x, y);
+            ++out.count;
+        }
+    return out;
 }
 
 QString readUtf8(const QString &path)

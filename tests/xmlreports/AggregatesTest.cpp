@@ -156,6 +156,39 @@ TEST_F(Aggregates, AverageSkipsNull)
     EXPECT_EQ(list.GetValue(footer, 0, QStringLiteral("AVG"), QStringLiteral("<Price>"), nullptr, 0).toInt(), 3);
 }
 
+// An empty field (a date not filled in, a blank text) is no value, as Null
+// is: MIN and MAX pass it over, AVG does not count it, COUNT counts the
+// record. A date with one empty beside it stopped the build ("Невозможно
+// преобразовать тип variant (String) в тип (Double)").
+TEST_F(Aggregates, EmptyValuesArePassedOver)
+{
+    memo(footer, QStringLiteral("Memo1"),
+         QStringLiteral("[MIN(<Price>)] [MAX(<Price>)] [AVG(<Price>)] [SUM(<Price>)] [COUNT(MasterData1)]"));
+    list.AddAggregates(page);
+    ASSERT_EQ(list.Count(), 5);
+    auto ask = [&](const char *name) {
+        return list.GetValue(footer, 0, QLatin1String(name), QLatin1String(name) == QLatin1String("COUNT")
+                                                               ? QString()
+                                                               : QStringLiteral("<Price>"),
+                             nullptr, 0);
+    };
+    // 2 November 2023 and 15 March 2024 as day numbers; a text is the
+    // variable's expression, a quoted one a text.
+    const Variant first = Variant::date(45232), last = Variant::date(45366);
+    const Variant empty(QStringLiteral("''")), blank(QStringLiteral("'  '"));
+    for (const Variant &v : {empty, last, Variant::null(), blank, first, Variant()})
+        record(v);
+    EXPECT_EQ(ask("MIN").toDouble(), 45232);
+    EXPECT_EQ(ask("MAX").toDouble(), 45366);
+    EXPECT_EQ(ask("AVG").toDouble(), (45232.0 + 45366) / 2);
+    EXPECT_EQ(ask("COUNT").toInt(), 6);
+    list.Reset(footer);
+    for (const Variant &v : {empty, Variant(2.5), Variant::null(), Variant(4)})
+        record(v);
+    EXPECT_EQ(ask("SUM").toDouble(), 6.5);
+    EXPECT_EQ(ask("MIN").toDouble(), 2.5);
+}
+
 TEST_F(Aggregates, WhatIsNotCollected)
 {
     TfrxMemoView *off = memo(footer, QStringLiteral("Memo1"), QStringLiteral("[SUM(<Price>)]"));
@@ -164,38 +197,52 @@ TEST_F(Aggregates, WhatIsNotCollected)
     auto *pageFooter = new TfrxPageFooter(page);
     memo(pageFooter, QStringLiteral("Memo2"), QStringLiteral("[SUM(<Price>)]"));
     // A memo of a data band running down is no total's place, nor one of a
-    // header printed before the records; a header's child neither.
-    memo(data, QStringLiteral("Memo3"), QStringLiteral("[SUM(<Price>)]"));
+    // header printed before the records; a header's child neither. A
+    // running total is one anywhere: the sum of the records so far.
+    memo(data, QStringLiteral("Memo3"), QStringLiteral("[SUM(<Price>)] [SUM(<Price>, MasterData1, 2)]"));
     auto *header = new TfrxHeader(page);
     header->SetName(QStringLiteral("Header1"));
-    memo(header, QStringLiteral("Memo4"), QStringLiteral("[COUNT(MasterData1)] [MAX(<Price>)]"));
+    memo(header, QStringLiteral("Memo4"), QStringLiteral("[COUNT(MasterData1, 2)] [COUNT(MasterData1)] [MAX(<Price>)]"));
     page->HorizontalBands.clear();
     list.AddAggregates(page);
-    ASSERT_EQ(list.Count(), 1);
+    ASSERT_EQ(list.Count(), 3);
     EXPECT_EQ(list.Items(0)->DataBand, nullptr);
     record(Variant(5));
     EXPECT_EQ(sum(pageFooter).toInt(), 0);
     list.Clear();
     page->HorizontalBands = {data};
     list.AddAggregates(page);
-    ASSERT_EQ(list.Count(), 1);
+    ASSERT_EQ(list.Count(), 3);
     EXPECT_TRUE(list.Items(0)->IsPageFooter);
     EXPECT_EQ(list.Items(0)->DataBand, data);
-    // The memos whose calls nothing answers, each with its first call; the
-    // memo not evaluated is none of them. Asking leaves the list as it was.
+    EXPECT_EQ(list.Items(1)->PrintBand, data);
+    EXPECT_EQ(list.Items(1)->DataBand, data) << "a data band's own column totals its records";
+    EXPECT_EQ(list.Items(2)->PrintBand, header);
+    // The memos whose calls nothing answers, each with its first such call;
+    // the memo not evaluated is none of them. Asking leaves the list as it
+    // was.
     const std::vector<TfrxAggregateList::Unanswered> unanswered = list.UnansweredCalls(page);
     ASSERT_EQ(unanswered.size(), 2u);
     EXPECT_EQ(unanswered[0].memo->Name(), QStringLiteral("Memo3"));
     EXPECT_EQ(unanswered[0].band, data);
+    EXPECT_EQ(unanswered[0].call, QStringLiteral("SUM(<Price>)"));
     EXPECT_EQ(unanswered[1].memo->Name(), QStringLiteral("Memo4"));
     EXPECT_EQ(unanswered[1].call, QStringLiteral("COUNT(MasterData1)"));
     EXPECT_EQ(unanswered[1].band, header);
-    EXPECT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.Count(), 3);
+
+    // The data band's running total asked while its record prints counts
+    // that record, which is added once it is placed.
+    record(Variant(2));
+    report.Variables().SetVariable(QStringLiteral("Price"), Variant(3));
+    EXPECT_EQ(list.GetValue(data, 0, 0, QStringLiteral("SUM"), QStringLiteral("<Price>"), nullptr, 2, {}, data).toInt(),
+              5);
+    EXPECT_EQ(sum(data, QStringLiteral("<Price>"), 2).toInt(), 2);
 }
 
 TEST_F(Aggregates, FailingExpressionNamesItsMemo)
 {
-    memo(footer, QStringLiteral("TotalMemo"), QStringLiteral("[SUM(<Price> +)]"));
+    TfrxMemoView *failing = memo(footer, QStringLiteral("TotalMemo"), QStringLiteral("[SUM(<Price> +)]"));
     list.AddAggregates(page);
     try {
         record(Variant(1));
@@ -204,6 +251,19 @@ TEST_F(Aggregates, FailingExpressionNamesItsMemo)
         EXPECT_TRUE(e.message().startsWith(QStringLiteral("TotalMemo: "))) << e.message().toStdString();
     }
     EXPECT_EQ(report.Errors().size(), 1);
+
+    // Values that do not compare (a date, then a text) name the memo too.
+    delete failing;
+    list.Clear();
+    memo(footer, QStringLiteral("FirstMemo"), QStringLiteral("[MIN(<Price>)]"));
+    list.AddAggregates(page);
+    record(Variant::date(45232));
+    try {
+        record(Variant(QStringLiteral("'не дата'")));
+        ADD_FAILURE() << "a text beside a date";
+    } catch (const ReportException &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("FirstMemo: MIN(<Price>): "))) << e.message().toStdString();
+    }
 }
 
 TEST_F(Aggregates, DetailsAndOwnDelimiters)

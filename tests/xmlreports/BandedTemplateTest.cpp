@@ -263,6 +263,66 @@ TEST(BandedTemplate, TheDesignersFunctionsComputeAlike)
     EXPECT_TRUE(again.data().contains("MESSAGEBOX('a'"));
 }
 
+// A number the designer formats prints alike in both libraries, as the
+// interface writes numbers (decimal comma, a no-break space between the
+// thousands, never the same sign), whatever the system's separator: each
+// display format of the designer's list ("1234,5", "1234,50", "1 234,5",
+// "1 234,50" with three decimals), written into the XML form, and
+// FORMATFLOAT. "1 234,50" became a currency there ("1,234,50 р,") and
+// FORMATFLOAT wrote a point in this library only.
+TEST(BandedTemplate, NumbersPrintAsTheInterfaceWritesThemInBothLibraries)
+{
+    reports::ReportLibrary lib;
+    reports::RegisterStandardFunctionLibraries(lib);
+    registerTestClasses();
+    TestLibrary xmlLib;
+    const platform::ScopedService<platform::DecimalSeparator> system(u'.');
+
+    const QString nbsp(QChar(0x00A0));
+    const struct {
+        int kind;
+        QString expected;
+    } formats[] = {
+        {0, QStringLiteral("1234567,457")},
+        {1, QStringLiteral("1234567,457")},
+        {2, "1" + nbsp + "234" + nbsp + "567,457"},
+        {3, "1" + nbsp + "234" + nbsp + "567,457"},
+    };
+    QStringList expressions;
+    for (size_t i = 0; i < std::size(formats); ++i)
+        expressions << QStringLiteral("[1234567.4567]");
+    expressions << QStringLiteral("[FORMATFLOAT('0.00', 5399927.4)]") << QStringLiteral("[FORMATFLOAT('#,##0.0', 12345)]");
+    std::unique_ptr<reports::Page> page = titleOfTexts(lib, expressions);
+    int n = 0;
+    for (const auto &f : formats)
+        page->FindObject(QStringLiteral("F%1").arg(++n))->DisplayFormatCode = (1 << 24) | (f.kind << 16) | (3 << 8) | ',';
+    reports::TfrReport banded(lib);
+    banded.ShowProgress = false;
+    banded.Pages.push_back(std::move(page));
+    QStringList expected;
+    for (const auto &f : formats)
+        expected << f.expected;
+    expected << QStringLiteral("5399927,40") << "12" + nbsp + "345,0";
+
+    ASSERT_TRUE(banded.PrepareReport());
+    banded.EMFPages->ObjectsToPage(0);
+    std::map<QString, QString> bandedTexts;
+    for (const auto &o : (*banded.EMFPages)[0].Page->Objects)
+        bandedTexts[o->Name] = o->Memo.join(QString()).remove(QChar(1)).trimmed();
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    EXPECT_EQ(reports::SaveToFR3Stream(banded, out), QStringList());
+    EXPECT_FALSE(out.data().contains("%2.2m")) << "no currency";
+    std::map<QString, QString> xmlTexts;
+    QString errors;
+    ASSERT_TRUE(buildFr3(xmlLib, out.data(), xmlTexts, errors)) << errors.toStdString();
+    for (int i = 0; i < expected.size(); ++i) {
+        const QString name = QStringLiteral("F%1").arg(i + 1);
+        EXPECT_EQ(bandedTexts[name], expected[i]) << name.toStdString();
+        EXPECT_EQ(xmlTexts[name], expected[i]) << name.toStdString();
+    }
+}
+
 // An argument of the designer's functions is computed once there too, as
 // the designer computes it: the question of an INPUT inside NAMECASE,
 // MAXNUM or MINNUM is asked once, and the function works on its answer.

@@ -26,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <numeric>
+#include <span>
 
 #include <malloc.h>
 
@@ -198,6 +199,18 @@ struct Scenario {
     std::function<void(Fixture &)> make;
     const char *dump;
 };
+
+// Each scenario built: its pages as the dump lists them.
+void expectBuilt(std::span<const Scenario> cases)
+{
+    for (const Scenario &s : cases) {
+        SCOPED_TRACE(s.name);
+        Fixture f;
+        s.make(f);
+        EXPECT_TRUE(f.build()) << f.report.Errors().join(u'\n').toStdString();
+        EXPECT_EQ(f.dump(), s.dump);
+    }
+}
 
 const Scenario kScenarios[] = {
     // Objects on the page itself print once per page, on a band of their
@@ -1307,8 +1320,9 @@ TEST(Engine, ObjectsOnThePageItselfPrintOnEverySheetWithTheSheetsTotals)
          "4 TfrxMasterData 0,0 4\n"},
         // Group x (rows 1-5) fills page 1 to 60; group y is kept together
         // and its last row does not fit above the footer: y moves whole. Its
-        // rows count on page 2, for the page's objects as for its footer.
-        {"a group kept together that moves counts on the next sheet, as the page footer counts it",
+        // rows count on page 2, for the page's objects as for its footer,
+        // and its first row begins that sheet.
+        {"a group kept together that moves counts on and begins the next sheet, as the page footer counts it",
          [](Fixture &f) {
              auto *group = f.band<TfrxGroupHeader>(QStringLiteral("G"), 0, 10, QStringLiteral("[Items.\"A\"]"));
              group->Condition = QStringLiteral("Items.\"A\"");
@@ -1317,14 +1331,14 @@ TEST(Engine, ObjectsOnThePageItselfPrintOnEverySheetWithTheSheetsTotals)
                  ->SetDataSet(f.rows(QStringLiteral("Items"), 8,
                                      table({"x", "x", "x", "x", "x", "y", "y", "y"}, {1, 2, 3, 4, 5, 6, 7, 8})));
              f.band<TfrxPageFooter>(QStringLiteral("PF"), 90, 10, QStringLiteral("[SUM(<Items.\"N\">)]"));
-             f.memo(f.page, QStringLiteral("Stamp"), QStringLiteral("[SUM(<Items.\"N\">)]"));
+             f.memo(f.page, QStringLiteral("Stamp"), QStringLiteral("[Items.\"A\"][Items.\"N\"] [Line#]: [SUM(<Items.\"N\">)]"));
          },
-         "1 TfrxNullBand 0,0 15\n"
+         "1 TfrxNullBand 0,0 x1 1: 15\n"
          "1 TfrxGroupHeader 0,0 x\n"
          "1 TfrxMasterData 0,10 1\n1 TfrxMasterData 0,20 2\n1 TfrxMasterData 0,30 3\n"
          "1 TfrxMasterData 0,40 4\n1 TfrxMasterData 0,50 5\n"
          "1 TfrxPageFooter 0,90 15\n"
-         "2 TfrxNullBand 0,0 21\n"
+         "2 TfrxNullBand 0,0 y6 6: 21\n"
          "2 TfrxGroupHeader 0,0 y\n"
          "2 TfrxMasterData 0,10 6\n2 TfrxMasterData 0,20 7\n2 TfrxMasterData 0,30 8\n"
          "2 TfrxPageFooter 0,90 21\n"},
@@ -1341,18 +1355,189 @@ TEST(Engine, ObjectsOnThePageItselfPrintOnEverySheetWithTheSheetsTotals)
          "1 TfrxMasterData 20,0 a1\n"
          "1 TfrxMasterData 20,10 a2\n"},
     };
-    for (const Scenario &s : cases) {
-        SCOPED_TRACE(s.name);
-        Fixture f;
-        s.make(f);
-        EXPECT_TRUE(f.build()) << f.report.Errors().join(u'\n').toStdString();
-        EXPECT_EQ(f.dump(), s.dump);
-    }
+    expectBuilt(cases);
+}
+
+// What stands on the sheet itself (the page's own objects, the overlay)
+// prints once the sheet is done, for its totals, and shows the records the
+// sheet began with, as the page header shows them: the first record of each
+// data set printed on it, with its "Line#". It showed the record the sheet
+// ended on (the last one, or the first of the next sheet). Rows of 30:
+// three a sheet.
+TEST(Engine, TheSheetsOwnObjectsShowTheRecordsItBeganWith)
+{
+    const Scenario cases[] = {
+        {"a register of two sheets: the stamp and the overlay name each sheet's first row",
+         [](Fixture &f) {
+             f.band<TfrxMasterData>(QStringLiteral("Rows"), 0, 30, QStringLiteral("[Items.\"A\"]"))
+                 ->SetDataSet(f.rows(QStringLiteral("Items"), 5, table({"a", "b", "c", "d", "e"}, {0})));
+             f.memo(f.page, QStringLiteral("Stamp"), QStringLiteral("с [Items.\"A\"] [Line#]"), 90);
+             f.band<TfrxOverlay>(QStringLiteral("Over"), 0, 100, QStringLiteral("о [Items.\"A\"] [Page#]"));
+         },
+         "1 TfrxNullBand 0,0 с a 1\n1 TfrxOverlay 0,0 о a 1\n"
+         "1 TfrxMasterData 0,0 a\n1 TfrxMasterData 0,30 b\n1 TfrxMasterData 0,60 c\n"
+         "2 TfrxNullBand 0,0 с d 4\n2 TfrxOverlay 0,0 о d 2\n"
+         "2 TfrxMasterData 0,0 d\n2 TfrxMasterData 0,30 e\n"},
+        // The overlay on top prints last, over the rows, with the same
+        // records.
+        {"an overlay on top",
+         [](Fixture &f) {
+             f.band<TfrxMasterData>(QStringLiteral("Rows"), 0, 30, QStringLiteral("[Items.\"A\"]"))
+                 ->SetDataSet(f.rows(QStringLiteral("Items"), 4, table({"a", "b", "c", "d"}, {0})));
+             f.band<TfrxOverlay>(QStringLiteral("Over"), 0, 100, QStringLiteral("[Items.\"A\"] [COUNT(Rows)]"))
+                 ->PrintOnTop = true;
+         },
+         "1 TfrxMasterData 0,0 a\n1 TfrxMasterData 0,30 b\n1 TfrxMasterData 0,60 c\n1 TfrxOverlay 0,0 a 3\n"
+         "2 TfrxMasterData 0,0 d\n2 TfrxOverlay 0,0 d 1\n"},
+        // Rows of 30 with five cells of 20 beside a title of 40: three
+        // columns on one sheet, two on the next, each sheet's rows on both.
+        // The sheets of the second part showed the sheet's second row.
+        {"a table wider than the page: each part's sheet names the rows it shows",
+         [](Fixture &f) {
+             auto *rows = f.band<TfrxMasterData>(QStringLiteral("Rows"), 0, 30);
+             rows->SetDataSet(f.rows(QStringLiteral("Items"), 4, table({"a", "b", "c", "d"}, {0})));
+             f.memo(rows, QStringLiteral("Title"), QStringLiteral("[Items.\"A\"]"))->SetBounds(0, 0, 40, 10);
+             f.memo(rows, QStringLiteral("Cell"), QStringLiteral("[Cols.\"N\"]"))->SetBounds(40, 0, 20, 10);
+             auto *cols = new TfrxMasterData(f.page);
+             cols->SetName(QStringLiteral("Cols"));
+             cols->Vertical = true;
+             cols->SetBounds(40, 0, 20, 100);
+             cols->SetDataSet(f.rows(QStringLiteral("Cols"), 5));
+             f.memo(f.page, QStringLiteral("Stamp"), QStringLiteral("с [Items.\"A\"] [Page#]"), 90);
+         },
+         "1 TfrxNullBand 0,0 с a 1\n"
+         "1 TfrxMasterData 0,0 a|1|2|3\n1 TfrxMasterData 0,30 b|1|2|3\n1 TfrxMasterData 0,60 c|1|2|3\n"
+         "2 TfrxNullBand 0,0 с a 2\n"
+         "2 TfrxMasterData 0,0 a|4|5\n2 TfrxMasterData 0,30 b|4|5\n2 TfrxMasterData 0,60 c|4|5\n"
+         "3 TfrxNullBand 0,0 с d 3\n3 TfrxMasterData 0,0 d|1|2|3\n"
+         "4 TfrxNullBand 0,0 с d 4\n4 TfrxMasterData 0,0 d|4|5\n"},
+    };
+    expectBuilt(cases);
+}
+
+// A record counts for the sheet it is placed on before its after-print
+// procedure runs: one that starts a new page every second record
+// (Engine.NewPage, a usual way to lay out N rows a sheet) moved each
+// sheet's last record into the next sheet's totals. The totals are worked
+// out by hand: 10, 20 | 30, 40 | 50.
+TEST(Engine, TotalsOfASheetAScriptBreaksAreItsRows)
+{
+    Fixture f;
+    f.report.ScriptText()->SetText(
+        QStringLiteral("procedure RowAfter(Sender: TfrxComponent);\r\n"
+                       "begin\r\n  if (<Line> mod 2 = 0) and (<Line> < 5) then Engine.NewPage;\r\nend;\r\n"
+                       "begin\r\nend."));
+    auto *rows = f.band<TfrxMasterData>(QStringLiteral("Rows"), 0, 10, QStringLiteral("[Items.\"N\"]"));
+    rows->SetDataSet(f.rows(QStringLiteral("Items"), 5, table({"a"}, {10, 20, 30, 40, 50})));
+    rows->OnAfterPrint = QStringLiteral("RowAfter");
+    f.band<TfrxPageFooter>(QStringLiteral("PF"), 90, 10, QStringLiteral("[COUNT(Rows)] [SUM(<Items.\"N\">)]"));
+    f.memo(f.page, QStringLiteral("Stamp"), QStringLiteral("[COUNT(Rows)] [SUM(<Items.\"N\">)]"), 80);
+    ASSERT_TRUE(f.build()) << f.report.Errors().join(u'\n').toStdString();
+    EXPECT_EQ(f.dump(), "1 TfrxNullBand 0,0 2 30\n1 TfrxMasterData 0,0 10\n1 TfrxMasterData 0,10 20\n"
+                        "1 TfrxPageFooter 0,90 2 30\n"
+                        "2 TfrxNullBand 0,0 2 70\n2 TfrxMasterData 0,0 30\n2 TfrxMasterData 0,10 40\n"
+                        "2 TfrxPageFooter 0,90 2 70\n"
+                        "3 TfrxNullBand 0,0 1 50\n3 TfrxMasterData 0,0 50\n3 TfrxPageFooter 0,90 1 50\n");
+}
+
+// A running total (flag 2) is the sum of the records printed so far
+// wherever it stands: a page header's carry-over from the sheets before, a
+// data band's cumulative column. Both were refused. Rows of 20 (1 to 7)
+// over a page footer of 10: four on sheet 1.
+TEST(Engine, RunningTotalsAreTheRecordsPrintedSoFarWhereverTheyStand)
+{
+    const Scenario cases[] = {
+        {"a carry-over in the page header and a cumulative column",
+         [](Fixture &f) {
+             auto *header = f.band<TfrxPageHeader>(QStringLiteral("PH"), 0, 10,
+                                                   QStringLiteral("с [SUM(<Items.\"N\">, Rows, 2)]"));
+             header->PrintOnFirstPage = false;
+             f.band<TfrxMasterData>(QStringLiteral("Rows"), 20, 20,
+                                    QStringLiteral("[Items.\"N\"] [SUM(<Items.\"N\">, Rows, 2)]"))
+                 ->SetDataSet(f.rows(QStringLiteral("Items"), 7));
+             f.band<TfrxPageFooter>(QStringLiteral("PF"), 90, 10,
+                                    QStringLiteral("[SUM(<Items.\"N\">)] [SUM(<Items.\"N\">, Rows, 2)]"));
+         },
+         "1 TfrxMasterData 0,0 1 1\n1 TfrxMasterData 0,20 2 3\n1 TfrxMasterData 0,40 3 6\n"
+         "1 TfrxMasterData 0,60 4 10\n1 TfrxPageFooter 0,90 10 10\n"
+         "2 TfrxPageHeader 0,0 с 10\n"
+         "2 TfrxMasterData 0,10 5 15\n2 TfrxMasterData 0,30 6 21\n2 TfrxMasterData 0,50 7 28\n"
+         "2 TfrxPageFooter 0,90 18 28\n"},
+        // Rows of 10 under group headers of 10; group y is kept together and
+        // moves: the carry-over on sheet 2 is sheet 1's rows only.
+        {"a carry-over leaves out the records a kept block takes to the sheet",
+         [](Fixture &f) {
+             auto *header = f.band<TfrxPageHeader>(QStringLiteral("PH"), 0, 10,
+                                                   QStringLiteral("с [SUM(<Items.\"N\">, Data, 2)]"));
+             header->PrintOnFirstPage = false;
+             auto *group = f.band<TfrxGroupHeader>(QStringLiteral("G"), 20, 10, QStringLiteral("[Items.\"A\"]"));
+             group->Condition = QStringLiteral("Items.\"A\"");
+             group->KeepTogether = true;
+             f.band<TfrxMasterData>(QStringLiteral("Data"), 30, 10, QStringLiteral("[Items.\"N\"]"))
+                 ->SetDataSet(f.rows(QStringLiteral("Items"), 8,
+                                     table({"x", "x", "x", "x", "x", "y", "y", "y"}, {1, 2, 3, 4, 5, 6, 7, 8})));
+             f.band<TfrxPageFooter>(QStringLiteral("PF"), 90, 10, QStringLiteral("[SUM(<Items.\"N\">, Data, 2)]"));
+         },
+         "1 TfrxGroupHeader 0,0 x\n"
+         "1 TfrxMasterData 0,10 1\n1 TfrxMasterData 0,20 2\n1 TfrxMasterData 0,30 3\n"
+         "1 TfrxMasterData 0,40 4\n1 TfrxMasterData 0,50 5\n"
+         "1 TfrxPageFooter 0,90 15\n"
+         "2 TfrxPageHeader 0,0 с 15\n"
+         "2 TfrxGroupHeader 0,10 y\n"
+         "2 TfrxMasterData 0,20 6\n2 TfrxMasterData 0,30 7\n2 TfrxMasterData 0,40 8\n"
+         "2 TfrxPageFooter 0,90 36\n"},
+    };
+    expectBuilt(cases);
+}
+
+// A record that does not fit where it is goes to the next sheet with the
+// number of the sheet it prints on: "[Page#]" was worked out before it moved
+// and said the sheet before on the first record of every sheet. Rows of 30
+// (three a sheet); a notice per record, 60 high, whose number stands at its
+// foot.
+TEST(Engine, APageNumberInABandNamesTheSheetItPrintsOn)
+{
+    const Scenario cases[] = {
+        {"a register",
+         [](Fixture &f) {
+             f.band<TfrxMasterData>(QStringLiteral("Rows"), 0, 30, QStringLiteral("[Line] л. [Page#]"))
+                 ->SetRowCount(5);
+         },
+         "1 TfrxMasterData 0,0 1 л. 1\n1 TfrxMasterData 0,30 2 л. 1\n1 TfrxMasterData 0,60 3 л. 1\n"
+         "2 TfrxMasterData 0,0 4 л. 2\n2 TfrxMasterData 0,30 5 л. 2\n"},
+        {"a notice per record, its sheet's number at its foot",
+         [](Fixture &f) {
+             auto *notice = f.band<TfrxMasterData>(QStringLiteral("Notice"), 0, 60, QStringLiteral("[Line]"));
+             notice->SetRowCount(3);
+             f.memo(notice, QStringLiteral("Foot"),
+                    QStringLiteral("Лист [Page#] из [TotalPages#], всего [SUM(<Line>, Notice, 2)]"), 50);
+         },
+         "1 TfrxMasterData 0,0 1|Лист 1 из [TotalPages#], всего 1\n"
+         "2 TfrxMasterData 0,0 2|Лист 2 из [TotalPages#], всего 3\n"
+         "3 TfrxMasterData 0,0 3|Лист 3 из [TotalPages#], всего 6\n"},
+        // Group y's header and rows 3 and 4 were printed on sheet 1 before
+        // row 5 found no room: kept together, they move to sheet 2 and say
+        // so (they said "л. 1"), their running totals as they were.
+        {"a group kept together that moves",
+         [](Fixture &f) {
+             auto *group = f.band<TfrxGroupHeader>(QStringLiteral("G"), 0, 10, QStringLiteral("[Items.\"A\"] л. [Page#]"));
+             group->Condition = QStringLiteral("Items.\"A\"");
+             group->KeepTogether = true;
+             f.band<TfrxMasterData>(QStringLiteral("Rows"), 10, 20,
+                                    QStringLiteral("[Items.\"N\"] л. [Page#] [SUM(<Items.\"N\">, Rows, 2)]"))
+                 ->SetDataSet(f.rows(QStringLiteral("Items"), 5, table({"x", "x", "y", "y", "y"}, {1, 2, 3, 4, 5})));
+         },
+         "1 TfrxGroupHeader 0,0 x л. 1\n1 TfrxMasterData 0,10 1 л. 1 1\n1 TfrxMasterData 0,30 2 л. 1 3\n"
+         "2 TfrxGroupHeader 0,0 y л. 2\n2 TfrxMasterData 0,10 3 л. 2 6\n2 TfrxMasterData 0,30 4 л. 2 10\n"
+         "2 TfrxMasterData 0,50 5 л. 2 15\n"},
+    };
+    expectBuilt(cases);
 }
 
 // Every place an object can stand, with a total of the three records
-// (1, 2, 3) of "Data" and the page number: the total where a footer keeps
-// one, else the build stops naming the memo (its total printed empty).
+// (1, 2, 3) of "Data" and the page number: the total where a footer, the
+// overlay or the page keeps one, else the build stops naming the memo (its
+// total printed empty).
 TEST(Engine, EveryPlaceOfAnObjectGivesItsTotalOrNamesTheMemo)
 {
     const QString text = QStringLiteral("[SUM(<Items.\"N\">)] [Page#]");
@@ -1397,6 +1582,12 @@ TEST(Engine, EveryPlaceOfAnObjectGivesItsTotalOrNamesTheMemo)
              return f.band<TfrxReportSummary>(QStringLiteral("B"), 60, 10);
          },
          u"6 1", nullptr},
+        // Printed behind the sheet once it is done, as the page's own objects.
+        {"an overlay",
+         [](Fixture &f, TfrxMasterData *) -> TfrxComponent * {
+             return f.band<TfrxOverlay>(QStringLiteral("B"), 60, 10);
+         },
+         u"6 1", nullptr},
         // A subreport's page in the summary: its own footer totals its rows.
         {"a footer on a subreport's page",
          [](Fixture &f, TfrxMasterData *) -> TfrxComponent * {
@@ -1437,9 +1628,6 @@ TEST(Engine, EveryPlaceOfAnObjectGivesItsTotalOrNamesTheMemo)
              auto *child = f.band<TfrxChild>(QStringLiteral("B"), 60, 10);
              header->SetChild(child);
              return child; },
-         nullptr, u"Об'єкт P бенда B: підсумок"},
-        {"an overlay", [](Fixture &f, TfrxMasterData *) -> TfrxComponent * {
-             return f.band<TfrxOverlay>(QStringLiteral("B"), 60, 10); },
          nullptr, u"Об'єкт P бенда B: підсумок"},
         {"a subreport's page itself",
          [](Fixture &f, TfrxMasterData *) -> TfrxComponent * {

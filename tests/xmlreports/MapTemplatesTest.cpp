@@ -24,6 +24,7 @@
 #include "reports/model/ReportFiles.h"
 #include "reports/model/ReportLibrary.h"
 #include "reports/model/ReportViews.h"
+#include "reports/model/TextLayout.h"
 #include "xmlreports/Bands.h"
 #include "xmlreports/Pages.h"
 #include "xmlreports/Report.h"
@@ -258,6 +259,19 @@ void expectRoundTrip(TfrxReport &xml, const QString &what)
     EXPECT_EQ(saveXml(*again), written);
 }
 
+// The work table "points.db" of a folder as this library's data set of the
+// frame's query, named as the coordinate list's bands and texts name it.
+struct WorkTableQuery {
+    WorkTableQuery(XmlReportLibrary &library, const QString &folder) : query(library, points)
+    {
+        points.setDatabaseName(folder);
+        points.setTableName(QStringLiteral("points.db"));
+        query.SetUserName(QStringLiteral("frQuerySQL"));
+    }
+    platform::db::Table points;
+    tools::TableDataSet query;
+};
+
 class MapTemplates : public ::testing::Test {
 protected:
     xmltest::TestLibrary xmlLib;
@@ -413,21 +427,119 @@ TEST_F(MapTemplates, CoordinateListBuildsAsTheBandedEngineBuildsIt)
     const QStringList banded = bandedBuilt(engine.Report());
     ASSERT_FALSE(banded.isEmpty());
 
-    platform::db::Table points;
-    points.setDatabaseName(folder.path());
-    points.setTableName(QStringLiteral("points.db"));
-    tools::TableDataSet query(xmlLib, points);
-    query.SetUserName(QStringLiteral("frQuerySQL"));
+    WorkTableQuery query(xmlLib, folder.path());
     std::unique_ptr<TfrxReport> xml = loadXml(xmlLib, fr3);
     ASSERT_TRUE(xml->Errors().isEmpty()) << xml->Errors().join(u'\n').toStdString();
     for (const auto &[name, value] : figures)
         EXPECT_DOUBLE_EQ(xml->Variables().Variables(QString::fromLatin1(name)).toDouble(), value) << name;
     ASSERT_TRUE(xml->BuildReport()) << xml->Errors().join(u'\n').toStdString();
     EXPECT_TRUE(xml->Errors().isEmpty()) << xml->Errors().join(u'\n').toStdString();
-    EXPECT_FALSE(points.active()) << "the table is closed after the build";
+    EXPECT_FALSE(query.points.active()) << "the table is closed after the build";
 
     const QStringList built = xmlBuilt(*xml, *engine.Report().Pages.front());
     EXPECT_EQ(built, banded) << built.join(u'\n').toStdString() << "\n----\n" << banded.join(u'\n').toStdString();
+}
+
+// The coordinate list with a stamp the author lays on the page below every
+// band in the designer: each sheet's number, the count and the sum of the
+// legs of its rows. The banded engine builds the template, this library the
+// ".fr3" the designer writes for it (the stamp in an overlay band). On every
+// sheet of both the stamp tells what the rows printed there add up to, by
+// hand: the banded engine printed 0 and "из 0", this library refused the
+// total in the overlay.
+TEST_F(MapTemplates, AStampOnTheCoordinateListsPageTotalsEachSheet)
+{
+    testsupport::TempFolder folder;
+    std::vector<reports::CoordinateRow> rows(60);
+    for (int i = 0; i < 60; ++i) {
+        rows[i].Number = i + 1;
+        rows[i].X = 5400000 + i;
+        rows[i].Y = 1300000 + i;
+        rows[i].Len = i + 1;
+    }
+    reports::WriteCoordinateTable(folder.file(QStringLiteral("points.db")), rows);
+    ASSERT_TRUE(engine.LoadFromFile(
+        QDir(reportsFolder()).filePath(QStringLiteral("Ведомость координат объектов.frf"))));
+    for (const char *name : {"XMin", "YMin", "XMax", "YMax", "Area", "Perimetr"})
+        engine.SetReportVariable(QString::fromLatin1(name), 0.0);
+    engine.SetReportVariable(QStringLiteral("CoordFormat"), QStringLiteral("0.00"));
+    ASSERT_EQ(engine.QueryRowCount(folder.path(), QStringLiteral("points.db")), 60);
+    reports::Page &page = *engine.Report().Pages.front();
+    int below = 0;
+    for (const auto &view : page.Objects)
+        if (dynamic_cast<reports::BandView *>(view.get()))
+            below = std::max(below, view->Top + view->Height);
+    auto stamp = std::make_unique<reports::MemoView>(&page.Library());
+    stamp->Name = QStringLiteral("Stamp");
+    stamp->SetBounds(400, below + 30, 300, 20);
+    stamp->Memo = {QStringLiteral("Стр. [PAGE#] из [TOTALPAGES]; строк [COUNT(MasterData1)]; сумма "
+                                  "[SUM([frQuerySQL.\"Len\"], MasterData1)]")};
+    ASSERT_LT(stamp->Top + stamp->Height, page.BottomMargin());
+    page.Add(std::move(stamp));
+    const QByteArray fr3 = fr3Of(engine.Report());
+
+    // The stamp and the rows of each sheet: the row numbers (of the first
+    // column) and the lengths (of the fourth) as printed.
+    struct Sheet {
+        QString stamp;
+        int rows = 0;
+        double sum = 0;
+    };
+    const auto expectTotals = [](const std::vector<Sheet> &sheets, const char *engineName) {
+        SCOPED_TRACE(engineName);
+        ASSERT_EQ(sheets.size(), 2u);
+        int all = 0;
+        for (size_t i = 0; i < sheets.size(); ++i) {
+            all += sheets[i].rows;
+            EXPECT_EQ(sheets[i].stamp, QStringLiteral("Стр. %1 из 2; строк %2; сумма %3")
+                                           .arg(i + 1)
+                                           .arg(sheets[i].rows)
+                                           .arg(sheets[i].sum));
+        }
+        EXPECT_EQ(all, 60);
+    };
+
+    ASSERT_TRUE(engine.Report().PrepareReport());
+    std::vector<Sheet> banded;
+    reports::TfrEMFPages &pages = *engine.Report().EMFPages;
+    for (int i = 0; i < pages.Count(); ++i) {
+        pages.ObjectsToPage(i);
+        Sheet sheet;
+        for (const auto &o : pages[i].Page->Objects) {
+            const QString text = o->Memo.join(QString()).remove(reports::kParagraphEnd);
+            if (o->Name == u"Stamp")
+                sheet.stamp = text;
+            else if (o->Name == u"Cell1")
+                ++sheet.rows;
+            else if (o->Name == u"Cell4")
+                sheet.sum += QString(text).replace(u',', u'.').toDouble();
+        }
+        pages[i].Page.reset();
+        banded.push_back(sheet);
+    }
+    expectTotals(banded, "banded engine");
+
+    WorkTableQuery query(xmlLib, folder.path());
+    std::unique_ptr<TfrxReport> xml = loadXml(xmlLib, fr3);
+    ASSERT_TRUE(xml->BuildReport()) << xml->Errors().join(u'\n').toStdString();
+    std::vector<Sheet> built;
+    TfrxCustomPreviewPages *prepared = xml->PreviewPages();
+    for (int i = 0; i < prepared->PageCount(); ++i) {
+        Sheet sheet;
+        for (const TfrxComponent *o : prepared->GetPage(i)->AllObjects()) {
+            const QString text = linesOf(*o).join(QString()).trimmed();
+            if (o->Name() == u"Stamp")
+                sheet.stamp = text;
+            else if (o->Name() == u"Cell1")
+                ++sheet.rows;
+            else if (o->Name() == u"Cell4")
+                sheet.sum += QString(text).replace(u',', u'.').toDouble();
+        }
+        // The page count goes in as the page is drawn.
+        sheet.stamp.replace(QStringLiteral("[TotalPages#]"), QString::number(prepared->PageCount()));
+        built.push_back(sheet);
+    }
+    expectTotals(built, "XML library");
 }
 
 } // namespace

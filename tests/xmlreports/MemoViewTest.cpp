@@ -74,7 +74,8 @@ TEST_F(Memos, FetchDataEvaluatesAndFormats)
         {"Sum: [5+5]", "Sum: 10", false, "[,]"},
         {"<%5+5%> and [5+5]", "10 and [5+5]", false, "<%,%>"},
         {"[Price #n%2,2f]", "3,50", false, "[,]"},
-        {"[Price #n%2.3f]", "3.500", false, "[,]"},
+        // No separator named: the interface's, whatever the system's.
+        {"[Price #n%2.3f]", "3,500", false, "[,]"},
         {"[Flag #BNo,Yes]", "Yes", false, "[,]"},
         {"[1 > 2 #BNo,Yes]", "No", false, "[,]"},
         // A ")" after " #" belongs to the expression.
@@ -116,7 +117,12 @@ TEST_F(Memos, FormatDataByKind)
     } cases[] = {
         {fkText, "", "", Variant(2.5), "2.5"},
         {fkNumeric, "%2.2f", ",", Variant(2.5), "2,50"},
-        {fkNumeric, "#,##0.0", "", Variant(1234.5), "1,234.5"},
+        // The interface's separators unless the format names one; the
+        // thousands never take the decimal sign.
+        {fkNumeric, "#,##0.0", "", Variant(1234.5), "1\u00A0234,5"},
+        {fkNumeric, "%2.2n", ".", Variant(1234567.5), "1\u00A0234\u00A0567.50"},
+        {fkNumeric, "%2.2n", ",", Variant(1234567.5), "1\u00A0234\u00A0567,50"},
+        {fkNumeric, "%2.2m", "", Variant(1234567.5), "1\u00A0234\u00A0567,50 р."},
         {fkBoolean, "no,yes", "", Variant(true), "yes"},
         {fkBoolean, "no,yes", "", Variant(false), "no"},
         {fkDateTime, "dd.mm.yyyy", "", Variant::date(45000), "15.03.2023"},

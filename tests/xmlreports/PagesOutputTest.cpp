@@ -9,7 +9,9 @@
 #include "StubEngine.h"
 #include "reports/PdfPrinting.h"
 #include "support/FakePrinter.h"
+#include "support/FullDisk.h"
 #include "support/ScriptedAnswers.h"
+#include "support/TestFiles.h"
 
 #include "platform/Service.h"
 #include "platform/gdi/Metafile.h"
@@ -836,6 +838,24 @@ TEST(PagesOutput, ExportReplacesThePageCountAndSizesMemos)
     EXPECT_EQ(filter.texts, QStringList({"Стр. [Page#] из 2", "Стр. [Page#] из 2"}));
     ASSERT_EQ(filter.widths.size(), 2);
     EXPECT_GT(filter.widths[0], 40);
+}
+
+// The prepared pages saved onto a full disk: the save fails with its
+// message and the file of that name keeps its bytes (an empty file took its
+// place, and the preview's save said nothing).
+TEST(PagesOutput, APreparedFileSavedOntoAFullDiskLeavesTheOldOne)
+{
+    TestLibrary lib;
+    testsupport::TempFolder dir;
+    const QString fp3 = dir.write(QStringLiteral("отчёт.fp3"), QByteArray("было"));
+    Prepared p(lib, 2, [](TfrxReportPage &, TfrxBand &) {});
+    {
+        testsupport::FullDisk full;
+        EXPECT_THROW(p.pages->SaveToFile(fp3), std::exception);
+    }
+    EXPECT_EQ(testsupport::readFile(fp3), QByteArray("было"));
+    p.pages->SaveToFile(fp3);
+    EXPECT_TRUE(testsupport::readFile(fp3).startsWith("<?xml"));
 }
 
 // ---------------------------------------------------------------- a PDF

@@ -13,6 +13,7 @@
 #include "script/Languages.h"
 #include "support/ScriptedAnswers.h"
 #include "xmlreports/ExportFilter.h"
+#include "xmlreports/MemoView.h"
 #include "xmlreports/Pages.h"
 #include "xmlreports/PreviewPages.h"
 #include "xmlreports/Report.h"
@@ -269,6 +270,53 @@ TEST_F(Reports, ExpressionsLookUpNamesInTheirOrder)
     EXPECT_EQ(r.Calc(QStringLiteral("VarToStr(<Nobody>) + 'y'")).toString(), QStringLiteral("y"));
     EXPECT_EQ(r.Errors(), QStringList{lib.Resources.Get(QStringLiteral("clUnknownVar")) +
                                       QStringLiteral(" Nobody")});
+}
+
+// IIF's condition and a memo's highlight condition are true as a condition
+// of the report's language: a number other than 0 (a dBase 0/1 field) in
+// Pascal, the BASIC-like language and the C-like one, a text that is not
+// empty in JScript ("0" too, as in JavaScript); 1 read as False, JScript's
+// "abc" as False, and a highlight over a text stopped the build ("cannot
+// convert String to Boolean"). The condition is the report variable A: a
+// number, or an expression giving a text.
+TEST_F(Reports, ConditionsTakeTheLanguagesTruth)
+{
+    const struct {
+        const char *language;
+        Variant a;
+        const char *result;
+    } cases[] = {
+        {"PascalScript", Variant(1), "y"},
+        {"PascalScript", Variant(-1), "y"},
+        {"PascalScript", Variant(0), "n"},
+        {"PascalScript", Variant(QStringLiteral("'abc'")), "n"},
+        {"PascalScript", Variant(QStringLiteral("'True'")), "y"},
+        {"ZoridEdodud", Variant(1), "y"},
+        {"D++Eviviz", Variant(5), "y"},
+        {"JScript", Variant(1), "y"},
+        {"JScript", Variant(0), "n"},
+        {"JScript", Variant(QStringLiteral("\"abc\"")), "y"},
+        {"JScript", Variant(QStringLiteral("\"0\"")), "y"},
+        {"JScript", Variant(QStringLiteral("\"\"")), "n"},
+        {"JScript", Variant::null(), "n"},
+    };
+    for (const auto &c : cases) {
+        TfrxReport r(lib);
+        r.ScriptLanguage = QString::fromLatin1(c.language);
+        if (r.ScriptLanguage != QLatin1String("PascalScript"))
+            r.ScriptText()->SetText(r.ScriptLanguage == QLatin1String("D++Eviviz") ? u"{}" : u"");
+        r.Variables().SetVariable(QStringLiteral("A"), c.a);
+        ASSERT_TRUE(r.SetUpScript()) << c.language;
+        const QString expression = r.ScriptLanguage == QLatin1String("PascalScript")
+                                       ? QStringLiteral("IIF(<A>, 'y', 'n')")
+                                       : QStringLiteral("IIF(<A>, \"y\", \"n\")");
+        EXPECT_EQ(r.Calc(expression).toString().toStdString(), c.result)
+            << c.language << ' ' << c.a.toString().toStdString();
+        auto *m = new TfrxMemoView(&r);
+        m->Highlight()->Condition = QStringLiteral("<A>");
+        m->FetchData();
+        EXPECT_EQ(m->ConstHighlight().Active, *c.result == 'y') << c.language << ' ' << c.a.toString().toStdString();
+    }
 }
 
 TEST_F(Reports, ExpressionCacheKeysAndErrors)

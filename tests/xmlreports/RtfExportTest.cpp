@@ -284,7 +284,7 @@ TEST(RtfExportGolden, LandscapePage)
     EXPECT_EQ(linesStarting(doc, "\\lndscpsxn").size(), 1);
 }
 
-TEST(RtfExportGolden, PictureCellIsABitmapInAMetafile)
+TEST(RtfExportGolden, APictureIsAShapeHoldingItsBitmapInAMetafile)
 {
     BuiltPages p;
     TfrxBand *band = p.page();
@@ -300,13 +300,60 @@ TEST(RtfExportGolden, PictureCellIsABitmapInAMetafile)
     picture->SetPicture(&graphic);
     const QByteArray doc = p.rtf();
     expectGolden(QStringLiteral("picture.rtf"), doc);
-    // A 2 × 2 view: a 3 × 3 bitmap of 14 + 40 + 3 × 12 bytes, S = 45 + 7.
-    EXPECT_TRUE(doc.contains("{\\pict\\wmetafile8\\picw51\\pich51\\picbmp\\picbpp4\r\n"
+    // A 2 × 2 view 40 pixels from the margin (600 twips): a 3 × 3 bitmap of
+    // 14 + 40 + 3 × 12 bytes, S = 45 + 7, in a shape over the view's place
+    // placed from the paragraph that opens the page.
+    EXPECT_TRUE(doc.contains("{\\shp{\\*\\shpinst\\shpleft600\\shptop0\\shpright630\\shpbottom30"
+                             "\\shpfhdr0\\shpbxmargin\\shpbypara"))
+        << doc.toStdString();
+    EXPECT_TRUE(doc.contains("{\\pict\\wmetafile8\\picw53\\pich53\\picwgoal30\\pichgoal30 \\picbmp\\picbpp4\r\n"
                              "01000900000358000000000034000000000005000000"))
         << doc.toStdString();
-    // Without pictures the cell is not written at all.
+    // Without pictures nothing of it is written.
     const QByteArray off = p.rtf([](TfrxRTFExport &f) { f.ExportPictures = false; });
     EXPECT_FALSE(off.contains("\\pict"));
+}
+
+// The rectangle of lines-and-diagonal.fr3: a level line along its top and
+// an upright one down its left side stay the cells' borders beside the
+// diagonal, which goes out as a red line shape rising from the bottom-left
+// corner (the diagonal, a picture in the cells, took theirs and both were
+// lost); a shape crossed by a line is one picture over its whole place,
+// with the line a border across it (it was cut at the line and shown in
+// its top half).
+TEST(RtfExportGolden, LinesSharingARectangleWithADiagonalKeepTheirBorders)
+{
+    BuiltPages p;
+    TfrxBand *band = p.page();
+    auto line = [&](double x, double y, double w, double h, bool diagonal, int typ, int colour) {
+        auto *l = new TfrxLineView(band);
+        l->SetBounds(x, y, w, h);
+        l->Diagonal = diagonal;
+        l->Frame()->Typ = typ;
+        l->Frame()->Width = 2;
+        l->Frame()->Color = colour;
+    };
+    line(300, 80, 300, 0, false, ftTop, 0);
+    line(300, 80, 0, 200, false, ftLeft, 0);
+    line(300, 280, 300, -200, true, 0, 255);
+    auto *ellipse = new TfrxShapeView(band);
+    ellipse->Shape = skEllipse;
+    ellipse->Color = 0x00FFFF;
+    ellipse->SetBounds(20, 300, 200, 80);
+    line(0, 340, 260, 0, false, ftTop, 0);
+    const QByteArray doc = p.rtf();
+    // The top borders of the two level lines and the left border of the
+    // upright one (down its two rows); a row's definition is written twice.
+    EXPECT_EQ(doc.count("\\clbrdrt\\brdrs\\brdrw40"), 4) << doc.toStdString();
+    EXPECT_EQ(doc.count("\\clbrdrl\\brdrs\\brdrw40"), 4) << doc.toStdString();
+    EXPECT_TRUE(doc.contains("{\\shp{\\*\\shpinst\\shpleft4500\\shptop1200\\shpright9000\\shpbottom4200"
+                             "\\shpfhdr0\\shpbxmargin\\shpbypara\\shpwr3\\shpwrk0\\shpfblwtxt1\\shpz0"
+                             "{\\sp{\\sn shapeType}{\\sv 20}}{\\sp{\\sn fBehindDocument}{\\sv 1}}"
+                             "{\\sp{\\sn lineColor}{\\sv 255}}{\\sp{\\sn lineWidth}{\\sv 19050}}"
+                             "{\\sp{\\sn fFlipV}{\\sv 1}}"))
+        << doc.toStdString();
+    EXPECT_TRUE(doc.contains("\\shpleft300\\shptop4500\\shpright3300\\shpbottom5700")) << doc.toStdString();
+    EXPECT_EQ(doc.count("\\pict"), 1);
 }
 
 TEST(RtfExportGolden, EscapingOfTheFormatsOwnSigns)
@@ -442,7 +489,8 @@ TEST(RtfExportFaults, RowsKeepThePagesHeights)
     const QByteArray doc = p.rtf();
     const QList<QByteArray> rows = linesStarting(doc, "\\trowd");
     ASSERT_GT(rows.size(), 2);
-    EXPECT_TRUE(rows[0].startsWith("\\trowd\\trrh-750\\trgaph15\\cltxlrtb\\cellx10772\\pard")) << rows[0].toStdString();
+    // The empty row above them as wide as they are.
+    EXPECT_TRUE(rows[0].startsWith("\\trowd\\trrh-750\\trgaph15\\cltxlrtb\\cellx1500\\pard")) << rows[0].toStdString();
     qint64 total = 0;
     static const QRegularExpression height(QStringLiteral("^\\\\trowd\\\\trrh-(\\d+)\\\\"));
     for (const QByteArray &row : rows) {

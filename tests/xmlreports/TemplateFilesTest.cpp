@@ -304,6 +304,13 @@ TEST_F(TemplateFiles, FilesThatAreNoWellFormedXmlAreRefusedNamingTheLine)
     const QByteArray twice = templateOf("", {"Name=\"M1\" Left=\"0\" Width=\"200\" Left=\"10\""});
     const QByteArray single = templateOf("", {"Name=\"M1\" Left='0 Width=\"200\" Text=\"Привет\""});
     const QByteArray doubled = templateOf("", {"Name=\"M1\" Left=\"0 Width=\"200\""});
+    // More names than a small table holds, the second of two in other letter
+    // case at the end; names of other letters than Latin alike but for them
+    // are no pair.
+    QByteArray many = "Name=\"M1\"";
+    for (int i = 1; i <= 70; ++i)
+        many += " A" + QByteArray::number(i) + "=\"" + QByteArray::number(i) + '"';
+    const QByteArray late = templateOf("", {many + " Ая=\"1\" Яа=\"2\" a37=\"0\""});
     const struct {
         QByteArray text;
         const char16_t *error;
@@ -318,6 +325,7 @@ TEST_F(TemplateFiles, FilesThatAreNoWellFormedXmlAreRefusedNamingTheLine)
         {kHeaderLine + "<!-- only a comment -->\r\n", u"рядок 3: немає кореневого елемента"},
         {kHeaderLine, u"рядок 2: немає кореневого елемента"},
         {twice, u"рядок 5: атрибут Left елемента TfrxMemoView заданий двічі"},
+        {late, u"рядок 5: атрибут a37 елемента TfrxMemoView заданий двічі"},
         // The value runs to the next tag's "<" (xmllint says the same line).
         {single, u"рядок 6: «<» у значенні атрибута (лапки значення не закриті?)"},
         // A quote where no value starts (as xmllint, the line of the tag).

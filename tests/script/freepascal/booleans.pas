@@ -1,5 +1,5 @@
 var ok, b: Boolean;
-    v: Variant;
+    v, w: Variant;
     a: array[0..2] of Boolean;
     i: Integer;
 function HasDigit(s: String): Boolean;
@@ -71,4 +71,30 @@ begin
   v := -1;
   b := v;
   Print(b = True);
+  { A Variant holding a whole number (a dBase 0/1 field) compared with a
+    Boolean; a float, and a Boolean left of a number, keep True as -1. }
+  for i := -1 to 2 do
+  begin
+    v := i;
+    if v = True then Print(IntToStr(i) + ' = True') else Print(IntToStr(i) + ' <> True');
+    Print(v = False);
+    Print(v <> True);
+  end;
+  v := 1;
+  w := True;
+  Print(v = w);
+  Print(w = v);
+  Print(w = 1);
+  v := 0;
+  Print(v < w);
+  Print(w > v);
+  Print(w < v);
+  v := 1.0;
+  Print(v = True);
+  v := -1.0;
+  Print(v = True);
+  v := False;
+  Print(v < w);
+  Print(w > v);
+  Print(v = w);
 end.

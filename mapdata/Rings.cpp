@@ -1,0 +1,259 @@
+#include "mapdata/Rings.h"
+
+#include "mapdata/Measurements.h"
+#include "mapdata/ShpRecords.h"
+
+#include <algorithm>
+
+namespace rings {
+
+namespace {
+
+bool samePoint(const TShpPoint &a, const TShpPoint &b) { return a.X == b.X && a.Y == b.Y; }
+
+// A polygon's part that is not closed is closed before it is edited: the
+// edit then works on the ring the save would write.
+void closeBeforeEdit(std::vector<TShpPoint> &part, bool ring)
+{
+    if (ring && part.size() >= MinRingCorners)
+        closeRing(part);
+}
+
+} // namespace
+
+bool isClosed(const std::vector<TShpPoint> &part)
+{
+    return part.size() >= 2 && samePoint(part.front(), part.back());
+}
+
+bool closeRing(std::vector<TShpPoint> &part)
+{
+    if (part.empty() || isClosed(part))
+        return false;
+    part.push_back(part.front());
+    return true;
+}
+
+size_t cornerCount(const std::vector<TShpPoint> &ring)
+{
+    const size_t n = isClosed(ring) ? ring.size() - 1 : ring.size();
+    size_t corners = 0;
+    for (size_t k = 0; k < n; ++k)
+        if (k == 0 || !samePoint(ring[k], ring[k - 1]))
+            ++corners;
+    // A last corner that repeats the first (an open ring given closed twice).
+    if (n > 1 && corners > 1 && samePoint(ring[n - 1], ring[0]))
+        --corners;
+    return corners;
+}
+
+QString ringFault(const std::vector<TShpPoint> &ring)
+{
+    if (cornerCount(ring) < MinRingCorners)
+        return QStringLiteral("из менее чем трёх вершин");
+    if (measure::doubledSignedArea(ring) == 0)
+        return QStringLiteral("без площади (его вершины на одной прямой)");
+    return {};
+}
+
+bool partsAreRings(std::int32_t fileType, std::int32_t textKind)
+{
+    if (fileType == shp::stText)
+        return textKind == okPolygon;
+    return shp::isPolygonType(fileType);
+}
+
+bool partsAreLines(std::int32_t fileType, std::int32_t textKind)
+{
+    if (fileType == shp::stText)
+        return textKind == okLine || textKind == okCurve;
+    return shp::isLineType(fileType);
+}
+
+size_t cornerPlace(const std::vector<TShpPoint> &part, size_t place, bool ring)
+{
+    return ring && isClosed(part) && place + 1 == part.size() ? 0 : place;
+}
+
+void moveVertex(std::vector<TShpPoint> &part, size_t place, double x, double y, bool ring)
+{
+    if (place >= part.size())
+        return;
+    closeBeforeEdit(part, ring);
+    place = cornerPlace(part, place, ring);
+    part[place].X = x;
+    part[place].Y = y;
+    if (ring && place == 0 && part.size() >= 2) {
+        // The closing point is the same corner.
+        part.back().X = x;
+        part.back().Y = y;
+    }
+}
+
+void insertVertex(std::vector<TShpPoint> &part, size_t place, const TShpPoint &point, bool ring)
+{
+    if (place >= part.size())
+        return;
+    closeBeforeEdit(part, ring);
+    if (ring && isClosed(part) && place == 0)
+        place = part.size() - 1; // on the closing segment
+    part.insert(part.begin() + static_cast<std::ptrdiff_t>(place), point);
+}
+
+void insertVertexAfter(std::vector<TShpPoint> &part, size_t place, const TShpPoint &point, bool ring)
+{
+    if (place >= part.size())
+        return;
+    closeBeforeEdit(part, ring);
+    place = cornerPlace(part, place, ring);
+    part.insert(part.begin() + static_cast<std::ptrdiff_t>(place) + 1, point);
+}
+
+bool deleteVertex(std::vector<TShpPoint> &part, size_t place, bool ring)
+{
+    if (place >= part.size())
+        return false;
+    closeBeforeEdit(part, ring);
+    if (ring && isClosed(part)) {
+        if (cornerCount(part) <= MinRingCorners)
+            return false;
+        place = cornerPlace(part, place, ring);
+        if (place == 0) {
+            // The first corner and its closing point go; the next corner
+            // starts and closes the ring.
+            part.pop_back();
+            part.erase(part.begin());
+            part.push_back(part.front());
+        } else {
+            part.erase(part.begin() + static_cast<std::ptrdiff_t>(place));
+        }
+        return true;
+    }
+    if (part.size() <= (ring ? MinRingCorners : MinLinePoints))
+        return false;
+    part.erase(part.begin() + static_cast<std::ptrdiff_t>(place));
+    return true;
+}
+
+QString deleteRefusedText(bool ring)
+{
+    return ring ? QStringLiteral("Вершина не удалена: у контура полигона остаётся не менее трёх вершин.")
+                : QStringLiteral("Вершина не удалена: у линии остаётся не менее двух вершин.");
+}
+
+bool normaliseRings(std::vector<TShpParts> &parts)
+{
+    bool changed = false;
+    for (TShpParts &part : parts) {
+        // A corner given twice in a row (clicked twice, dragged onto its
+        // neighbour, typed twice) is one corner: no side without length.
+        std::vector<TShpPoint> &p = part.Points;
+        const auto end = std::unique(p.begin(), p.end(), samePoint);
+        if (end != p.end()) {
+            p.erase(end, p.end());
+            changed = true;
+        }
+        if (p.size() >= MinRingCorners)
+            changed = closeRing(p) || changed;
+    }
+    const std::vector<TShpParts> before = parts;
+    measure::orientRings(parts);
+    for (size_t k = 0; k < parts.size() && !changed; ++k)
+        for (size_t i = 0; i < parts[k].Points.size() && !changed; ++i)
+            changed = !samePoint(parts[k].Points[i], before[k].Points[i]);
+    return changed;
+}
+
+std::vector<std::vector<TShpParts>> polygonsOf(const std::vector<TShpParts> &rings)
+{
+    const size_t n = rings.size();
+    // How many rings each ring lies in: an even number makes it an outer ring.
+    std::vector<int> depth(n, 0);
+    std::vector<std::vector<bool>> inside(n, std::vector<bool>(n, false));
+    for (size_t i = 0; i < n; ++i)
+        for (size_t k = 0; k < n; ++k)
+            if (k != i && measure::ringInside(rings[i].Points, rings[k].Points)) {
+                inside[i][k] = true;
+                ++depth[i];
+            }
+    std::vector<std::vector<TShpParts>> polygons;
+    std::vector<int> polygonOf(n, -1);
+    for (size_t i = 0; i < n; ++i)
+        if (depth[i] % 2 == 0) {
+            polygonOf[i] = static_cast<int>(polygons.size());
+            polygons.push_back({rings[i]});
+        }
+    for (size_t i = 0; i < n; ++i) {
+        if (depth[i] % 2 == 0)
+            continue;
+        // Its outer ring: the one it lies in, one level up.
+        int owner = -1;
+        for (size_t k = 0; k < n && owner < 0; ++k)
+            if (inside[i][k] && depth[k] == depth[i] - 1)
+                owner = polygonOf[k];
+        if (owner < 0) {
+            polygons.push_back({rings[i]});
+            continue;
+        }
+        polygons[static_cast<size_t>(owner)].push_back(rings[i]);
+    }
+    return polygons;
+}
+
+ContentCheck closeContentRings(std::int32_t fileType, QByteArray &content, bool judge)
+{
+    ContentCheck check;
+    if (!shp::isPolygonType(fileType))
+        return check;
+    const char *d = content.constData();
+    const qsizetype n = content.size();
+    shp::PolyRecordHead h;
+    if (!shp::decodePolyHead(d, n, h) || h.NumParts <= 0 || h.NumPoints <= 0 ||
+        !shp::countsFit(h.NumParts, h.NumPoints, shp::PolyPointSize, n - shp::PolyHeadSize))
+        return check; // no rings: nothing to close
+    std::vector<std::int32_t> starts(static_cast<size_t>(h.NumParts));
+    for (std::int32_t j = 0; j < h.NumParts; ++j)
+        starts[static_cast<size_t>(j)] = shp::getPartStart(d + shp::PolyHeadSize + 4 * j);
+    const qsizetype pointsAt = shp::PolyHeadSize + 4 * qsizetype(h.NumParts);
+    if (!judge) {
+        // Most records are closed: their ends are compared in place first.
+        bool allClosed = true;
+        for (size_t j = 0; j < starts.size() && allClosed; ++j) {
+            const std::int32_t first = starts[j];
+            const std::int32_t last = (j + 1 < starts.size() ? starts[j + 1] : h.NumPoints) - 1;
+            if (first < 0 || last >= h.NumPoints || last <= first)
+                break; // odd starts: decoded whole below
+            allClosed = samePoint(shp::getPolyPoint(d + pointsAt + shp::PolyPointSize * qsizetype(first)),
+                                  shp::getPolyPoint(d + pointsAt + shp::PolyPointSize * qsizetype(last)));
+            if (allClosed && j + 1 == starts.size())
+                return check;
+        }
+    }
+    std::vector<TShpPoint> points(static_cast<size_t>(h.NumPoints));
+    for (std::int32_t k = 0; k < h.NumPoints; ++k)
+        points[static_cast<size_t>(k)] = shp::getPolyPoint(d + pointsAt + shp::PolyPointSize * qsizetype(k));
+    TShpObject shape;
+    shp::decodeMeasures(fileType, d, n, pointsAt + shp::PolyPointSize * qsizetype(h.NumPoints), points, shape.HasM);
+    shp::splitIntoParts(starts, std::move(points), shape.Parts);
+    for (size_t k = 0; k < shape.Parts.size(); ++k) {
+        std::vector<TShpPoint> &ring = shape.Parts[k].Points;
+        if (const QString fault = judge ? ringFault(ring) : QString(); !fault.isEmpty()) {
+            check.fault = fault;
+            check.ring = static_cast<int>(k) + 1;
+            check.changed = false;
+            return check;
+        }
+        check.changed = closeRing(ring) || check.changed;
+    }
+    if (!check.changed)
+        return check;
+    shape.ShapeType = h.ShapeType;
+    shape.XMin = h.XMin;
+    shape.YMin = h.YMin;
+    shape.XMax = h.XMax;
+    shape.YMax = h.YMax;
+    content = shp::encodeObjectContent(fileType, shape, TTextRecord{});
+    return check;
+}
+
+} // namespace rings

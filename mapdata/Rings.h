@@ -1,0 +1,100 @@
+#pragma once
+// The rings of polygons as the shapefile format keeps them: every ring
+// closed (its first point repeated at its end), at least three corners that
+// enclose an area, outer rings clockwise and holes counter-clockwise. A
+// closed ring stores its first corner twice; the edits here treat the two
+// points as the one corner they are, so that an edit of a ring's first
+// corner, of its closing point or of a neighbour's corner keeps the ring
+// closed. Lines keep at least two points.
+
+#include "mapdata/MapTypes.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace rings {
+
+// The fewest corners a ring keeps, and the fewest points a line keeps.
+inline constexpr size_t MinRingCorners = 3;
+inline constexpr size_t MinLinePoints = 2;
+
+// Whether the first and the last point are the same point (X and Y), of a
+// part of at least two points.
+bool isClosed(const std::vector<TShpPoint> &part);
+// Appends the first point when the part is open; whether it did.
+bool closeRing(std::vector<TShpPoint> &part);
+// The corners of a ring: its points without the closing one, consecutive
+// repeats counted once.
+size_t cornerCount(const std::vector<TShpPoint> &ring);
+
+// Why a ring of a polygon may not be written, as words that follow "контур"
+// ("из менее чем трёх вершин"): empty when it may. An open ring is no fault
+// here (it is closed on the way); fewer than three corners, or corners on
+// one line (no area), are.
+QString ringFault(const std::vector<TShpPoint> &ring);
+
+// Whether the parts of an object of that file type (and, for a text/symbol
+// record, that kind) are rings.
+bool partsAreRings(std::int32_t fileType, std::int32_t textKind);
+// Whether they are lines.
+bool partsAreLines(std::int32_t fileType, std::int32_t textKind);
+
+// ---- vertex edits of one part ----
+// `ring`: the part is a ring of a polygon; an open part of a polygon is
+// treated as a ring too once it is closed. Places count points of the part.
+
+// The place of the corner a point of the part stands for: the closing point
+// of a closed ring stands for the first.
+size_t cornerPlace(const std::vector<TShpPoint> &part, size_t place, bool ring);
+// Moves the point at a place to (x, y): of a closed ring, the first corner
+// moves with its closing point.
+void moveVertex(std::vector<TShpPoint> &part, size_t place, double x, double y, bool ring);
+// Inserts a point before the one at `place` (the segment ending there); of a
+// closed ring, before the first point means on the closing segment, so the
+// ring stays closed.
+void insertVertex(std::vector<TShpPoint> &part, size_t place, const TShpPoint &point, bool ring);
+// Inserts a point after the one at `place` (a new vertex dragged out of it);
+// after the closing point of a ring means after its first.
+void insertVertexAfter(std::vector<TShpPoint> &part, size_t place, const TShpPoint &point, bool ring);
+// Deletes the point at a place: of a closed ring, its first corner goes with
+// its closing point and the next corner closes the ring. Refused (false, the
+// part unchanged) where a ring would keep fewer than three corners or a line
+// fewer than two points.
+bool deleteVertex(std::vector<TShpPoint> &part, size_t place, bool ring);
+
+// The message of a refused vertex delete.
+QString deleteRefusedText(bool ring);
+
+// ---- the shapes of polygons ----
+
+// Drops the repeats of a corner given twice in a row, closes every open ring,
+// then turns the rings the way the format keeps them (outer rings clockwise,
+// holes counter-clockwise); whether anything changed.
+bool normaliseRings(std::vector<TShpParts> &parts);
+
+// The rings grouped into polygons: each outer ring (one inside an even number
+// of the others) with the holes that lie in it, outer rings in their order,
+// each hole after its outer ring. A ring that lies in no outer ring is a
+// polygon of its own.
+std::vector<std::vector<TShpParts>> polygonsOf(const std::vector<TShpParts> &rings);
+
+// ---- a polygon record on its way to a file ----
+
+// What the save makes of a record content of a polygon file (types 5, 15,
+// 25): open rings are closed (the content rewritten, its Z and M blocks
+// kept). With `judge`, a ring that cannot be written gives its fault and the
+// ring's number (from 1), the content unchanged; without, such a ring (of a
+// record nobody edited) passes as it is. Contents of other types pass
+// unchanged.
+struct ContentCheck {
+    bool changed = false;
+    QString fault;
+    int ring = 0;
+};
+ContentCheck closeContentRings(std::int32_t fileType, QByteArray &content, bool judge);
+
+} // namespace rings
