@@ -109,8 +109,13 @@ QByteArray savedContent(std::int32_t headerType, const QByteArray &src, bool fro
             h.NumParts = h.NumPoints = 0;
         }
         const qsizetype plain = 4 * qsizetype(h.NumParts) + shp::PolyPointSize * qsizetype(h.NumPoints);
-        return head + src.mid(shp::PolyHeadSize, plain) +
-               measureBlocksOf(headerType, src, shp::PolyHeadSize + plain, h.NumPoints);
+        QByteArray content = head + src.mid(shp::PolyHeadSize, plain) +
+                             measureBlocksOf(headerType, src, shp::PolyHeadSize + plain, h.NumPoints);
+        // No record is written with an open ring, whichever way the save
+        // writes it: closed here, the record grows, and a save that writes
+        // records in place takes the whole rewrite for it.
+        rings::closeContentRings(headerType, content, false);
+        return content;
     }
     case shp::RecordKind::Raster: {
         QByteArray head = padded(src.left(shp::RasterHeadSize), shp::RasterHeadSize);
@@ -358,8 +363,7 @@ bool MapDataCore::SaveLayer(int layer, bool refreshSnapshots, bool snapshotsFoll
         // The current version: the journal's when there is one and the journal
         // is there, else the layer file's.
         const mapdata::StoredRecord stored = mapdata::storedRecord(obj, shpFile, jrnFile);
-        QByteArray content = savedContent(T, stored.content().toByteArray(), stored.journal);
-        rings::closeContentRings(T, content, false);
+        const QByteArray content = savedContent(T, stored.content().toByteArray(), stored.journal);
         appendRecord(newShp, newShx, content, written, previous);
         growByContent(newHeader, T, content);
     }

@@ -1197,24 +1197,39 @@ TEST(SaveLayer, AKilledSaveOrNetLeavesTheLayerWholeForTheNextRunsYesAndNo)
 }
 
 // A ring another program left open (GDAL: "Non closed ring detected") is
-// written closed when the layer is saved for an edit of another object; the
-// records nobody edited keep every other byte.
+// written closed by every save that writes its record: one that writes the
+// changed records in place (the open record grows by its closing point, and
+// the layer is rewritten) and one that rewrites the layer for a deletion.
 TEST(SaveLayer, AnOpenRingIsWrittenClosed)
 {
-    EditProject p;
     const std::vector<Pt> open = {{1, 1}, {1, 3}, {3, 3}, {3, 1}};
     const std::vector<Pt> closed = {{1, 1}, {1, 3}, {3, 3}, {3, 1}, {1, 1}};
     const std::vector<Pt> other = {{5, 5}, {5, 6}, {6, 6}, {5, 5}};
     const fixtures::Layer f = fixtures::layer(5, {1, 1, 6, 6}, {fixtures::polyContent(5, {1, 1, 3, 3}, {0}, open),
                                                                fixtures::polyContent(5, {5, 5, 6, 6}, {0}, other)});
-    p.dir.write(QStringLiteral("o.shp"), f.shp);
-    p.dir.write(QStringLiteral("o.shx"), f.shx);
-    p.dir.write(QStringLiteral("o.dbf"), editfix::templateDbf({editfix::row("1", "", "", ""), editfix::row("2", "", "", "")}));
-    const int l = p.openLayer(QStringLiteral("o"));
-    ASSERT_TRUE(p.change(l, 1, [](TShpObject &) {}));
-    ASSERT_TRUE(p.core.SaveLayer(l));
-    EXPECT_EQ(p.read(QStringLiteral("o.shp")),
-              fixtures::layer(5, {1, 1, 6, 6}, {fixtures::polyContent(5, {1, 1, 3, 3}, {0}, closed),
-                                                fixtures::polyContent(5, {5, 5, 6, 6}, {0}, other)})
-                  .shp);
+    const QByteArray closedRecord = fixtures::polyContent(5, {1, 1, 3, 3}, {0}, closed);
+    const QByteArray otherRecord = fixtures::polyContent(5, {5, 5, 6, 6}, {0}, other);
+    struct Case {
+        const char *road;
+        bool deleteOther;
+        fixtures::Layer saved;
+    };
+    const Case cases[] = {
+        {"in place", false, fixtures::layer(5, {1, 1, 6, 6}, {closedRecord, otherRecord})},
+        {"rewrite", true, fixtures::layer(5, {1, 1, 3, 3}, {closedRecord})},
+    };
+    for (const Case &c : cases) {
+        EditProject p;
+        p.dir.write(QStringLiteral("o.shp"), f.shp);
+        p.dir.write(QStringLiteral("o.shx"), f.shx);
+        p.dir.write(QStringLiteral("o.dbf"),
+                    editfix::templateDbf({editfix::row("1", "", "", ""), editfix::row("2", "", "", "")}));
+        const int l = p.openLayer(QStringLiteral("o"));
+        ASSERT_TRUE(p.change(l, 0, [](TShpObject &) {})) << c.road;
+        if (c.deleteOther)
+            ASSERT_TRUE(p.remove(l, 1)) << c.road;
+        ASSERT_TRUE(p.core.SaveLayer(l)) << c.road;
+        EXPECT_EQ(p.read(QStringLiteral("o.shp")), c.saved.shp) << c.road;
+        EXPECT_EQ(p.read(QStringLiteral("o.shx")), c.saved.shx) << c.road;
+    }
 }
