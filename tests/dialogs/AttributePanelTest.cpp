@@ -39,12 +39,8 @@ TEST(AttributeValues, WriteByFieldType)
         {FieldType::String, " текст ", false, u8(" текст "), " текст "},
         {FieldType::Integer, "", false, QVariant(), ""},
         {FieldType::Integer, "  ", true, 0, "  "},
-        {FieldType::Integer, "№ -12а", false, -12, "№ -12а"},
-        {FieldType::Smallint, "7.6", false, 76, "7.6"},
         {FieldType::Float, "", false, QVariant(), ""},
         {FieldType::Float, "", true, 0.0, ""},
-        {FieldType::Float, "12,5 га", false, 12.5, "12,5 га"},
-        {FieldType::Float, "нема", false, 0.0, "нема"},
     };
     for (const Case &c : cases) {
         const dialogs::attributes::FieldWrite w = dialogs::attributes::fieldWrite(c.type, u8(c.text), c.assignAll);
@@ -76,6 +72,47 @@ QByteArray attributesTable()
     return dbfFile({{"ID", 'N', 9, 0}, {"NAME", 'C', 20, 0}, {"CNT", 'N', 4, 0}, {"AREA", 'N', 10, 2},
                     {"OK", 'L', 1, 0}, {"DATEEDIT", 'D', 8, 0}},
                    {row(1, "Перший", "1"), row(2, "", "2"), row(3, "Третій", "3")});
+}
+
+// A number typed into a number field is stored as the engine reads it, or
+// refused with a word naming the field: never the digits a text holds
+// ("№ -12а" as -12, "7.6" as 76) or 0 for a word ("да").
+TEST(AttributeValues, TypedNumbersAreStoredAsTypedOrRefused)
+{
+    struct Case {
+        const char *field;
+        const char *text;
+        const char *stored;  // nullptr: refused
+        const char *said;
+    } cases[] = {
+        {"CNT", "12", "12", ""},
+        {"CNT", " -7 ", "-7", ""},
+        {"AREA", "12,5", "12.5", ""},
+        {"AREA", "1.25", "1.25", ""},
+        {"CNT", "да", nullptr, "\"да\" не является числом (поле CNT)"},
+        {"CNT", "№ -12а", nullptr, "\"№ -12а\" не является числом (поле CNT)"},
+        {"AREA", "12,5 га", nullptr, "\"12,5 га\" не является числом (поле AREA)"},
+    };
+    for (const Case &c : cases) {
+        testsupport::TempFolder dir;
+        dialogtest::writeFile(dir.file(QStringLiteral("attrs.dbf")), attributesTable());
+        platform::db::Table t;
+        t.setDatabaseName(dir.path());
+        t.setTableName(QStringLiteral("attrs.dbf"));
+        t.open();
+        t.setRecNo(1);
+        const QString was = t.fieldByName(QString::fromLatin1(c.field)).asString();
+        EXPECT_EQ(dialogs::attributes::writeFault(t, QString::fromLatin1(c.field), u8(c.text), false), u8(c.said))
+            << c.text;
+        if (!c.stored)
+            continue;
+        t.edit();
+        std::vector<std::pair<QString, QString>> values{{QString::fromLatin1(c.field), u8(c.text)}};
+        dialogs::attributes::writeValues(t, values, false);
+        t.post();
+        t.setRecNo(1);
+        EXPECT_EQ(t.fieldByName(QString::fromLatin1(c.field)).asString(), u8(c.stored)) << c.text << ", was " << was.toStdString();
+    }
 }
 
 class AttributePanelTest : public ::testing::Test {
