@@ -1197,9 +1197,8 @@ TEST(SaveLayer, AKilledSaveOrNetLeavesTheLayerWholeForTheNextRunsYesAndNo)
 }
 
 // A ring another program left open (GDAL: "Non closed ring detected") is
-// written closed by every save that writes its record: one that writes the
-// changed records in place (the open record grows by its closing point, and
-// the layer is rewritten) and one that rewrites the layer for a deletion.
+// written closed by every save, whether it changes that object, another one
+// (a save that would write only the changed record in place) or deletes one.
 TEST(SaveLayer, AnOpenRingIsWrittenClosed)
 {
     const std::vector<Pt> open = {{1, 1}, {1, 3}, {3, 3}, {3, 1}};
@@ -1211,12 +1210,14 @@ TEST(SaveLayer, AnOpenRingIsWrittenClosed)
     const QByteArray otherRecord = fixtures::polyContent(5, {5, 5, 6, 6}, {0}, other);
     struct Case {
         const char *road;
+        int changed;
         bool deleteOther;
         fixtures::Layer saved;
     };
     const Case cases[] = {
-        {"in place", false, fixtures::layer(5, {1, 1, 6, 6}, {closedRecord, otherRecord})},
-        {"rewrite", true, fixtures::layer(5, {1, 1, 3, 3}, {closedRecord})},
+        {"the open one changed", 0, false, fixtures::layer(5, {1, 1, 6, 6}, {closedRecord, otherRecord})},
+        {"another changed in place", 1, false, fixtures::layer(5, {1, 1, 6, 6}, {closedRecord, otherRecord})},
+        {"another deleted", 0, true, fixtures::layer(5, {1, 1, 3, 3}, {closedRecord})},
     };
     for (const Case &c : cases) {
         EditProject p;
@@ -1225,7 +1226,7 @@ TEST(SaveLayer, AnOpenRingIsWrittenClosed)
         p.dir.write(QStringLiteral("o.dbf"),
                     editfix::templateDbf({editfix::row("1", "", "", ""), editfix::row("2", "", "", "")}));
         const int l = p.openLayer(QStringLiteral("o"));
-        ASSERT_TRUE(p.change(l, 0, [](TShpObject &) {})) << c.road;
+        ASSERT_TRUE(p.change(l, c.changed, [](TShpObject &) {})) << c.road;
         if (c.deleteOther)
             ASSERT_TRUE(p.remove(l, 1)) << c.road;
         ASSERT_TRUE(p.core.SaveLayer(l)) << c.road;
