@@ -483,7 +483,9 @@ public:
     // Saves every changed layer in row order; true when all were saved.
     // Unless keepSnapshots, what every layer's files now hold becomes what
     // closing without saving returns to (MapDataCore::KeepSavedState).
-    bool SaveEditedLayers(bool keepSnapshots = false);
+    // snapshotsFollow: the caller brings the snapshots to the saved files
+    // afterwards (a project save), so a save may write through them.
+    bool SaveEditedLayers(bool keepSnapshots = false, bool snapshotsFollow = false);
     // Whether a layer of the list still has changes of its objects: its
     // save did not go through (it keeps them, and said why).
     bool LayersLeftUnsaved() const;
@@ -863,6 +865,9 @@ private:
     quint64 FHolding = 0;
     void PostMessagesRelease();
     QString FLastHelpTopic;
+    // Grows with every layer a save rewrote (SaveEditedLayers): a save that
+    // changed a layer's objects redraws the map.
+    quint64 FLayersSaved = 0;
 };
 
 // The product's key under the local machine: "\SOFTWARE\" + "Tolvane 2".

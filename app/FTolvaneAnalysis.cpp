@@ -394,8 +394,9 @@ void TTolvane::aSaveSelectedExecute()
     if (!answer.accepted || answer.files.isEmpty() || !ValidLayer(current))
         return;
     const QString chosen = answer.files.first().trimmed();
-    // Only the file name loses its extension: a dot in a folder is kept.
-    const QString base = mapdata::layerfiles::baseName(MapFunctions::RelativeFileName(chosen, map.Store().WorkDir()));
+    // Only the extension ".shp" goes: a dot in the name typed or in a folder
+    // is kept.
+    const QString base = mapdata::layerfiles::chosenBase(MapFunctions::RelativeFileName(chosen, map.Store().WorkDir()));
     const QString target = platform::resolveIn(map.Store().WorkDir(), base);
 
     // A layer of the project must not be overwritten under itself.

@@ -437,7 +437,7 @@ void TTolvane::ListLayersDragDrop(QObject *source, const QPoint &pos)
 // ---------------------------------------------------------------------------
 // Saving
 
-bool TTolvane::SaveEditedLayers(bool keepSnapshots)
+bool TTolvane::SaveEditedLayers(bool keepSnapshots, bool snapshotsFollow)
 {
     const app::WaitCursor wait;
     TMapVyk &map = *MapImage;
@@ -448,7 +448,9 @@ bool TTolvane::SaveEditedLayers(bool keepSnapshots)
         map.Store().NoteTableRows(layer);
         if (!ValidLayer(layer) || !hasChanges(map.Store().Project().Layers[static_cast<size_t>(layer)]))
             continue;
-        if (!map.Store().SaveLayer(layer, !keepSnapshots))
+        if (map.Store().SaveLayer(layer, !keepSnapshots, snapshotsFollow))
+            ++FLayersSaved;
+        else
             all = false;
     }
     if (!keepSnapshots)
@@ -608,6 +610,13 @@ void TTolvane::nLayerSaveAsClick()
     const QString toShp = platform::findExistingPath(to[0]);
     if (!toShp.isEmpty() && QFileInfo(toShp).canonicalFilePath() == QFileInfo(fromShp).canonicalFilePath())
         return; // the layer's own files
+    // Another layer of the project is not written over under it: its
+    // objects and edits would no longer be those of its files.
+    if (map.Store().LayerOfSameFiles(name, layer) >= 0) {
+        platform::showMessage(QStringLiteral("Слой ") + name +
+                              QStringLiteral(" открыт в проекте: выберите другое имя файла !"));
+        return;
+    }
     for (int k = 0; k < 3; ++k) {
         const QString f = platform::findExistingPath(from[k]);
         if (f.isEmpty())

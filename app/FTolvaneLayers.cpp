@@ -97,8 +97,9 @@ bool TTolvane::CreateLayerFromTemplate(int kind)
     if (!answer.accepted || answer.files.isEmpty())
         return false;
 
-    // Only the file name loses its extension: a dot in a folder is kept.
-    const QString target = mapdata::layerfiles::baseName(answer.files.first().trimmed());
+    // Only the extension ".shp" goes: a dot in the name typed or in a folder
+    // is kept.
+    const QString target = mapdata::layerfiles::chosenBase(answer.files.first());
     const QString templateBase = platform::joinPath(map.Store().ProgramDir(), QStringLiteral("Default\\") + templ);
     QString sources[3];
     for (int k = 0; k < 3; ++k)
@@ -106,6 +107,12 @@ bool TTolvane::CreateLayerFromTemplate(int kind)
     if (std::any_of(std::begin(sources), std::end(sources), [](const QString &s) { return s.isEmpty(); })) {
         platform::showMessage(QStringLiteral("Не найден файл(ы) шаблона ") + platform::normalizePath(templateBase) +
                               QStringLiteral(".shp(shx,dbf)"));
+        return false;
+    }
+    // The files of a layer of the project are not written over under it.
+    if (map.Store().LayerOfSameFiles(target + QStringLiteral(".shp"), -1) >= 0) {
+        platform::showMessage(QStringLiteral("Слой ") + target +
+                              QStringLiteral(" открыт в проекте: выберите другое имя файла !"));
         return false;
     }
     if (!mapdata::ui::mayReplaceLayerFiles(target))

@@ -138,6 +138,11 @@ void TTolvane::ZoomToObjects(int layer, bool objectMode, bool useSelection, bool
             y2 = L.MtMaxY;
         }
     }
+    // A layer without objects (its box none, or turned inside out as some
+    // writers leave an empty file's) or an entry without a box has no place
+    // to show: the view stays where it is, at its scale.
+    if ((x1 == 0 && y1 == 0 && x2 == 0 && y2 == 0) || x2 < x1 || y2 < y1)
+        fit = centre = false;
     if (fit) {
         const double a = x2 - x1 != 0 ? map.View().PictureWidth / ((x2 - x1) * 1.2) : 0;
         const double b = y2 - y1 != 0 ? map.View().PictureHeight / ((y2 - y1) * 1.2) : 0;

@@ -41,11 +41,17 @@ static_assert(std::size(MenuItems) == std::size(projectfile::MenuSwitchKeys));
 // rows of its layer list, opening a layer and showing the progress.
 class WindowProjectHost : public projectfile::ProjectHost {
 public:
-    explicit WindowProjectHost(TTolvane &window) : w_(window) {}
+    // snapshotsFollow: the project's own save, whose snapshots become the
+    // saved files after the project file; not so for a copy under another
+    // name, whose original keeps its last saved state.
+    explicit WindowProjectHost(TTolvane &window, bool snapshotsFollow = false)
+        : w_(window), snapshotsFollow_(snapshotsFollow)
+    {
+    }
 
     // The snapshots are brought up to the saved files once, after the
-    // project file (WriteProject): the writer renumbers rows after this.
-    void saveEditedLayers() override { w_.SaveEditedLayers(true); }
+    // project file (WriteProject).
+    void saveEditedLayers() override { w_.SaveEditedLayers(true, snapshotsFollow_); }
     projectfile::ProjectView projectView() override
     {
         projectfile::ProjectView view = mapengine::projectViewOf(*w_.MapImage);
@@ -99,6 +105,7 @@ public:
 
 private:
     TTolvane &w_;
+    bool snapshotsFollow_;
 };
 
 // The work files of the standard cadastral layers: ".Ado" in the program
@@ -140,7 +147,7 @@ bool TTolvane::WriteProject(const QString &path, bool charactersAsked, bool keep
     // A file the project was read from with something left out keeps it
     // unless the user agrees to lose it, and so do texts with characters the
     // file's code page lacks; the layers are saved either way.
-    WindowProjectHost host(*this);
+    WindowProjectHost host(*this, keepSavedState);
     if (!mapdata::ui::mayWriteProject(MapImage->Store(), path) ||
         (!charactersAsked && !mapdata::ui::mayWriteWithoutCharacters(MapImage->Store(), path, host.layerRows()))) {
         SaveEditedLayers(!keepSavedState);
@@ -156,7 +163,7 @@ bool TTolvane::WriteProject(const QString &path, bool charactersAsked, bool keep
         ShowMapMessages();
         throw;
     }
-    // Writing renumbers the layers' rows: they are saved with the project.
+    // What the layers' files hold now is their last saved state.
     if (keepSavedState)
         MapImage->Store().KeepSavedState();
     ShowMapMessages();
@@ -366,10 +373,9 @@ void TTolvane::SaveProjectAs()
     }
     // The copy's project file is written before the original's files go
     // back to their last save: a project file that cannot be written (a
-    // full disk) leaves the original open with its edits. The attribute
-    // rows the writer renumbers are the copies'.
+    // full disk) leaves the original open with its edits.
     const QString workDir = map.Store().WorkDir();
-    if (const QString folder = platform::findExistingPath(projectfile::dataFolder(name)); !folder.isEmpty())
+    if (const QString folder = platform::findExistingPath(projectfile::existingDataFolder(name)); !folder.isEmpty())
         map.Store().SetWorkDir(folder);
     bool written = false;
     try {
@@ -407,7 +413,7 @@ QString TTolvane::ProjectCopyFolder(const QString &projectPath) const
     QString path = projectPath;
     if (!path.isEmpty() && platform::isPathSeparator(path.back()))
         path.chop(1);
-    const QString folder = projectfile::dataFolder(path);
+    const QString folder = projectfile::existingDataFolder(path);
     if (const QString dir = platform::findExistingPath(folder); !dir.isEmpty() && QFileInfo(dir).isDir())
         return dir;
     return folder;
@@ -533,10 +539,23 @@ void TTolvane::ClearProject()
 
 void TTolvane::SaveProject()
 {
-    if (!MapImage->Store().ProjectFile().isEmpty())
-        WriteProject(MapImage->Store().ProjectFile());
-    else
+    if (MapImage->Store().ProjectFile().isEmpty()) {
         SaveProjectAs();
+        return;
+    }
+    // The map shows what the files hold once saved: an object whose row
+    // was deleted (SQL, a grid) leaves the map with the save.
+    const quint64 saved = FLayersSaved;
+    try {
+        WriteProject(MapImage->Store().ProjectFile());
+    } catch (...) {
+        // Layers saved before the project file failed are saved all the same.
+        if (FLayersSaved != saved)
+            RedrawMap();
+        throw;
+    }
+    if (FLayersSaved != saved)
+        RedrawMap();
 }
 
 void TTolvane::nFileNewClick()

@@ -1,15 +1,22 @@
-// Saving a layer of 1,000,000 polygons with its attribute table (ID, OWNER)
-// after one polygon was added to it, as Проект → Сохранить does: the layer's
-// save, then its snapshots brought up to the saved files. Each iteration
-// adds one polygon (not timed) and saves. The same source builds against
-// another version of the program to compare the two in one run:
+// Saving and opening layers as Проект → Сохранить and Открыть do, on a layer
+// of 1,000,000 polygons with its attribute table (ID, OWNER) and on a
+// project of ten layers of 100,000: each kind of save after one change (a
+// polygon added, one moved, one attribute written; one cell of one of ten
+// layers), the add and the attribute write with their saves, and opening the
+// big layer. A project save is each changed layer's save, the project file
+// and every layer's snapshots brought up to the saved files. The changes
+// themselves are not timed unless the benchmark's name says so. The same
+// source builds against another version of the program to compare the two
+// in one run:
 //   bench_layer_save --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
-// The layer is written once into a temporary folder (about 300 MB, and as
-// much again for its snapshots).
+// The layers are written once into a temporary folder (about 300 MB and
+// 10 x 30 MB, and their snapshots).
 
 #include "PolygonLayer.h"
 
 #include "mapdata/MapDataCore.h"
+#include "mapdata/ProjectFile.h"
+#include "platform/db/Table.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -25,14 +32,16 @@ namespace {
 
 using namespace benchlayer;
 
-constexpr int layerObjects = 1000000;
+constexpr int bigLayer = 1000000;
+constexpr int smallLayer = 100000;
+constexpr int smallLayers = 10;
 
 // The shapes by the record codecs, the table byte by byte (dBase III, no
 // memo): ID N(10), OWNER C(60).
-bool writeLayer(const QString &dir)
+bool writeLayer(const QString &dir, const QString &name, int objects)
 {
-    QFile shpFile(dir + QStringLiteral("/parcels.shp")), shxFile(dir + QStringLiteral("/parcels.shx")),
-        dbfFile(dir + QStringLiteral("/parcels.dbf"));
+    QFile shpFile(dir + u'/' + name + QStringLiteral(".shp")), shxFile(dir + u'/' + name + QStringLiteral(".shx")),
+        dbfFile(dir + u'/' + name + QStringLiteral(".dbf"));
     if (!shpFile.open(QIODevice::WriteOnly) || !shxFile.open(QIODevice::WriteOnly) ||
         !dbfFile.open(QIODevice::WriteOnly))
         return false;
@@ -48,7 +57,7 @@ bool writeLayer(const QString &dir)
     // Room for the headers; written at the end with the sizes.
     shpFile.write(QByteArray(100, '\0'));
     shxFile.write(QByteArray(100, '\0'));
-    for (int i = 0; i < layerObjects; ++i) {
+    for (int i = 0; i < objects; ++i) {
         const TShpObject s = polygonShape(i);
         h.XMin = std::min(h.XMin, s.XMin), h.YMin = std::min(h.YMin, s.YMin);
         h.XMax = std::max(h.XMax, s.XMax), h.YMax = std::max(h.YMax, s.YMax);
@@ -68,7 +77,7 @@ bool writeLayer(const QString &dir)
     }
     shpFile.write(body), shxFile.write(index);
     const auto shpHead = shp::encodeFileHeader(h, shpSize);
-    const auto shxHead = shp::encodeFileHeader(h, 100 + 8 * qint64(layerObjects));
+    const auto shxHead = shp::encodeFileHeader(h, 100 + 8 * qint64(objects));
     shpFile.seek(0), shxFile.seek(0);
     shpFile.write(shpHead.data(), shpHead.size());
     shxFile.write(shxHead.data(), shxHead.size());
@@ -78,7 +87,7 @@ bool writeLayer(const QString &dir)
     QByteArray head(32 + 2 * 32 + 1, '\0');
     head[0] = 0x03;
     head[1] = 126, head[2] = 1, head[3] = 1;
-    qToLittleEndian<quint32>(layerObjects, head.data() + 4);
+    qToLittleEndian<quint32>(objects, head.data() + 4);
     qToLittleEndian<quint16>(quint16(head.size()), head.data() + 8);
     qToLittleEndian<quint16>(recordLength, head.data() + 10);
     head[29] = char(0xC9); // Windows-1251
@@ -89,7 +98,7 @@ bool writeLayer(const QString &dir)
     head[96] = 0x0D;
     dbfFile.write(head);
     QByteArray rows;
-    for (int i = 0; i < layerObjects; ++i) {
+    for (int i = 0; i < objects; ++i) {
         QByteArray r = ' ' + QByteArray::number(i + 1).rightJustified(10, ' ') + QByteArray("owner ") +
                        QByteArray::number(i + 1);
         rows += r.leftJustified(recordLength, ' ');
@@ -105,7 +114,14 @@ bool writeLayer(const QString &dir)
 
 struct Fixture {
     QTemporaryDir dir;
-    bool written = writeLayer(dir.path());
+    bool written = writeLayers();
+    bool writeLayers()
+    {
+        bool all = writeLayer(dir.path(), QStringLiteral("parcels"), bigLayer);
+        for (int k = 0; k < smallLayers; ++k)
+            all = writeLayer(dir.path(), QStringLiteral("layer%1").arg(k), smallLayer) && all;
+        return all;
+    }
 };
 
 Fixture &fixture()
@@ -114,27 +130,45 @@ Fixture &fixture()
     return f;
 }
 
-void BM_SaveAfterOnePolygonAdded(benchmark::State &state)
-{
-    if (!fixture().written) {
-        state.SkipWithError("the layer could not be written");
-        return;
+// A project of the layers given, as the map window opens, saves and closes
+// it.
+class Project : public projectfile::ProjectHost {
+public:
+    explicit Project(const QStringList &layers)
+    {
+        core.SetWorkDir(fixture().dir.path());
+        for (const QString &name : layers)
+            opened = core.OpenLayer(name + QStringLiteral(".shp"), -1, true) && opened;
+        view.Scale = mapdata::MapView::DenominatorToScale(500);
     }
-    MapDataCore core;
-    core.SetWorkDir(fixture().dir.path());
-    if (!core.OpenLayer(QStringLiteral("parcels.shp"), -1, true) ||
-        core.Project().Layers[0].Objects.size() < static_cast<size_t>(layerObjects)) {
-        state.SkipWithError("the layer did not open");
-        return;
+    ~Project() override
+    {
+        // Closed as saved: the snapshots go, the files stay.
+        for (int i = 0; i < static_cast<int>(core.Project().Layers.size()); ++i)
+            core.RestoreLayerBackup(i, true);
+        for (const auto &notice : core.Notices().take())
+            std::fprintf(stderr, "%s\n", qPrintable(notice.text));
     }
-    TSelObjects selection;
-    mapdata::MapView view;
-    view.Scale = mapdata::MapView::DenominatorToScale(500);
-    int added = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
+
+    // Проект → Сохранить: the changed layers saved, the project file
+    // written, then every layer's snapshots brought up to its saved files.
+    bool save()
+    {
+        bool all = true;
+        for (int i = 0; i < static_cast<int>(core.Project().Layers.size()); ++i) {
+            const TMapLayer &L = core.Project().Layers[static_cast<size_t>(i)];
+            if (L.ObjectsAppended || L.ObjectsModified || L.ObjectsDeleted)
+                all = core.SaveLayer(i) && all;
+        }
+        projectfile::writeProject(core, fixture().dir.path() + QStringLiteral("/bench.tvp"), *this);
+        core.KeepSavedState();
+        return all;
+    }
+    // A triangle digitized into layer 0, as the map window commits it.
+    bool addPolygon(int n)
+    {
         core.NewObject().clearFigure();
-        const double x = 6400000 + 30 * ++added, y = 5400000;
+        const double x = 6400000 + 30 * n, y = 5400000;
         for (auto [px, py] : {std::pair{x, y}, {x + 10, y}, {x + 10, y + 10}}) {
             TNewPoint p;
             p.Point.X = px;
@@ -143,20 +177,187 @@ void BM_SaveAfterOnePolygonAdded(benchmark::State &state)
         }
         const bool committed = core.CommitNewObject(view, selection, 0, true, false);
         core.NewObject().clearFigure();
+        return committed;
+    }
+    // Сдвиг of object `index` of layer 0 by d metres: its new version goes
+    // to the journal.
+    bool movePolygon(int index, double d)
+    {
+        TMapLayer &L = core.Project().Layers[0];
+        TMapObject &obj = L.Objects[static_cast<size_t>(index)];
+        core.ReadObject(view, 0, index, *obj.Shape);
+        for (TShpParts &part : obj.Shape->Parts)
+            for (TShpPoint &p : part.Points)
+                p.X += d, p.Y += d;
+        obj.Shape->XMin += d, obj.Shape->XMax += d, obj.Shape->YMin += d, obj.Shape->YMax += d;
+        L.ObjectsModified = true;
+        obj.Modified = true;
+        return core.JournalObject(0, index, obj.JrnOffset, obj.JrnLength, obj.JrnOffset, obj.JrnLength);
+    }
+    // The owner of a row of a layer written, as the info panel writes it.
+    void writeOwner(int layer, int row, int n)
+    {
+        platform::db::Table t;
+        t.setDatabaseName(core.WorkDir());
+        t.setTableName(core.Project().Layers[static_cast<size_t>(layer)].FileName.chopped(4) + QStringLiteral(".dbf"));
+        t.open();
+        t.setRecNo(row);
+        t.edit();
+        t.fieldByName(u"OWNER").setAsString(QStringLiteral("владелец %1").arg(n));
+        t.post();
+    }
+
+    projectfile::ProjectView projectView() override { return {}; }
+    std::vector<int> layerRows() override
+    {
+        std::vector<int> rows;
+        for (int i = 0; i < static_cast<int>(core.Project().Layers.size()); ++i)
+            rows.push_back(i);
+        return rows;
+    }
+    std::optional<int> activeRow() override { return 0; }
+    void applyProjectView(const projectfile::ProjectView &) override {}
+    void openLayer(const QString &, int) override {}
+
+    MapDataCore core;
+    mapdata::MapView view;
+    TSelObjects selection;
+    bool opened = true;
+};
+
+bool ready(benchmark::State &state, const Project &p)
+{
+    if (!fixture().written) {
+        state.SkipWithError("the layers could not be written");
+        return false;
+    }
+    if (!p.opened) {
+        state.SkipWithError("a layer did not open");
+        return false;
+    }
+    return true;
+}
+
+QStringList parcels() { return {QStringLiteral("parcels")}; }
+
+QStringList tenLayers()
+{
+    QStringList names;
+    for (int k = 0; k < smallLayers; ++k)
+        names << QStringLiteral("layer%1").arg(k);
+    return names;
+}
+
+void BM_SaveAfterOnePolygonAdded(benchmark::State &state)
+{
+    Project p(parcels());
+    if (!ready(state, p))
+        return;
+    int added = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const bool committed = p.addPolygon(++added);
         state.ResumeTiming();
-        // Проект → Сохранить: the layer saved, then what its files hold
-        // becomes its last saved state.
-        const bool saved = core.SaveLayer(0);
-        core.BackupLayer(0, false);
-        if (!committed || !saved) {
+        if (!committed || !p.save()) {
             state.SkipWithError("the polygon was not added or the layer not saved");
             break;
         }
     }
-    for (const auto &notice : core.Notices().take())
-        std::fprintf(stderr, "%s\n", qPrintable(notice.text));
 }
 BENCHMARK(BM_SaveAfterOnePolygonAdded)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_AddOnePolygonAndSave(benchmark::State &state)
+{
+    Project p(parcels());
+    if (!ready(state, p))
+        return;
+    int added = 100;
+    for (auto _ : state)
+        if (!p.addPolygon(++added) || !p.save()) {
+            state.SkipWithError("the polygon was not added or the layer not saved");
+            break;
+        }
+}
+BENCHMARK(BM_AddOnePolygonAndSave)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_SaveAfterOnePolygonMoved(benchmark::State &state)
+{
+    Project p(parcels());
+    if (!ready(state, p))
+        return;
+    int moved = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const bool journalled = p.movePolygon(500000 + moved++, 3);
+        state.ResumeTiming();
+        if (!journalled || !p.save()) {
+            state.SkipWithError("the polygon was not moved or the layer not saved");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_SaveAfterOnePolygonMoved)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_SaveAfterOneAttributeWritten(benchmark::State &state)
+{
+    Project p(parcels());
+    if (!ready(state, p))
+        return;
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        p.writeOwner(0, 1000 + n, n);
+        ++n;
+        state.ResumeTiming();
+        p.save();
+    }
+}
+BENCHMARK(BM_SaveAfterOneAttributeWritten)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_WriteOneAttributeAndSave(benchmark::State &state)
+{
+    Project p(parcels());
+    if (!ready(state, p))
+        return;
+    int n = 100;
+    for (auto _ : state) {
+        p.writeOwner(0, 1000 + n, n);
+        ++n;
+        p.save();
+    }
+}
+BENCHMARK(BM_WriteOneAttributeAndSave)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_SaveOfTenLayersAfterOneCell(benchmark::State &state)
+{
+    Project p(tenLayers());
+    if (!ready(state, p))
+        return;
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        p.writeOwner(n % smallLayers, 1000 + n, n);
+        ++n;
+        state.ResumeTiming();
+        p.save();
+    }
+}
+BENCHMARK(BM_SaveOfTenLayersAfterOneCell)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Opening the big layer as a project opens it (its snapshots taken); closed
+// untimed.
+void BM_OpenTheLayer(benchmark::State &state)
+{
+    for (auto _ : state) {
+        auto p = std::make_unique<Project>(parcels());
+        if (!ready(state, *p))
+            return;
+        state.PauseTiming();
+        p.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenTheLayer)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

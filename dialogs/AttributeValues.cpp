@@ -1,10 +1,6 @@
 #include "dialogs/AttributeValues.h"
 
-#include "mapdata/MapFunctions.h"
 #include "platform/Environment.h"
-#include "platform/NumberFormat.h"
-
-#include <cmath>
 
 namespace dialogs::attributes {
 
@@ -55,37 +51,26 @@ FieldWrite fieldWrite(FieldType type, const QString &text, bool assignAll)
     if (platform::db::isStringType(type) || type == FieldType::Memo || type == FieldType::FmtMemo) {
         w.written = true;
         w.value = text;
-    } else if (type == FieldType::Smallint || type == FieldType::Integer || type == FieldType::Word
-               || type == FieldType::Largeint) {
+    } else if (platform::db::isNumericType(type) && type != FieldType::AutoInc) {
+        // A number is read by the database engine, as on every road into a
+        // table: a text that is no number ("да", "12 га") is refused with a
+        // word naming the field, never stored as the digits it holds or as 0.
+        // An empty text clears the field, or gives 0 when assigning to all.
         w.written = true;
-        if (blank && !assignAll)
-            w.value = QVariant();
-        else {
-            std::int32_t v = 0;
-            try {
-                v = MapFunctions::TextToInt(MapFunctions::TextToDigits(text));
-            } catch (const platform::ConvertError &) {
-                v = 0;
-            }
-            w.value = v;
-        }
-    } else if (type == FieldType::Boolean) {
+        if (blank)
+            w.value = assignAll ? QVariant(0) : QVariant();
+        else
+            w.value = text;
+    } else if (type == FieldType::Boolean || type == FieldType::Date || type == FieldType::DateTime
+               || type == FieldType::Time) {
+        // Logical values and dates are read by the database engine, as on
+        // every road into a table (the grid, SQL, the structure editor): a
+        // text that is none of its forms is refused with a word, never
+        // stored as false or left unwritten. An empty text clears the field.
         w.written = true;
-        w.shownText = text.trimmed().toLower();
-        w.value = w.shownText == u"true" || w.shownText == u"1";
-    } else if (type == FieldType::Float || type == FieldType::Currency || type == FieldType::BCD) {
-        w.written = true;
-        if (blank && !assignAll) {
-            w.value = QVariant();
-        } else {
-            double v = 0;
-            try {
-                v = MapFunctions::TextToFloat(text, 0);
-            } catch (const platform::ConvertError &) {
-                v = 0;
-            }
-            w.value = v;
-        }
+        if (type == FieldType::Boolean)
+            w.shownText = text.trimmed().toLower();
+        w.value = blank ? QVariant() : QVariant(text);
     }
     return w;
 }

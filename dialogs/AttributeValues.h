@@ -22,10 +22,12 @@ struct FieldWrite {
     QVariant value;        // null clears the field
     QString shownText;     // the text as the list shows it afterwards
 };
-// Text fields take the text; integer fields the integer of its digits;
-// logical fields true for "true" or "1" (trimmed, lower case, and shown so);
-// float fields the number. An empty number clears the field, or gives 0 when
-// assigning to all objects.
+// Text fields take the text. Number fields take the text as the database
+// engine reads it, which refuses any text that is no number; an empty one
+// clears the field, or gives 0 when assigning to all objects. Logical fields (shown trimmed, in lower case) and
+// date fields take the text as the database engine reads it
+// (platform::readLogicalText, platform::readDateText), which refuses any
+// other text; an empty one clears them.
 FieldWrite fieldWrite(platform::db::FieldType type, const QString &text, bool assignAll);
 
 // Writes the named texts into the current record of a data set in edit mode:

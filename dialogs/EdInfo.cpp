@@ -440,8 +440,13 @@ void TEditInfo::AssignFieldToAll()
             changed = changed || written;
             if (e == ShownInfoEntry && o.layer == shown_.layer && o.index == shown_.index)
                 if (QTableWidgetItem *item = InfoListEdit->item(fieldRow, 1)) {
-                    item->setText(values[0].second);
-                    item->setData(LoadedTextRole, values[0].second);
+                    // As the write-back shows it: a logical value as typed,
+                    // anything else as the row holds it.
+                    const platform::db::Field *f = Table->findField(field);
+                    const QString held = f && f->dataType() != platform::db::FieldType::Boolean ? f->asString()
+                                                                                                 : values[0].second;
+                    item->setText(held);
+                    item->setData(LoadedTextRole, held);
                 }
         } catch (const DbError &err) {
             if (Table->active() && Table->state() != platform::db::DataSetState::Browse)

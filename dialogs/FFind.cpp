@@ -19,6 +19,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -286,9 +287,41 @@ bool TFindTolvane::resultHasRows() const
     return MapQuery->active() && MapQuery->recordCount() > 0;
 }
 
+namespace {
+
+bool sameTableFile(const QString &a, const QString &b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
+}
+
+} // namespace
+
 bool TFindTolvane::resultHasId() const
 {
-    return MapQuery->active() && MapQuery->findField(u"ID") != nullptr;
+    if (!MapQuery->active())
+        return false;
+    if (MapQuery->findField(u"ID"))
+        return true;
+    return validLayer(FLayerIndex) && rowObject() >= 0;
+}
+
+int TFindTolvane::rowObject() const
+{
+    if (!MapQuery->active() || MapQuery->recNo() < 1)
+        return -1;
+    if (validLayer(FLayerIndex)) {
+        const QString source = MapQuery->sourceTableFile();
+        const QString table = platform::resolveIn(
+            map()->Store().WorkDir(),
+            search::layerTableName(map()->Store().Project().Layers[static_cast<size_t>(FLayerIndex)].FileName));
+        if (sameTableFile(source, platform::findExistingPath(table)))
+            return static_cast<int>(MapQuery->sourceRecNo()) - 1;
+    }
+    const Field *id = MapQuery->findField(u"ID");
+    return id ? id->asInteger() - 1 : -1;
 }
 
 void TFindTolvane::layerSearchFields(int layer, search::SearchFields &fields) const
@@ -401,7 +434,7 @@ void TFindTolvane::runMemo()
     // The grid writes into the table only for a layer that may be edited.
     MapQuery->setReadOnly(!gridWritable());
     MapQuery->open();
-    if (id > 0 && resultHasId())
+    if (id > 0 && MapQuery->findField(u"ID"))
         MapQuery->locate(QStringLiteral("ID"), id);
     if (column >= 0 && column < MapSource->columnCount()) {
         MapSource->setSelectedColumn(column);
@@ -451,13 +484,12 @@ void TFindTolvane::showRowObject()
 {
     if (!resultHasRows() || !resultHasId())
         return;
-    const int id = MapQuery->fieldByName(u"ID").asInteger();
-    mapWindow().LocateObject(FLayerIndex, id - 1, true);
+    mapWindow().LocateObject(FLayerIndex, rowObject(), true);
 }
 
 void TFindTolvane::selectRowObject(int layer, search::FoundExtent &extent)
 {
-    const int index = MapQuery->fieldByName(u"ID").asInteger() - 1;
+    const int index = rowObject();
     const TMapExtent box = mapWindow().LocateObject(layer, index, false);
     if (shownBox(layer, index, box, extent))
         extent.add(box.X1, box.Y1, box.X2, box.Y2);
@@ -794,7 +826,7 @@ int TFindTolvane::requestAddresses(const QStringList &lines, search::FoundExtent
             hit.Layer = layer;
             hit.MatchKind = kind;
             hit.RowCount = MapQuery->recordCount();
-            hit.ObjectID = MapQuery->fieldByName(u"ID").asInteger();
+            hit.ObjectID = rowObject() + 1;
             if (kind != 3)
                 if (Field *f = MapQuery->findField(fields.street))
                     hit.Street = f->asString();
@@ -831,7 +863,7 @@ int TFindTolvane::requestAddresses(const QStringList &lines, search::FoundExtent
                                 item.street, item.house);
             if (resultHasRows() && resultHasId()) {
                 shownLayer = walkLayer;
-                index = MapQuery->fieldByName(u"ID").asInteger() - 1;
+                index = rowObject();
                 box = mapWindow().LocateObject(shownLayer, index, false);
                 found = true;
             }

@@ -107,7 +107,15 @@ private:
     // is editable, not opened read-only, and its table file can be written.
     bool gridWritable() const;
     bool resultHasRows() const;
+    // Whether the result's rows name objects of the searched layer
+    // (FLayerIndex): a select over the layer's own table, or a result with
+    // "ID".
     bool resultHasId() const;
+    // The object of the result's current row in the searched layer: the
+    // record of the layer's table the row is, for a select over that table
+    // (a layer of another program numbers its "ID" as it will); otherwise
+    // the row's "ID" less one. -1 when it names none.
+    int rowObject() const;
     // Runs MapMemo (step of "Открыть базу данных").
     void runMemo();
     // Widens the columns of number fields to the digits their fields hold.

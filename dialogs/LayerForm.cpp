@@ -85,7 +85,7 @@ const std::vector<KindButton> &kindButtons()
 
 QString TableName(const TMapLayer &L)
 {
-    return mapdata::layerfiles::firstDotBase(L.FileName) + QStringLiteral(".Dbf");
+    return mapdata::layerfiles::baseName(L.FileName) + QStringLiteral(".Dbf");
 }
 
 const std::vector<PenMode> &penModes()

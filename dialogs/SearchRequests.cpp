@@ -34,7 +34,7 @@ QString layerTableName(const QString &layerFileName)
 
 QString layerBaseName(const QString &layerFileName)
 {
-    return platform::ansiLowerCase(platform::extractFileName(mapdata::layerfiles::firstDotBase(layerFileName)));
+    return platform::ansiLowerCase(platform::extractFileName(mapdata::layerfiles::baseName(layerFileName)));
 }
 
 bool namesLayer(const QString &lowerLine, const QString &baseName)

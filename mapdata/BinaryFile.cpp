@@ -5,6 +5,7 @@
 #include "platform/FileDescriptor.h"
 #include "platform/FileWrites.h"
 #include "platform/Paths.h"
+#include "platform/SafeFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -26,8 +27,13 @@ bool BinaryFile::open(const QString &path, Mode mode)
     close();
     if (path.isEmpty())
         return false;
-    if (mode == ReadWrite)
+    if (mode == ReadWrite) {
         releaseKeptFiles(path);
+        // A file with a second name (its snapshot) is written as a file of
+        // its own: the snapshot keeps what it held.
+        if (!platform::unshareFile(path))
+            return false;
+    }
     int fd;
     do
         fd = ::open(platform::NativeName(path).get(),
@@ -121,52 +127,13 @@ bool copyTableCodePage(const QString &fromTable, const QString &toTable)
 
 bool copyFileOverwrite(const QString &from, const QString &to)
 {
-    // Holders of the target that looked at it during the copy look again.
-    struct WritesNoted {
-        ~WritesNoted() { platform::noteFileWrites(); }
-    } noted;
-    int source;
-    do
-        source = ::open(platform::NativeName(from).get(), O_RDONLY | O_CLOEXEC);
-    while (source < 0 && errno == EINTR);
-    if (source < 0)
+    // The kept handles of the target let go of it; the copy is made beside
+    // it, flushed and renamed over it, so that a failed copy, or a crash
+    // after the rename, leaves the target whole: as it was, or the copy.
+    if (const QFileInfo source(from); !source.exists() || source.isDir())
         return false;
-    struct stat st;
-    if (::fstat(source, &st) != 0 || S_ISDIR(st.st_mode)) {
-        ::close(source);
-        return false;
-    }
     releaseKeptFiles(to);
-    // Written beside the target, flushed to disk and renamed over it, so
-    // that a failed copy, or a crash after the rename, leaves the target
-    // whole: as it was, or the copy.
-    const QString temp = to + QStringLiteral(".part");
-    const auto tempName = platform::NativeName(temp);
-    ::unlink(tempName.get());
-    const int target = ::open(tempName.get(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (target < 0) {
-        ::close(source);
-        return false;
-    }
-    bool ok = true;
-    char buf[1 << 16];
-    for (;;) {
-        const ssize_t got = ::read(source, buf, sizeof buf);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0 || (got > 0 && !platform::writeFully(target, buf, got)))
-            ok = false;
-        if (got <= 0 || !ok)
-            break;
-    }
-    ::close(source);
-    ok = ok && ::fsync(target) == 0;
-    ok = ::close(target) == 0 && ok;
-    if (!ok || std::rename(tempName.get(), platform::NativeName(to).get()) != 0) {
-        ::unlink(tempName.get());
-        return false;
-    }
-    return true;
+    return platform::copyFileWhole(from, to, 0666);
 }
 
 bool sameFileBytes(const QString &a, const QString &b)
@@ -174,6 +141,9 @@ bool sameFileBytes(const QString &a, const QString &b)
     BinaryFile fa, fb;
     if (!fa.open(a) || !fb.open(b) || fa.size() != fb.size())
         return false;
+    // Two names of one file (a snapshot taken as a link).
+    if (fa.sameFile(fb))
+        return true;
     constexpr qint64 chunk = 1 << 20;
     QByteArray ba(chunk, Qt::Uninitialized), bb(chunk, Qt::Uninitialized);
     for (qint64 at = 0; at < fa.size(); at += chunk) {
@@ -183,6 +153,13 @@ bool sameFileBytes(const QString &a, const QString &b)
             return false;
     }
     return true;
+}
+
+bool sameFileOnDisk(const QString &a, const QString &b)
+{
+    struct stat sa, sb;
+    return ::stat(platform::NativeName(a).get(), &sa) == 0 && ::stat(platform::NativeName(b).get(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 TFileStamp fileStamp(const QString &path)

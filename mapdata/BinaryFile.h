@@ -21,7 +21,9 @@ public:
     BinaryFile &operator=(const BinaryFile &) = delete;
 
     // Opens an existing file (the name as found on disk); ReadWrite makes a
-    // missing one. A folder is refused.
+    // missing one, and gives a file with other names (a snapshot taken as a
+    // link) a file of its own first (platform::unshareFile). A folder is
+    // refused.
     bool open(const QString &path, Mode mode = ReadOnly);
     bool isOpen() const { return fd_ >= 0; }
     void close();
@@ -38,6 +40,8 @@ public:
 
     // Whether the file open is that file on disk (its device and inode).
     bool holds(std::uint64_t dev, std::uint64_t ino) const { return fd_ >= 0 && dev == dev_ && ino == ino_; }
+    // Whether two open files are one file on disk (two names of it).
+    bool sameFile(const BinaryFile &other) const { return other.fd_ >= 0 && holds(other.dev_, other.ino_); }
 
 private:
     // A descriptor of its own: each read and write is one call at its place,
@@ -57,6 +61,8 @@ bool isReadOnlyFile(const QString &path, qint64 &size);
 bool copyFileOverwrite(const QString &from, const QString &to);
 // Whether two files hold the same bytes (false when one cannot be read).
 bool sameFileBytes(const QString &a, const QString &b);
+// Whether two names name one file on disk (a snapshot taken as a link).
+bool sameFileOnDisk(const QString &a, const QString &b);
 
 // The file as it stands now (a stamp of size -1 when it is not there).
 TFileStamp fileStamp(const QString &path);

@@ -9,7 +9,9 @@
 #include "mapdata/Measurements.h"
 #include "mapdata/Rings.h"
 
+#include "platform/DateText.h"
 #include "platform/Environment.h"
+#include "platform/LogicalText.h"
 #include "platform/Rounding.h"
 #include "platform/TextCodec.h"
 #include "platform/db/Table.h"
@@ -278,13 +280,19 @@ bool MapDataCore::CommitNewObject(const mapdata::MapView &view, TSelObjects &sel
     const mapdata::Box recordBox =
         projected ? mapdata::boxOf(shape) : mapdata::Box{obj.MinX, obj.MinY, obj.MaxX, obj.MaxY};
     const mapdata::Box mapBox{obj.MinX, obj.MinY, obj.MaxX, obj.MaxY};
-    // The row takes the figure's named values.
+    // The row takes the figure's named values (pasted, imported); a date or
+    // logical value that is none is refused with a word, its field blank.
+    QStringList refused;
     auto fillRow = [&](platform::db::Table &table) {
         for (const TTxtValues &v : obj.Values) {
             if (v.Key.isEmpty())
                 continue;
-            if (platform::db::Field *field = table.findField(v.Key))
-                layerwrite::setFieldFromText(*field, v.Value);
+            if (platform::db::Field *field = table.findField(v.Key); field && !layerwrite::setFieldFromText(*field, v.Value))
+                refused << QStringLiteral("\"") + v.Value.trimmed() + QStringLiteral("\" в поле ") + field->fieldName() +
+                               QStringLiteral(" (допустимо: ") +
+                               (field->dataType() == platform::db::FieldType::Boolean ? platform::logicalTextForms()
+                                                                                      : platform::dateTextForms()) +
+                               u')';
         }
     };
     const int index =
@@ -292,6 +300,9 @@ bool MapDataCore::CommitNewObject(const mapdata::MapView &view, TSelObjects &sel
                           fillRow);
     if (index < 0)
         return false;
+    if (!refused.isEmpty())
+        FNotices.warning(QStringLiteral("Слой ") + L.FileName.trimmed() + QStringLiteral(": не записаны значения ") +
+                         refused.join(QStringLiteral(", ")) + u'.');
 
     // The selection.
     if (clearSelection)

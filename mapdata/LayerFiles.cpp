@@ -9,6 +9,15 @@ QString baseName(const QString &fileName)
     return platform::changeFileExt(fileName, u"");
 }
 
+QString chosenBase(const QString &fileName)
+{
+    const QString name = fileName.trimmed();
+    if (name.size() > 4 && name.right(4).compare(QStringLiteral(".shp"), Qt::CaseInsensitive) == 0
+        && !platform::isPathSeparator(name[name.size() - 5]))
+        return name.left(name.size() - 4);
+    return name;
+}
+
 QString baseIn(const QString &workDir, const QString &fileName)
 {
     return platform::resolveIn(workDir, baseName(fileName.trimmed()));
@@ -29,7 +38,11 @@ QString tableName(const QString &fileName)
 QString labelFileIn(const QString &workDir, const QString &fileName, const QString &ext)
 {
     const QString name = fileName.trimmed();
-    return platform::resolveIn(workDir, firstDotBase(name) + ext);
+    const QString own = platform::resolveIn(workDir, baseName(name) + ext);
+    const QString older = platform::resolveIn(workDir, firstDotBase(name) + ext);
+    if (older != own && platform::findExistingPath(own).isEmpty() && !platform::findExistingPath(older).isEmpty())
+        return older;
+    return own;
 }
 
 } // namespace mapdata::layerfiles

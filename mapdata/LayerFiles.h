@@ -34,6 +34,10 @@ inline constexpr std::array<const char *, 3> CompanionExts = {"Lbl", "Shl", "dfn
 // The name without the extension of its file name part: "maps/a.b.shp" is
 // "maps/a.b", "~/.maps/roads" stays as it is.
 QString baseName(const QString &fileName);
+// The base of a name the user chose for a layer's files: without ".shp" (in
+// any letter case) when it ends so, whole otherwise: "Уч.5 границы" typed
+// without the extension names "Уч.5 границы.shp", not "Уч.shp".
+QString chosenBase(const QString &fileName);
 // baseName of the trimmed name, in the work folder when the name is relative
 // (platform::resolveIn): the base of a layer's files as the layer store
 // opens them.
@@ -43,8 +47,10 @@ QString baseIn(const QString &workDir, const QString &fileName);
 QString firstDotBase(const QString &fileName);
 // The attribute table named after a layer file: baseName + ".Dbf".
 QString tableName(const QString &fileName);
-// A label file of the layer file (ext ".Lbl", ".Shl", ".Lbt"): firstDotBase
-// of the trimmed name + ext, in the work folder when the name is relative.
+// A label file of the layer file (ext ".Lbl", ".Shl", ".Lbt"): baseName of
+// the trimmed name + ext, in the work folder when the name is relative; the
+// firstDotBase name instead when only that file is there (older versions
+// named the label files of "a.b.shp" "a.Lbl").
 QString labelFileIn(const QString &workDir, const QString &fileName, const QString &ext);
 
 } // namespace mapdata::layerfiles

@@ -10,6 +10,8 @@
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
 
+#include <optional>
+
 namespace {
 
 // File operations that change nothing: what recovery would do is only
@@ -18,9 +20,11 @@ class IdleFileOps : public mapdata::FileOps {
 public:
     bool writeFile(const QString &, const QByteArray &) override { return true; }
     bool writeAt(const QString &, qint64, const QByteArray &) override { return true; }
+    bool writeInPlace(const QString &, qint64, const QByteArray &) override { return true; }
     bool truncate(const QString &, qint64) override { return true; }
     bool copyFile(const QString &, const QString &) override { return true; }
     bool renameFile(const QString &, const QString &) override { return true; }
+    bool linkFile(const QString &, const QString &) override { return true; }
     bool removeFile(const QString &) override { return true; }
 };
 
@@ -61,6 +65,28 @@ bool MapDataCore::OpenLayer(const QString &fileName, int index, bool newLayer)
     TMapProject &project = FProject;
     const QString name = MapFunctions::RelativeFileName(fileName, FWorkDir);
 
+    // The same files under a second layer would be two object tables and
+    // two journals over one set of files: the first save through one would
+    // leave the other's edits unsavable.
+    if (const int other = LayerOfSameFiles(name, newLayer ? -1 : index); other >= 0) {
+        const QString otherName = project.Layers[static_cast<size_t>(other)].Name.trimmed();
+        if (newLayer) {
+            FNotices.plain(QStringLiteral("Слой ") + name + QStringLiteral(" уже открыт в проекте как «") + otherName +
+                           QStringLiteral("»: одни и те же файлы не открываются вторым слоем !"));
+            return false;
+        }
+        if (validLayer(index)) {
+            TMapLayer &L = project.Layers[static_cast<size_t>(index)];
+            L.SameFilesAsOther = true;
+            L.ReadOnly = true;
+            L.Objects.clear();
+            L.Blocks.clear();
+            FNotices.plain(QStringLiteral("Слой «") + L.Name.trimmed() + QStringLiteral("» (") + name +
+                           QStringLiteral(") не открыт: его файлы уже открыты в проекте как слой «") + otherName +
+                           QStringLiteral("». Изменяйте их через тот слой; этот слой остаётся в проекте как был."));
+        }
+        return false;
+    }
     if (newLayer) {
         index = static_cast<int>(project.Layers.size());
         TMapLayer &L = AppendNewLayer();
@@ -100,7 +126,18 @@ bool MapDataCore::OpenLayer(const QString &fileName, int index, bool newLayer)
         return false;
     }
 
-    const TLayerCheck check = OpenLayerFiles(index);
+    TLayerCheck check = OpenLayerFiles(index);
+    // Snapshots left by a run that ended abnormally hold its last save: the
+    // newest whole set stays the layer's when that run's changes were never
+    // saved, a set a stopped "Нет" was putting back is put back (and the
+    // files read again); the others go.
+    std::optional<StaleSnapshots> stale;
+    QString unsaved;
+    if (check.Found && !FReadOnlyFiles) {
+        stale = AdoptStaleSnapshots(index, unsaved);
+        if (*stale == StaleSnapshots::PutBack)
+            check = OpenLayerFiles(index);
+    }
     if (check.Read && newLayer) {
         switch (check.ShapeType) {
         case shp::stText:
@@ -151,17 +188,17 @@ bool MapDataCore::OpenLayer(const QString &fileName, int index, bool newLayer)
                         definition.trimmed() + (why.isEmpty() ? QString() : QStringLiteral(" (") + why + u')') +
                         QStringLiteral(". Слой показан без проекции !");
     }
-    if (check.Found && !FReadOnlyFiles) {
-        // Snapshots left by a run that ended abnormally hold its last save:
-        // the newest whole set stays the layer's when that run's changes
-        // were never saved; the others go. Without snapshots of its own the
-        // layer could not be put back, so it is not written.
-        QString unsaved;
-        const bool adopted = AdoptStaleSnapshots(index, unsaved);
-        if (!unsaved.isEmpty())
-            messages << unsaved;
+    if (!unsaved.isEmpty())
+        messages << unsaved;
+    if (stale == StaleSnapshots::Unsettled) {
+        // Files of two states and no whole set to put them right: all is
+        // kept as it is for the user to look at, and nothing is written.
+        L.ReadOnly = true;
+    } else if (stale) {
         RemoveStaleSnapshots(index);
-        if (!adopted && !BackupLayer(index, true)) {
+        // Without snapshots of its own the layer could not be put back, so
+        // it is not written.
+        if (*stale != StaleSnapshots::Adopted && !BackupLayer(index, true)) {
             L.ReadOnly = true;
             messages << snapshotFailureMessage(name);
         }

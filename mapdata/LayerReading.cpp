@@ -401,6 +401,28 @@ void MapDataCore::ReleaseLayerFiles()
     FKeptJournalDir.clear();
 }
 
+int MapDataCore::LayerOfSameFiles(const QString &fileName, int except) const
+{
+    QString shp;
+    GetLayerShpName(fileName, QString(), shp);
+    shp = existingFile(shp);
+    if (shp.isEmpty())
+        return -1;
+    const QString path = QFileInfo(shp).canonicalFilePath();
+    for (int i = 0; i < static_cast<int>(FProject.Layers.size()); ++i) {
+        const TMapLayer &L = FProject.Layers[static_cast<size_t>(i)];
+        if (i == except || L.Closed || L.SameFilesAsOther ||
+            (L.MapType != 0 && L.MapType != mtShapeLayer && L.MapType != mtTextLayer))
+            continue;
+        QString other;
+        GetLayerShpName(L.FileName, QString(), other);
+        other = existingFile(other);
+        if (!other.isEmpty() && QFileInfo(other).canonicalFilePath() == path)
+            return i;
+    }
+    return -1;
+}
+
 bool MapDataCore::LayerWritable(int layer) const
 {
     return validLayer(layer) && !FProject.Layers[static_cast<size_t>(layer)].ReadOnly;
@@ -410,7 +432,8 @@ bool MapDataCore::layerOpenedReadOnly(const QString &shpName) const
 {
     const QString path = QFileInfo(shpName).absoluteFilePath();
     for (const TMapLayer &L : FProject.Layers) {
-        if (!L.ReadOnly || L.Closed)
+        // A layer left unopened for another's files reads none of them.
+        if (!L.ReadOnly || L.Closed || L.SameFilesAsOther)
             continue;
         QString shp;
         GetLayerShpName(L.FileName, QString(), shp);

@@ -222,7 +222,7 @@ MapFunctions::FieldKind fieldKindOf(platform::db::FieldType type)
     }
 }
 
-void setFieldFromText(platform::db::Field &field, const QString &text)
+bool setFieldFromText(platform::db::Field &field, const QString &text)
 {
     const MapFunctions::FieldKind kind = fieldKindOf(field.dataType());
     if (kind == MapFunctions::FieldKind::Float || kind == MapFunctions::FieldKind::Currency) {
@@ -235,7 +235,7 @@ void setFieldFromText(platform::db::Field &field, const QString &text)
             const double value = QString(text).replace(u',', u'.').trimmed().toDouble(&ok);
             if (ok) {
                 field.setValue(value);
-                return;
+                return true;
             }
         }
     }
@@ -244,19 +244,24 @@ void setFieldFromText(platform::db::Field &field, const QString &text)
         try {
             value = MapFunctions::TextToFieldValue(text, kind);
         } catch (const platform::ConvertError &) {
-            return; // no number in the text: the field stays blank
+            return true; // no number in the text: the field stays blank
         }
+        // A logical field takes only the words of a logical value.
+        if (kind == MapFunctions::FieldKind::Boolean && !value.isValid())
+            return text.trimmed().isEmpty();
         field.setValue(value);
-        return;
+        return true;
     }
     // Other types (dates among them) take the text as the engine reads it,
-    // or stay blank when it reads no value of the type.
+    // or are refused and stay blank when it reads no value of the type.
     if (text.trimmed().isEmpty())
-        return;
+        return true;
     try {
         field.setAsString(text.trimmed());
     } catch (const platform::db::DbError &) {
+        return false;
     }
+    return true;
 }
 
 QString rowsDisagreeMessage(const QString &shpName, qint64 rows, qint64 objects)

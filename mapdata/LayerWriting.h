@@ -54,8 +54,10 @@ bool lastIndexEntry(const QString &shxPath, std::int32_t &count, shp::IndexEntry
 // The kind TextToFieldValue converts for, by the engine's field type.
 MapFunctions::FieldKind fieldKindOf(platform::db::FieldType type);
 // Sets a field from a value text converted for the field's type; a text
-// that gives no value of the type leaves the field blank.
-void setFieldFromText(platform::db::Field &field, const QString &text);
+// that gives no value of the type leaves the field blank, and false is
+// returned where that refuses a text (a date or logical field given a text
+// that is none).
+bool setFieldFromText(platform::db::Field &field, const QString &text);
 
 // What appendRecord wrote: the new record's place, the header with its box
 // grown, and the three files as they were before (.Shp, .Shx, .Dbf), to be

@@ -296,12 +296,19 @@ public:
     // Snapshots of the layer's files that a run which ended abnormally (a
     // kill, a power cut) left behind hold its last saved state; when the
     // files differ from them, that run's changes were never saved. The
-    // newest whole set then becomes the layer's snapshots, the files stay as
-    // they are, and `message` says so: a save keeps those changes, closing
-    // without saving puts the last save back. False (the set goes with the
-    // other stale ones) when there is none, it equals the files, or it is
-    // not whole (then `message` says that the changes stay).
-    bool AdoptStaleSnapshots(int layer, QString &message);
+    // newest whole set (its marker says so; a set of an older version, when
+    // its records, index and table are of one state) then becomes the
+    // layer's snapshots (Adopted), the files stay as they are, and `message`
+    // says so: a save keeps those changes, closing without saving puts the
+    // last save back. A set that was being put back ("Нет" stopped half
+    // way), or a whole set beside layer files of two states, is put back
+    // (PutBack, said: the files are to be read again). None, the sets going
+    // with the other stale ones, when
+    // there is none, it equals the files, or no set is whole while the
+    // files agree (said); Unsettled, everything kept, when no set can put
+    // right files of two states: the layer opens read-only.
+    enum class StaleSnapshots { None, Adopted, PutBack, Unsettled };
+    StaleSnapshots AdoptStaleSnapshots(int layer, QString &message);
     // Unless keep, puts the snapshots back over the files (a file an edit
     // made since they were taken goes); then deletes them and forgets their
     // names: the layer is closed.
@@ -329,7 +336,16 @@ public:
     // and what opening found is left as messages (Notices). A damaged layer, or one
     // whose snapshots failed, opens read-only. False when the files could
     // not be read.
+    //
+    // Files another open layer of the project has (the same ".Shp" on
+    // disk) are not opened twice: a new layer for them is not made, and a
+    // layer of the project file naming them stays unopened
+    // (SameFilesAsOther); either is said.
     bool OpenLayer(const QString &fileName, int index, bool newLayer);
+    // The open layer (not closed, not unopened as a second one) other than
+    // `except` whose ".Shp" is the file of that layer file name on disk;
+    // -1 for none.
+    int LayerOfSameFiles(const QString &fileName, int except) const;
     // Reads the layer's files into its record: the object table from the
     // index, the block extents from the records, the layer's extent from the
     // header (all converted through the layer's projection), its shape type;
@@ -657,8 +673,16 @@ public:
     // and when a write failed: the layer's files and table are then as before.
     // The snapshots then become the saved files, unless refreshSnapshots is
     // false ("Сохранить как" takes the files into a copy and puts the last
-    // saved state back).
-    bool SaveLayer(int layer, bool refreshSnapshots = true);
+    // saved state back); snapshotsFollow says that the caller brings them to
+    // the saved files itself (a project save, after its project file).
+    //
+    // A save costs what changed: objects only added are in the files
+    // already; objects changed without a change of their records' length
+    // (a move, a vertex dragged) and nothing else are written over their
+    // records, after the patch is written down whole beside the layer
+    // (SaveMarkers: a run stopped half way has it written again); anything
+    // else writes new files and swaps them in.
+    bool SaveLayer(int layer, bool refreshSnapshots = true, bool snapshotsFollow = false);
     // Appends the selected objects that fit the layer's type to the empty
     // layer named by fileName (a fresh copy of a template).
     bool SaveSelectionAsLayer(const mapdata::MapView &view, const TSelObjects &selection, const QString &fileName);
@@ -802,10 +826,20 @@ protected:
         std::array<QString, 3> layer, target;
         QString folder, stem;
         QString begun, done, swap;
+        // The marker of a save that writes records over themselves.
+        QString patch;
         std::array<bool, 3> markerThere{true, true, true};
         std::optional<bool> plainFree;
     };
     SaveNames saveNames(const QString &fileName) const;
+    // The save of a layer whose changed objects each keep their record's
+    // length and whose rows all stay: the records written over themselves
+    // (the headers too, for a new box) through the patch marker. None when
+    // the layer's changes are not such; false when a write failed (the
+    // patch marker, when whole, stays for the next save or start to write
+    // again). throughSnapshots: the snapshots, names of the same files,
+    // are to hold the saved state too.
+    std::optional<bool> savePatched(int layer, const SaveNames &n, bool throughSnapshots);
     // What putting right an interrupted save did or found.
     struct SaveRecovery {
         bool ok = true;        // every move and deletion it meant to make was made

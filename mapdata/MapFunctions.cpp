@@ -3,6 +3,7 @@
 #include "mapdata/NumberText.h"
 #include "mapdata/VykFunctions.h"
 #include "platform/Environment.h"
+#include "platform/LogicalText.h"
 #include "platform/NumberFormat.h"
 #include "platform/Paths.h"
 #include "platform/Registry.h"
@@ -92,8 +93,10 @@ QVariant TextToFieldValue(const QString &text, FieldKind kind)
             return {};
         return TextToInt(TextToDigits(text));
     case FieldKind::Boolean: {
-        const QString lower = platform::ansiLowerCase(trimmed);
-        return lower == u"true" || lower == u"1";
+        // The words users and other programs write for a logical value; any
+        // other text leaves the field blank rather than false.
+        const std::optional<bool> read = platform::readLogicalText(trimmed);
+        return read ? QVariant(*read) : QVariant();
     }
     case FieldKind::Float:
     case FieldKind::Currency:

@@ -51,8 +51,9 @@ QString FloatToTextDot(double value);
 QVariant RoundValue(double value, int mode, int decimals, bool asText);
 
 // The value a text gives a field of the kind: the text for text fields, a
-// 32-bit integer of its digits, a Boolean ("true" or "1"), a double; null for
-// a blank numeric text and for other kinds. Float fields raise as TextToFloat.
+// 32-bit integer of its digits, a Boolean (platform::readLogicalText: "да",
+// "T", "Y", "true", "1" ... and their opposites), a double; null for a blank
+// numeric text, a text that is no logical value, and other kinds. Float fields raise as TextToFloat.
 QVariant TextToFieldValue(const QString &text, FieldKind kind);
 
 // "True" or "False".

@@ -269,6 +269,9 @@ struct TMapLayer {
     // The files an edit writes beside the three besides the placed labels:
     // the label shifts, the table's field descriptions and memo texts.
     QString BackupShl, BackupDfn, BackupDbt;
+    // The marker of the snapshot set ("roads.Set.001"): what the set holds
+    // and whether it is whole, being taken, being put back or going.
+    QString BackupSet;
     // Which of those files did not exist when the snapshots were last taken
     // (bit k: mapdata::layerfiles::SnapshotExts[k]): put back, such a file
     // goes.
@@ -325,6 +328,11 @@ struct TMapLayer {
     // snapshots): it is drawn, picked and copied from, and every writer
     // refuses it as it refuses read-only files.
     bool ReadOnly = false;
+    // Of our own: the layer names the files another layer of the project
+    // has open (a second "Layer=" block of the same file): it keeps its
+    // place in the list and the project file, but is not opened, so that
+    // every edit of the files goes through the one layer that can save it.
+    bool SameFilesAsOther = false;
     TLayerUnits Stored;
 };
 

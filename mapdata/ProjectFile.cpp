@@ -751,9 +751,30 @@ qsizetype readLayerBlock(const QStringList &lines, qsizetype pos, TMapLayer &lay
 
 QString dataFolder(const QString &projectPath)
 {
+    return platform::changeFileExt(projectPath, u"");
+}
+
+QString existingDataFolder(const QString &projectPath)
+{
+    const auto folderThere = [](const QString &folder) {
+        const QString dir = platform::findExistingPath(folder);
+        return !dir.isEmpty() && QFileInfo(dir).isDir() ? dir : QString();
+    };
+    const QString own = dataFolder(projectPath);
+    if (const QString dir = folderThere(own); !dir.isEmpty())
+        return dir;
+    // Only a project already saved can have an older version's folder: a
+    // new one ("Участок 7.1" made beside the project "Участок 7") gets its
+    // own, never another project's.
+    if (platform::findExistingPath(projectPath).isEmpty())
+        return own;
     const QString name = platform::extractFileName(projectPath);
     const qsizetype dot = name.indexOf(u'.');
-    return platform::extractFilePath(projectPath) + (dot < 0 ? name : name.left(dot));
+    const QString older = platform::extractFilePath(projectPath) + (dot < 0 ? name : name.left(dot));
+    if (older != own)
+        if (const QString dir = folderThere(older); !dir.isEmpty())
+            return dir;
+    return own;
 }
 
 QString backupName(const QString &projectPath)
@@ -1119,10 +1140,10 @@ void writeProject(MapDataCore &core, const QString &path, ProjectHost &host)
         QStringList block;
         writeLayerBlock(block, layers[static_cast<size_t>(index)], static_cast<int>(row) + 1);
         put(block);
-        // Rows are packed by the layer's save alone, together with their
-        // objects: a layer whose save did not go through keeps its deleted
-        // objects and their rows in step.
-        core.RenumberLayerRows(index);
+        // Rows are packed, and numbered anew where "ID" numbers them, by the
+        // layer's save alone, together with their objects: a table whose
+        // rows no save changed is not touched (another program's
+        // identifiers stay as that program numbered them).
     }
 
     // The new text is on the disk before the old file gives way.
@@ -1172,7 +1193,8 @@ bool readProject(MapDataCore &core, const QString &path, ProjectHost &host)
     if (lines.isEmpty() || !isHeader(lines.front()))
         throw notAProject(projectPath);
 
-    QString folder = dataFolder(projectPath);
+    // A project of an older version keeps the folder that version named.
+    QString folder = existingDataFolder(projectPath);
     if (const QString dir = platform::findExistingPath(folder); !dir.isEmpty() && QFileInfo(dir).isDir())
         folder = dir;
     else if (!QDir().mkdir(folder))

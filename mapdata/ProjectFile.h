@@ -80,9 +80,15 @@ qsizetype readLayerBlock(const QStringList &lines, qsizetype pos, TMapLayer &lay
 
 // ---- names ----
 
-// The data folder of a project: its folder followed by its file name up to
-// the first ".".
+// The data folder of a project: its folder followed by its file name without
+// its extension ("Участок 7.1.tvp": "Участок 7.1", its own, not the folder
+// "Участок 7" of every project whose name begins so).
 QString dataFolder(const QString &projectPath);
+// The data folder a project's layers are in: dataFolder, or, for a project
+// file already there without such a folder but with the one older versions
+// gave it (the file name up to its first "."), that one; dataFolder
+// otherwise (a project not yet saved has its own).
+QString existingDataFolder(const QString &projectPath);
 // The backup of a project: its name with the extension of the file name
 // replaced by ".bak" (a dot in a folder name is no extension).
 QString backupName(const QString &projectPath);
@@ -181,9 +187,8 @@ QStringList lossesWritingOver(const MapDataCore &core, const QString &path);
 
 // Writes the project under path: the modified layers are saved, the file is
 // written whole under tempName(path) and then takes the name, the old file
-// becoming backupName(path). After a layer's block is written its attribute
-// rows are renumbered and, when objects were deleted, its table packed.
-// Written over the file the project was read from, the project has no
+// becoming backupName(path). The tables are left to the layers' saves (which
+// pack them, numbering "ID" anew where it numbers the rows). Written over the file the project was read from, the project has no
 // losses any more. Raises ProjectFileError (the old file and its backup
 // untouched) when the file cannot be written.
 void writeProject(MapDataCore &core, const QString &path, ProjectHost &host);

@@ -19,11 +19,15 @@
 
 #include "platform/Environment.h"
 #include "platform/Paths.h"
+#include "platform/SafeFile.h"
 #include "platform/db/Table.h"
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cstring>
 #include <array>
+#include <optional>
 #include <set>
 
 using savemarks::Entry;
@@ -59,6 +63,29 @@ QByteArray measureBlocksOf(std::int32_t headerType, const QByteArray &src, qsize
     if (b.mAt >= 0)
         out += src.mid(b.mAt, b.mSize);
     return out;
+}
+
+// Whether a polygon record as the file holds it has a ring whose last point
+// is not its first (another program's open ring), read in place.
+bool holdsOpenRing(QByteArrayView c)
+{
+    if (c.size() < shp::PolyHeadSize)
+        return false;
+    const std::int32_t parts = shp::getLE32(c.data() + 36), points = shp::getLE32(c.data() + 40);
+    if (!shp::countsFit(parts, points, shp::PolyPointSize, c.size() - shp::PolyHeadSize) || parts <= 0)
+        return false;
+    const char *starts = c.data() + shp::PolyHeadSize;
+    const char *pts = starts + 4 * qsizetype(parts);
+    for (std::int32_t k = 0; k < parts; ++k) {
+        const std::int32_t first = shp::getLE32(starts + 4 * qsizetype(k));
+        const std::int32_t end = k + 1 < parts ? shp::getLE32(starts + 4 * qsizetype(k + 1)) : points;
+        if (first < 0 || end - 1 <= first || end > points)
+            continue;
+        if (std::memcmp(pts + shp::PolyPointSize * qsizetype(first), pts + shp::PolyPointSize * qsizetype(end - 1),
+                        shp::PolyPointSize) != 0)
+            return true;
+    }
+    return false;
 }
 
 // The content a save writes for a record read from the layer file or the
@@ -106,8 +133,13 @@ QByteArray savedContent(std::int32_t headerType, const QByteArray &src, bool fro
             h.NumParts = h.NumPoints = 0;
         }
         const qsizetype plain = 4 * qsizetype(h.NumParts) + shp::PolyPointSize * qsizetype(h.NumPoints);
-        return head + src.mid(shp::PolyHeadSize, plain) +
-               measureBlocksOf(headerType, src, shp::PolyHeadSize + plain, h.NumPoints);
+        QByteArray content = head + src.mid(shp::PolyHeadSize, plain) +
+                             measureBlocksOf(headerType, src, shp::PolyHeadSize + plain, h.NumPoints);
+        // No record is written with an open ring, whichever way the save
+        // writes it: closed here, the record grows, and a save that writes
+        // records in place takes the whole rewrite for it.
+        rings::closeContentRings(headerType, content, false);
+        return content;
     }
     case shp::RecordKind::Raster: {
         QByteArray head = padded(src.left(shp::RasterHeadSize), shp::RasterHeadSize);
@@ -184,7 +216,7 @@ void appendRecord(QByteArray &shpBytes, QByteArray &shxBytes, const QByteArray &
 // ---------------------------------------------------------------------------
 // Saving a layer
 
-bool MapDataCore::SaveLayer(int layer, bool refreshSnapshots)
+bool MapDataCore::SaveLayer(int layer, bool refreshSnapshots, bool snapshotsFollow)
 {
     if (!validLayer(layer))
         return false;
@@ -317,6 +349,27 @@ bool MapDataCore::SaveLayer(int layer, bool refreshSnapshots)
         return true;
     }
 
+    // Objects changed in place, each as long as before, and nothing else:
+    // only their records are written.
+    if (!L.ObjectsDeleted && (!hasTable || static_cast<size_t>(tableRows) == L.Objects.size()) &&
+        std::none_of(rowGone.begin(), rowGone.end(), [](char gone) { return gone != 0; }))
+        if (const std::optional<bool> patched = savePatched(layer, n, refreshSnapshots || snapshotsFollow)) {
+            if (!*patched) {
+                layerwrite::reportLayerWriteFailure(FNotices, n.layer[0]);
+                return false;
+            }
+            for (TMapObject &obj : L.Objects) {
+                obj.Modified = obj.Appended = false;
+                obj.JrnOffset = obj.JrnLength = 0;
+                obj.Shape.clearParts();
+            }
+            L.ObjectsModified = L.ObjectsAppended = false;
+            DropLayerJournal(layer);
+            if (refreshSnapshots)
+                BackupLayer(layer, false);
+            return true;
+        }
+
     // The new records, renumbered and placed one after the other.
     QByteArray newShp, newShx;
     newShp.reserve(shpFile->size());
@@ -334,8 +387,7 @@ bool MapDataCore::SaveLayer(int layer, bool refreshSnapshots)
         // The current version: the journal's when there is one and the journal
         // is there, else the layer file's.
         const mapdata::StoredRecord stored = mapdata::storedRecord(obj, shpFile, jrnFile);
-        QByteArray content = savedContent(T, stored.content().toByteArray(), stored.journal);
-        rings::closeContentRings(T, content, false);
+        const QByteArray content = savedContent(T, stored.content().toByteArray(), stored.journal);
         appendRecord(newShp, newShx, content, written, previous);
         growByContent(newHeader, T, content);
     }
@@ -413,8 +465,10 @@ bool MapDataCore::SaveLayer(int layer, bool refreshSnapshots)
                     if (r <= rows && table.setRecNo(r))
                         table.deleteRecord();
                 // Packed while it is open (each deletion is on disk already):
-                // the table is not opened a second time.
-                table.packTable();
+                // the table is not opened a second time. "ID" goes on
+                // numbering the rows where it numbered them (the system's
+                // own layers); another program's identifiers stay.
+                table.packTable(QStringLiteral("ID"));
                 table.close();
             } catch (const platform::db::DbError &) {
                 removeMade();
@@ -487,6 +541,100 @@ bool MapDataCore::SaveLayer(int layer, bool refreshSnapshots)
         ops.removeFile(n.begun);
     if (refreshSnapshots)
         BackupLayer(layer, false);
+    return true;
+}
+
+std::optional<bool> MapDataCore::savePatched(int layer, const SaveNames &n, bool throughSnapshots)
+{
+    TMapLayer &L = FProject.Layers[static_cast<size_t>(layer)];
+    mapdata::KeptFile *shpFile = LayerRecordFile(layer);
+    mapdata::KeptFile *jrnFile = JournalRecordFile();
+    if (!shpFile || L.ObjectsDeleted)
+        return std::nullopt;
+    shp::FileHeader header;
+    const QByteArrayView headBytes = shpFile->head();
+    if (!shp::decodeFileHeader(headBytes.data(), headBytes.size(), header))
+        return std::nullopt;
+    const std::int32_t T = header.ShapeType;
+
+    // Every object whose current version is the journal's: its content as a
+    // save writes it, over its record's content when as long.
+    std::vector<savemarks::Piece> pieces;
+    const bool polygons = shp::isPolygonType(T);
+    shp::FileHeader grown = header;
+    bool mayShrink = false;
+    for (const TMapObject &obj : L.Objects) {
+        if (obj.Deleted)
+            return std::nullopt;
+        const mapdata::StoredRecord stored = mapdata::storedRecord(obj, shpFile, jrnFile);
+        if (!stored.journal) {
+            // A record nobody changed is left as it is, unless it holds an
+            // open ring: no save leaves one, so the layer is rewritten.
+            if (polygons && holdsOpenRing(stored.content()))
+                return std::nullopt;
+            continue;
+        }
+        const QByteArray content = savedContent(T, stored.content().toByteArray(), true);
+        const qint64 at = 2 * qint64(obj.ShpOffset) + shp::RecordHeaderSize;
+        if (content.size() != obj.ShpLength || obj.ShpLength <= 0 || at + obj.ShpLength > shpFile->size())
+            return std::nullopt;
+        const QByteArray old = shpFile->read(at, obj.ShpLength).toByteArray();
+        if (old.size() != obj.ShpLength)
+            return std::nullopt;
+        if (old == content)
+            continue;
+        // The header's box grows by the new record; one whose old record
+        // lay on its edge may let it shrink, which only a look at every
+        // record tells.
+        shp::FileHeader oldBox;
+        growByContent(oldBox, T, old);
+        mayShrink = mayShrink || oldBox.XMin == header.XMin || oldBox.YMin == header.YMin ||
+                    oldBox.XMax == header.XMax || oldBox.YMax == header.YMax;
+        growByContent(grown, T, content);
+        pieces.push_back({0, at, content});
+    }
+    if (mayShrink) {
+        grown.XMin = grown.YMin = grown.XMax = grown.YMax = 0;
+        for (const TMapObject &obj : L.Objects) {
+            const mapdata::StoredRecord stored = mapdata::storedRecord(obj, shpFile, jrnFile);
+            growByContent(grown, T, savedContent(T, stored.content().toByteArray(), stored.journal));
+        }
+    }
+    if (grown.XMin != header.XMin || grown.YMin != header.YMin || grown.XMax != header.XMax ||
+        grown.YMax != header.YMax) {
+        const auto shpHead = shp::encodeFileHeader(grown, shpFile->size());
+        pieces.push_back({0, 0, QByteArray(shpHead.data(), shp::FileHeaderSize)});
+        const qint64 shxSize = QFileInfo(n.layer[1]).size();
+        const auto shxHead = shp::encodeFileHeader(grown, shxSize);
+        pieces.push_back({1, 0, QByteArray(shxHead.data(), shp::FileHeaderSize)});
+    }
+
+    mapdata::FileOps &ops = fileOps();
+    // Files whose snapshots must stay the last saved state get files of
+    // their own first, so that the patch leaves the snapshots alone.
+    if (!throughSnapshots)
+        for (size_t k : {size_t(0), size_t(1)})
+            if (std::any_of(pieces.begin(), pieces.end(), [k](const savemarks::Piece &p) { return size_t(p.ext) == k; }) &&
+                platform::fileHasOtherNames(n.layer[k]) && !ops.copyFile(n.layer[k], n.layer[k]))
+                return false;
+    if (!pieces.empty()) {
+        if (!ops.writeFile(n.patch, savemarks::patchText(pieces))) {
+            ops.removeFile(n.patch);
+            return false;
+        }
+        for (const savemarks::Piece &p : pieces)
+            if (!ops.writeInPlace(n.layer[static_cast<size_t>(p.ext)], p.pos, p.bytes))
+                return false; // the patch marker stays: the next save or start writes it again
+        ops.removeFile(n.patch);
+    }
+    // The layer's extent follows the header, as the recalculation after a
+    // save sets it.
+    L.MtMinX = grown.XMin;
+    L.MtMinY = grown.YMin;
+    L.MtMaxX = grown.XMax;
+    L.MtMaxY = grown.YMax;
+    L.CenterX = L.MtMinX + (L.MtMaxX - L.MtMinX) / 2;
+    L.CenterY = L.MtMinY + (L.MtMaxY - L.MtMinY) / 2;
     return true;
 }
 

@@ -252,3 +252,60 @@ bool chooseWorkNames(const QString &folder, const QString &stem, WorkNames &name
 }
 
 } // namespace savemarks
+
+namespace savemarks {
+
+namespace {
+const QByteArray PatchSignature = QByteArrayLiteral("TOLVANE LAYER PATCH\n");
+} // namespace
+
+QByteArray patchText(const std::vector<Piece> &pieces)
+{
+    QByteArray text = PatchSignature;
+    for (const Piece &p : pieces) {
+        text.append("piece\t").append(layerExts()[static_cast<size_t>(p.ext)].toUtf8()).append('\t');
+        text.append(QByteArray::number(p.pos)).append('\t').append(QByteArray::number(p.bytes.size())).append('\n');
+        text.append(p.bytes).append('\n');
+    }
+    const QByteArray digest = QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex();
+    return text.append("sha1\t").append(digest).append("\nend\n");
+}
+
+std::optional<std::vector<Piece>> readPatch(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray text = f.readAll();
+    if (!text.startsWith(PatchSignature))
+        return std::nullopt;
+    std::vector<Piece> pieces;
+    qsizetype at = PatchSignature.size();
+    for (;;) {
+        const qsizetype eol = text.indexOf('\n', at);
+        if (eol < 0)
+            return std::nullopt;
+        const QList<QByteArray> parts = text.mid(at, eol - at).split('\t');
+        if (parts.size() == 2 && parts[0] == "sha1") {
+            if (QCryptographicHash::hash(text.left(at), QCryptographicHash::Sha1).toHex() != parts[1] ||
+                text.mid(eol + 1) != "end\n")
+                return std::nullopt;
+            return pieces;
+        }
+        if (parts.size() != 4 || parts[0] != "piece")
+            return std::nullopt;
+        Piece p;
+        p.ext = extIndex(QString::fromUtf8(parts[1]));
+        bool posOk = false, lengthOk = false;
+        p.pos = parts[2].toLongLong(&posOk);
+        const qint64 length = parts[3].toLongLong(&lengthOk);
+        if (p.ext < 0 || !posOk || !lengthOk || p.pos < 0 || length < 0 || eol + 1 + length + 1 > text.size() ||
+            text[eol + 1 + length] != '\n')
+            return std::nullopt;
+        p.bytes = text.mid(eol + 1, length);
+        pieces.push_back(std::move(p));
+        at = eol + 1 + length + 1;
+    }
+}
+
+} // namespace savemarks

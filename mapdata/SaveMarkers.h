@@ -107,3 +107,25 @@ bool chooseWorkNames(const QString &folder, const QString &stem, WorkNames &name
 QStringList plainWorkNames(const QString &stem);
 
 } // namespace savemarks
+
+namespace savemarks {
+
+// The patch of a save that writes changed records over themselves (each as
+// long as before): the bytes each file gets at each place. Written whole
+// beside the layer (stem + "~.Patch") before any byte of the layer's files
+// changes, so that a run stopped half way has the next one write it again;
+// the text: "TOLVANE LAYER PATCH", then per piece a line
+//   "piece", extension, position, length
+// followed by the bytes and a line break, then a line "sha1" and the digest
+// of everything before it, then "end".
+struct Piece {
+    int ext = -1; // index into layerExts()
+    qint64 pos = 0;
+    QByteArray bytes;
+};
+QByteArray patchText(const std::vector<Piece> &pieces);
+// The pieces of a whole patch marker; none when it is cut short, damaged or
+// of another form.
+std::optional<std::vector<Piece>> readPatch(const QString &path);
+
+} // namespace savemarks

@@ -112,6 +112,7 @@ MapDataCore::SaveNames MapDataCore::saveNames(const QString &fileName) const
     n.begun = found[0];
     n.done = found[1];
     n.swap = found[2];
+    n.patch = platform::joinPath(n.folder, n.stem + QStringLiteral("~.Patch"));
     if (listed)
         n.plainFree = std::none_of(listed->begin() + markerNames.size(), listed->end(), [](bool t) { return t; });
     return n;
@@ -125,6 +126,21 @@ MapDataCore::SaveRecovery MapDataCore::recoverLayerSave(const QString &fileName,
 MapDataCore::SaveRecovery MapDataCore::recoverLayerSave(const SaveNames &n, mapdata::FileOps &ops)
 {
     SaveRecovery out;
+    // A save that writes records over themselves wrote down every byte
+    // first: a whole patch is written again (the same bytes at the same
+    // places); one cut short was never begun on the files.
+    if (const QString patch = existingFile(n.patch); !patch.isEmpty()) {
+        out.acted = true;
+        bool applied = true;
+        const std::optional<std::vector<savemarks::Piece>> pieces = savemarks::readPatch(patch);
+        if (pieces)
+            for (const savemarks::Piece &p : *pieces)
+                applied = ops.writeInPlace(n.target[static_cast<size_t>(p.ext)], p.pos, p.bytes) && applied;
+        if (applied)
+            out.ok = ops.removeFile(patch) && out.ok;
+        else
+            out.ok = false;
+    }
     auto read = [&](size_t k, const QString &marker) {
         return n.markerThere[k] ? savemarks::readMarker(marker, n.stem) : Marker{};
     };

@@ -14,14 +14,20 @@ QDate readDateText(QStringView text)
             date = date.left(i);
             break;
         }
-    // A date holds at most ten characters; what follows them is not read.
-    const QString part = date.left(10).toString();
+    // What follows the date up to a blank or a "T" belongs to it: a text
+    // such as 30.12.20223 is no date (it is not read as 30.12.2022).
+    const QString part = date.toString();
     for (const char *form : {"dd.MM.yyyy", "d.M.yyyy", "yyyy-MM-dd", "yyyyMMdd", "dd/MM/yyyy"}) {
         const QDate d = QDate::fromString(part, QLatin1String(form));
         if (d.isValid())
             return d;
     }
     return {};
+}
+
+QString dateTextForms()
+{
+    return QStringLiteral("30.12.2022, 1.1.2022, 2022-12-30");
 }
 
 } // namespace platform

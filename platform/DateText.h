@@ -2,6 +2,7 @@
 // Dates written as text, as tables, statements and typed values hold them.
 
 #include <QDate>
+#include <QString>
 #include <QStringView>
 
 namespace platform {
@@ -12,5 +13,7 @@ namespace platform {
 // text is none of them. The forms exclude each other (each has its own
 // separators), so the order in which they are tried changes nothing.
 QDate readDateText(QStringView text);
+// The forms readDateText takes, by example, for a refusal to name them.
+QString dateTextForms();
 
 } // namespace platform

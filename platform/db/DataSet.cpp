@@ -3,6 +3,7 @@
 #include "platform/DateText.h"
 #include "platform/DateTimeFormat.h"
 #include "platform/Environment.h"
+#include "platform/LogicalText.h"
 #include "platform/NumberFormat.h"
 #include "platform/Rounding.h"
 #include "platform/TextCodec.h"
@@ -26,16 +27,9 @@ bool isText(const QVariant &v)
 
 bool parseBool(const QString &text, bool &out)
 {
-    const QString t = text.trimmed().toLower();
-    if (t == u"true" || t == u"t" || t == u"1" || t == u"y" || t == u"yes" || t == u"да") {
-        out = true;
-        return true;
-    }
-    if (t == u"false" || t == u"f" || t == u"0" || t == u"n" || t == u"no" || t == u"нет") {
-        out = false;
-        return true;
-    }
-    return false;
+    const std::optional<bool> read = readLogicalText(text);
+    out = read.value_or(false);
+    return read.has_value();
 }
 
 // A time of day falls on the day a date-time value counts from.
@@ -93,10 +87,12 @@ QDateTime toDateTime(const QVariant &v)
     return d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime();
 }
 
-[[noreturn]] void badValue(const FieldDef &def, const QVariant &value, const char *what)
+// forms: what the field takes, by example, when the refusal names it.
+[[noreturn]] void badValue(const FieldDef &def, const QVariant &value, const char *what, const QString &forms = {})
 {
     throw DbError(QStringLiteral("\"") + value.toString() + QStringLiteral("\" не является ") + QString::fromUtf8(what)
-                  + QStringLiteral(" (поле ") + def.name + u')');
+                  + QStringLiteral(" (поле ") + def.name + u')'
+                  + (forms.isEmpty() ? QString() : QStringLiteral("; допустимо: ") + forms));
 }
 
 // The value in the form the field's type keeps it; raises DbError for a value
@@ -139,7 +135,7 @@ QVariant normalize(const FieldDef &def, const QVariant &value)
         if (isText(value)) {
             bool b = false;
             if (!parseBool(value.toString(), b))
-                badValue(def, value, "логическим значением");
+                badValue(def, value, "логическим значением", logicalTextForms());
             return b;
         }
         return value.toBool();
@@ -147,7 +143,7 @@ QVariant normalize(const FieldDef &def, const QVariant &value)
     if (t == FieldType::Date) {
         const QDate d = toDate(value);
         if (!d.isValid())
-            badValue(def, value, "датой");
+            badValue(def, value, "датой", dateTextForms());
         return d;
     }
     if (t == FieldType::DateTime || t == FieldType::Time) {

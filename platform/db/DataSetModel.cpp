@@ -60,8 +60,11 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
     if (!v.isValid() || v.isNull())
         return role == Qt::EditRole ? QVariant(QString()) : QVariant();
     const FieldType t = ds->field(index.column()).dataType();
-    if (role == Qt::DisplayRole &&
-        (t == FieldType::Boolean || t == FieldType::Date || t == FieldType::DateTime || t == FieldType::Time))
+    // Dates and logical values are edited as the text shown, typed over as
+    // in the attribute panel (30.12.2022, 1.1.2022, ISO; да/нет, T/F ...):
+    // the field reads the text or refuses it (setData). An editor of date
+    // sections stepped over a section at a typed "." and stored another day.
+    if (t == FieldType::Boolean || t == FieldType::Date || t == FieldType::DateTime || t == FieldType::Time)
         return displayText(t, v);
     return v;
 }

@@ -3,6 +3,7 @@
 #include "platform/ByteOrder.h"
 #include "platform/DateText.h"
 #include "platform/Environment.h"
+#include "platform/LogicalText.h"
 #include "platform/MessageText.h"
 #include "platform/Rounding.h"
 #include "platform/TextCodec.h"
@@ -726,7 +727,7 @@ void encodeValue(const DbfField &field, QByteArray &record, const QVariant &valu
         }
         if (!d.isValid() || d.year() < 1 || d.year() > 9999)
             throw DbError(QStringLiteral("Значение \"") + value.toString() + QStringLiteral("\" не является датой: ")
-                          + fieldLabel(field));
+                          + fieldLabel(field) + QStringLiteral("; допустимо: ") + dateTextForms());
         put(d.toString(QStringLiteral("yyyyMMdd")).toLatin1(), false);
         return;
     }
@@ -737,8 +738,17 @@ void encodeValue(const DbfField &field, QByteArray &record, const QVariant &valu
         }
         bool b = false;
         if (value.metaType().id() == QMetaType::QString) {
-            const QString t = value.toString().trimmed().toLower();
-            b = t == u"true" || t == u"t" || t == u"1" || t == u"y" || t == u"yes" || t == u"да";
+            const QString t = value.toString();
+            if (trimBlank(t).isEmpty()) {
+                put({}, false);
+                return;
+            }
+            // A word that is no logical value is refused, not taken for false.
+            const std::optional<bool> read = readLogicalText(t);
+            if (!read)
+                throw DbError(QStringLiteral("Значение \"") + t + QStringLiteral("\" не является логическим: ")
+                              + fieldLabel(field) + QStringLiteral("; допустимо: ") + logicalTextForms());
+            b = *read;
         } else {
             b = value.toBool();
         }

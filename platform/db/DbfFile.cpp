@@ -258,6 +258,7 @@ template <typename OnDisk> OnDisk statOf(const struct stat &st)
     OnDisk d;
     d.dev = quint64(st.st_dev);
     d.ino = quint64(st.st_ino);
+    d.links = quint64(st.st_nlink);
     d.size = qint64(st.st_size);
     d.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     d.ctimeNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
@@ -286,8 +287,16 @@ void DbfFile::follow()
     struct stat st;
     if (::stat(NativeName(path_).get(), &st) != 0)
         return; // gone for now (between the renames of a save): the next look finds it
-    if (statOf<OnDisk>(st) == onDisk_)
+    const OnDisk now = statOf<OnDisk>(st);
+    if (now == onDisk_)
         return;
+    // A name given to the file or taken from it (a snapshot taken as a
+    // link) changes its time of change alone: its bytes are as read.
+    if (now.dev == onDisk_.dev && now.ino == onDisk_.ino && now.size == onDisk_.size &&
+        now.mtimeNs == onDisk_.mtimeNs && now.links != onDisk_.links) {
+        onDisk_ = now;
+        return;
+    }
     try {
         reopen();
     } catch (const DbError &) {
@@ -510,8 +519,28 @@ void DbfFile::keepGuessedCodePage()
     codePage_.name = QStringLiteral("UTF-8");
 }
 
+void DbfFile::ownFile()
+{
+    if (!writable_ || !sharedFile(file_.handle()))
+        return;
+    // The file has a second name (its snapshot, taken as a link): it gets a
+    // file of its own with the same bytes before the first write, and the
+    // handle follows it. Rows, caches and statements are untouched.
+    if (!unshareFile(path_))
+        throw DbError(QStringLiteral("Ошибка записи в таблицу ") + path_ +
+                      QStringLiteral(": не удалось сделать её копию для записи (нет места на диске?) !"));
+    file_.close();
+    if (!file_.open(QIODevice::ReadWrite)) {
+        writable_ = false;
+        file_.open(QIODevice::ReadOnly);
+        throw DbError(QStringLiteral("Невозможно открыть таблицу ") + path_ + QStringLiteral(" для записи !"));
+    }
+    noteOnDisk();
+}
+
 void DbfFile::writeAt(qint64 offset, const QByteArray &bytes)
 {
+    ownFile();
     if (!file_.seek(offset) || file_.write(bytes) != bytes.size())
         writeFailed();
 }
@@ -627,21 +656,42 @@ void DbfFile::empty()
     reopen();
 }
 
-void DbfFile::pack()
+void DbfFile::pack(const QString &rowNumberField)
 {
     const std::lock_guard lock(mutex_);
     follow();
     checkWritable();
     rollbackBatch();
     keepGuessedCodePage();
+    const int numberField = rowNumberField.isEmpty() ? -1 : findFieldDef(defs_, rowNumberField);
+    const dbf::DbfField *number =
+        numberField >= 0 && header_.fields[static_cast<size_t>(numberField)].type == 'N'
+            ? &header_.fields[static_cast<size_t>(numberField)]
+            : nullptr;
     QByteArray bytes = headerBytes_;
+    bytes.reserve(headerBytes_.size() + qint64(committedCount_) * header_.recordLength + 1);
     quint32 kept = 0;
+    bool numbers = number != nullptr;
     for (int r = 1; r <= committedCount_; ++r) {
-        const QByteArray rec = readRecordFromFile(r);
+        const QByteArrayView rec = cachedRecord(r);
         if (rec[0] == dbf::kDeletedFlag)
             continue;
+        if (numbers) {
+            const QVariant v = dbf::decodeValue(*number, rec, header_.encoding);
+            numbers = !v.isValid() || v.isNull() || v.toDouble() == r;
+        }
         bytes.append(rec);
         ++kept;
+    }
+    if (numbers) {
+        // The kept rows take their new numbers in the same pass.
+        QByteArray rec;
+        for (quint32 k = 0; k < kept; ++k) {
+            const qint64 at = headerBytes_.size() + qint64(k) * header_.recordLength;
+            rec = bytes.mid(at, header_.recordLength);
+            dbf::encodeValue(*number, rec, QVariant(qint64(k) + 1), header_.encoding);
+            bytes.replace(at, header_.recordLength, rec);
+        }
     }
     bytes.append(dbf::kFileEnd);
     dbf::putDateAndCount(bytes, today(), kept);
@@ -725,6 +775,16 @@ qint64 DbfFile::writeMemoBlocks(QByteArray bytes)
     QFile *f = memoFile(true);
     if (!f || !f->isWritable())
         throw DbError(QStringLiteral("Файл примечаний таблицы ") + path_ + QStringLiteral(" недоступен для записи !"));
+    if (sharedFile(f->handle())) {
+        // Its snapshot, a second name of it, keeps what it held.
+        const QString name = f->fileName();
+        if (!unshareFile(name))
+            throw DbError(QStringLiteral("Ошибка записи в файл примечаний таблицы ") + path_ +
+                          QStringLiteral(": не удалось сделать его копию для записи !"));
+        f->close();
+        if (!f->open(QIODevice::ReadWrite))
+            throw DbError(QStringLiteral("Файл примечаний таблицы ") + path_ + QStringLiteral(" недоступен для записи !"));
+    }
     f->seek(0);
     const QByteArray head = f->read(4);
     qint64 next = head.size() == 4 ? le::u32(head, 0) : 0;

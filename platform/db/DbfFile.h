@@ -64,7 +64,7 @@ public:
     void remove(int recNo) override;
     bool keepsDeletedRecords() const override { return true; }
     void empty() override;
-    void pack() override;
+    void pack(const QString &rowNumberField = {}) override;
 
     const dbf::DbfHeader &header() const { return header_; }
     // The code page of the texts, from the ".cpg" beside the file when it
@@ -109,6 +109,8 @@ private:
     void writeRecord(int recNo, const QByteArray &bytes, bool appended);
     void writeHeaderCountAndDate();
     void writeAt(qint64 offset, const QByteArray &bytes);
+    // Gives a file with other names a file of its own before it is written.
+    void ownFile();
     [[noreturn]] void writeFailed() const;
 
     QString readMemo(qint64 block);
@@ -141,7 +143,7 @@ private:
     bool memoLooked_ = false;
     // The file as last seen: what a write of another writer changes.
     struct OnDisk {
-        quint64 dev = 0, ino = 0;
+        quint64 dev = 0, ino = 0, links = 0;
         qint64 size = -1, mtimeNs = 0, ctimeNs = 0;
         bool operator==(const OnDisk &) const = default;
     };

@@ -29,7 +29,7 @@ QString columnText(const char *text)
 class ResultStorage : public TableStorage {
 public:
     ResultStorage(SqlConnection &connection, const sql::TranslatedSql &statement)
-        : connection_(connection), live_(statement.live), table_(statement.liveTable)
+        : connection_(connection), live_(statement.live), oneTable_(statement.live), table_(statement.liveTable)
     {
         sql::Statement st(connection.db(), statement.text);
         if (connection.selectOnly() && !sqlite3_stmt_readonly(st.get()))
@@ -73,7 +73,7 @@ public:
             origins_.push_back(origin);
         }
         while (st.step()) {
-            if (live_)
+            if (oneTable_)
                 rowids_.push_back(sqlite3_column_int64(st.get(), 0));
             std::vector<QVariant> row(defs_.size());
             for (size_t i = 0; i < defs_.size(); ++i)
@@ -174,6 +174,22 @@ public:
         const int index = findFieldDef(file->fieldDefs(), origins_[static_cast<size_t>(field)]);
         return index >= 0 ? file->writeFault(index, value) : QString();
     }
+    // The table file whose records the rows are (a select over one table,
+    // also when it may not be written through), and the record of a row.
+    QString sourceTable() const
+    {
+        if (!oneTable_)
+            return {};
+        const DbfFile *file = connection_.dbfFileOf(table_);
+        return file ? file->displayName() : QString();
+    }
+    qint64 sourceRecord(int recNo) const
+    {
+        if (!oneTable_ || recNo < 1 || recNo > static_cast<int>(rowids_.size()))
+            return 0;
+        return rowids_[static_cast<size_t>(recNo - 1)];
+    }
+
     bool canWrite() const override { return live_; }
     bool canWriteField(int field) const override
     {
@@ -292,6 +308,7 @@ private:
 
     SqlConnection &connection_;
     bool live_;
+    bool oneTable_; // a select over one table: the rows are its records (rowids_)
     QString table_;
     std::vector<QString> origins_; // per field: the table's column it shows (live results)
     std::vector<std::vector<QVariant>> rows_;
@@ -330,6 +347,18 @@ bool Query::live() const
     return result_ && result_->canWrite();
 }
 
+QString Query::sourceTableFile() const
+{
+    return result_ && active() ? static_cast<const ResultStorage *>(result_.get())->sourceTable() : QString();
+}
+
+qint64 Query::sourceRecNo() const
+{
+    if (!result_ || !active() || recNo() < 1)
+        return 0;
+    return static_cast<const ResultStorage *>(result_.get())->sourceRecord(recNo());
+}
+
 QString Query::readOnlyMessage() const
 {
     return QStringLiteral("Результат запроса не может быть изменён !");
@@ -339,8 +368,11 @@ TableStorage *Query::openStorage()
 {
     auto connection = std::make_unique<SqlConnection>(resolveDatabase(databaseName_), selectOnly_, editDateField_);
     SqlConnection *c = connection.get();
+    // A select over one table carries its records' numbers even where it
+    // may not be written (requests of other programs): a found row names
+    // its own record (sourceRecNo).
     const sql::TranslatedSql statement =
-        sql::translate(sqlText(), [c](const QString &name) { return c->table(name); }, !selectOnly_);
+        sql::translate(sqlText(), [c](const QString &name) { return c->table(name); }, true);
     if (statement.kind != sql::StatementKind::Select) {
         if (selectOnly_)
             refuseChange();

@@ -50,6 +50,12 @@ public:
     int rowsAffected() const { return rowsAffected_; }
     // Whether the open result can be edited.
     bool live() const;
+    // For the result of a select over one dBase table (whether or not it
+    // may be edited): the table's file, and the physical record number there
+    // of the current row (its object in a layer's table is the record number
+    // less one, whatever its fields hold). Empty and 0 for other results.
+    QString sourceTableFile() const;
+    qint64 sourceRecNo() const;
 
 protected:
     TableStorage *openStorage() override;

@@ -4,6 +4,7 @@
 #include "platform/DateText.h"
 #include "platform/DateTimeFormat.h"
 #include "platform/Environment.h"
+#include "platform/LogicalText.h"
 #include "platform/NumberFormat.h"
 #include "platform/Rounding.h"
 #include "platform/TextCodec.h"
@@ -488,8 +489,10 @@ void bindValue(sqlite3_stmt *stmt, int index, const FieldDef &field, const QVari
     } else if (t == FieldType::Boolean) {
         bool b = false;
         if (isTextVariant(value)) {
-            const QString s = value.toString().trimmed().toLower();
-            b = s == u"true" || s == u"t" || s == u"1" || s == u"y" || s == u"yes" || s == u"да";
+            const std::optional<bool> read = readLogicalText(value.toString());
+            if (!read)
+                badValue(field, value, QStringLiteral("логическим значением"));
+            b = *read;
         } else {
             b = value.toBool();
         }
@@ -539,8 +542,11 @@ QVariant sqliteValue(sqlite3_value *value, FieldType type)
             return text();
         }
     case FieldType::Boolean:
-        return kind == SQLITE_TEXT ? QVariant(text().trimmed().toLower() == u"true" || text().trimmed() == u"1")
-                                   : QVariant(sqlite3_value_int64(value) != 0);
+        if (kind == SQLITE_TEXT) {
+            const std::optional<bool> read = readLogicalText(text());
+            return read ? QVariant(*read) : QVariant();
+        }
+        return QVariant(sqlite3_value_int64(value) != 0);
     case FieldType::Date: {
         const QDate d = QDate::fromString(text().left(10), Qt::ISODate);
         return d.isValid() ? QVariant(d) : QVariant();

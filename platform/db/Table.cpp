@@ -95,7 +95,7 @@ void Table::checkSoleUser(const QString &what)
         throw DbError(readOnlyMessage());
 }
 
-void Table::runExclusive(void (Table::*operation)()) const
+void Table::runExclusive(const std::function<void(Table &)> &operation) const
 {
     Table temp;
     temp.setDatabaseName(databaseName_);
@@ -103,13 +103,13 @@ void Table::runExclusive(void (Table::*operation)()) const
     temp.setTableType(tableType_);
     temp.setExclusive(true);
     temp.open();
-    (temp.*operation)();
+    operation(temp);
 }
 
 void Table::emptyTable()
 {
     if (!active()) {
-        runExclusive(&Table::emptyTable);
+        runExclusive([](Table &t) { t.emptyTable(); });
         return;
     }
     if (state() != DataSetState::Browse)
@@ -120,16 +120,16 @@ void Table::emptyTable()
     notifyDataSetChanged();
 }
 
-void Table::packTable()
+void Table::packTable(const QString &rowNumberField)
 {
     if (!active()) {
-        runExclusive(&Table::packTable);
+        runExclusive([&](Table &t) { t.packTable(rowNumberField); });
         return;
     }
     if (state() != DataSetState::Browse)
         post();
     checkSoleUser(QStringLiteral("упаковка"));
-    storage()->pack();
+    storage()->pack(rowNumberField);
     first();
     notifyDataSetChanged();
 }

@@ -12,6 +12,8 @@
 #include "platform/db/Database.h"
 #include "platform/db/DbfCodec.h"
 
+#include <functional>
+
 namespace platform::db {
 
 class Table : public DataSet {
@@ -50,7 +52,9 @@ public:
     void emptyTable();
     // Removes the records marked deleted from a dBase table, keeping the order
     // of the others; same conditions as emptyTable.
-    void packTable();
+    // rowNumberField: a field that numbers the rows and goes on numbering
+    // them (TableStorage::pack).
+    void packTable(const QString &rowNumberField = {});
 
 protected:
     TableStorage *openStorage() override;
@@ -62,7 +66,7 @@ private:
     void checkSoleUser(const QString &what);
     // Runs an operation of a closed table through an exclusive handle of
     // its own, open for the time of it.
-    void runExclusive(void (Table::*operation)()) const;
+    void runExclusive(const std::function<void(Table &)> &operation) const;
 
     QString databaseName_;
     QString tableName_;

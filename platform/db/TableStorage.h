@@ -48,8 +48,11 @@ public:
     virtual bool keepsDeletedRecords() const { return false; }
     // Removes every row.
     virtual void empty() = 0;
-    // Removes the rows marked deleted, keeping the order of the others.
-    virtual void pack() {}
+    // Removes the rows marked deleted, keeping the order of the others. A
+    // field named by rowNumberField that numbers the kept rows (each holds
+    // its row's number, or nothing) numbers them anew (1, 2, ...); one that
+    // holds anything else (another program's identifiers) is left as it is.
+    virtual void pack(const QString & /*rowNumberField*/ = {}) {}
 
     // Grows with every change of the rows, so that readers know when what
     // they hold is stale.

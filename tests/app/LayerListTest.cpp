@@ -317,6 +317,36 @@ TEST_F(LayerListTest, SaveAllSavesTheChangedLayersAndEndsTheJournal)
     EXPECT_FALSE(QFile::exists(QDir(work_).filePath(QStringLiteral("updates.mhx"))));
 }
 
+// Слой → Сохранить как onto the files of another layer of the project is
+// refused with a word: that layer's files, its objects and its snapshots
+// stay as they were.
+TEST_F(LayerListTest, SaveAsOntoAnotherLayersFilesIsRefused)
+{
+    writeLayer(work_, QStringLiteral("a"), squares(2), 2);
+    writeLayer(work_, QStringLiteral("b"), squares(3), 3);
+    openLayer(QStringLiteral("a.shp"));
+    openLayer(QStringLiteral("b.shp"));
+    w().RebuildLayerList(true);
+    w().ShowActiveLayerRow(0);
+    map().Store().Project().ActiveLayer = 0;
+    std::map<QString, QByteArray> before;
+    for (const QString &f : QDir(work_).entryList(QDir::Files))
+        before[f] = readFile(QDir(work_).filePath(f));
+    testsupport::ScriptedAnswers answers;
+    openFile(answers, QDir(work_).filePath(QStringLiteral("B.shp")));
+    reply(answers, platform::mrOk);
+    w().nLayerSaveAs->trigger();
+    EXPECT_TRUE(answers.exhausted());
+    ASSERT_EQ(answers.messages().size(), 1u);
+    EXPECT_TRUE(answers.messages()[0].text.contains(QStringLiteral("открыт в проекте")))
+        << answers.messages()[0].text.toStdString();
+    EXPECT_EQ(layer(0).FileName.toLower(), QStringLiteral("a.shp"));
+    std::map<QString, QByteArray> after;
+    for (const QString &f : QDir(work_).entryList(QDir::Files))
+        after[f] = readFile(QDir(work_).filePath(f));
+    EXPECT_TRUE(after == before);
+}
+
 TEST_F(LayerListTest, SaveAsCopiesTheFilesAndTakesNewSnapshots)
 {
     writeLayer(work_, QStringLiteral("orig"), squares(2), 2);

@@ -161,21 +161,34 @@ TEST_F(LayerOpeningDamageTest, DamagedLayersAreReportedAndNeverWrittenOver)
     // Stale snapshots of the layer went, and only they; the new ones took
     // their numbers.
     const QStringList left = QDir(work_).entryList({QStringLiteral("stale*")}, QDir::Files, QDir::Name);
-    EXPECT_EQ(left, (QStringList{QStringLiteral("stale.Dbf.001"), QStringLiteral("stale.Shp.001"),
-                                 QStringLiteral("stale.Shp.001.txt"), QStringLiteral("stale.Shp.01"),
-                                 QStringLiteral("stale.Shp.bak"), QStringLiteral("stale.Shx.001"),
+    EXPECT_EQ(left, (QStringList{QStringLiteral("stale.Dbf.001"), QStringLiteral("stale.Set.001"),
+                                 QStringLiteral("stale.Shp.001"), QStringLiteral("stale.Shp.001.txt"),
+                                 QStringLiteral("stale.Shp.01"), QStringLiteral("stale.Shp.bak"),
+                                 QStringLiteral("stale.Shx.001"),
                                  QStringLiteral("stale.dbf"), QStringLiteral("stale.shp"), QStringLiteral("stale.shx"),
                                  QStringLiteral("stalex.Shp.002")}));
     EXPECT_EQ(readFile(QDir(work_).filePath(QStringLiteral("stale.Shp.001"))),
               readFile(QDir(work_).filePath(QStringLiteral("stale.shp"))));
 }
 
-TEST_F(LayerOpeningDamageTest, ALayerOpenTwiceKeepsTheSnapshotsOfTheFirst)
+// The files of a layer already open are not opened a second time (two
+// object tables and journals over one set of files: a save through one
+// would leave the other's edits unsavable): it is said, the first layer
+// keeps its snapshots, and no layer is added.
+TEST_F(LayerOpeningDamageTest, ALayerOpenTwiceIsRefusedAndTheFirstKeepsItsSnapshots)
 {
     writeLayer(work_, QStringLiteral("roads"), squares(2), 2);
     const int first = openLayer(QStringLiteral("roads.shp"));
-    const int second = openLayer(QStringLiteral("roads.shp"));
-    EXPECT_TRUE(QFile::exists(layer(first).BackupShp));
-    EXPECT_TRUE(QFile::exists(layer(second).BackupShp));
-    EXPECT_NE(layer(first).BackupShp, layer(second).BackupShp);
+    const QString snapshotName = layer(first).BackupShp;
+    {
+        testsupport::ScriptedAnswers answers;
+        reply(answers, platform::mrOk);
+        EXPECT_FALSE(w().OpenLayer(QDir(work_).filePath(QStringLiteral("ROADS.shp")), -1, true));
+        ASSERT_EQ(answers.messages().size(), 1u);
+        EXPECT_TRUE(answers.messages()[0].text.contains(QStringLiteral("уже открыт в проекте как «roads.shp»")))
+            << answers.messages()[0].text.toStdString();
+    }
+    EXPECT_EQ(map().Store().Project().Layers.size(), 1u);
+    EXPECT_EQ(layer(first).BackupShp, snapshotName);
+    EXPECT_TRUE(QFile::exists(snapshotName));
 }

@@ -357,3 +357,34 @@ TEST_F(NavigationTest, TheCursorCoordinatesWindow)
     EXPECT_EQ(x, QStringLiteral("5400000,500"));
     EXPECT_EQ(y, QStringLiteral("1300000,250"));
 }
+
+// A layer of no objects added by Слой → Открыть has no place to show: the
+// view stays where it was, at its scale (it was thrown to 1:1 on an empty
+// box), whether the file's header gives no box (as GDAL writes an empty
+// layer) or one turned inside out.
+TEST_F(NavigationTest, OpeningALayerOfNoObjectsLeavesTheView)
+{
+    writeLayer(work_, QStringLiteral("parcels"), squares(3), 3);
+    writeLayer(work_, QStringLiteral("inside_out"), squares(0), 0);
+    writeLayer(work_, QStringLiteral("no_box"), shapes(5, {0, 0, 0, 0}, {}), 0);
+    {
+        testsupport::ScriptedAnswers answers;
+        openFile(answers, QDir(work_).filePath(QStringLiteral("parcels.shp")));
+        w().nOpenLayer->trigger();
+        EXPECT_TRUE(answers.exhausted());
+    }
+    ASSERT_EQ(map().Store().Project().Layers.size(), 1u);
+    size_t layers = 1;
+    for (const char *name : {"inside_out.shp", "no_box.shp"}) {
+        SCOPED_TRACE(name);
+        view(2000, 5400100, 1300200);
+        testsupport::ScriptedAnswers answers;
+        openFile(answers, QDir(work_).filePath(QLatin1String(name)));
+        w().nOpenLayer->trigger();
+        EXPECT_TRUE(answers.exhausted());
+        ASSERT_EQ(map().Store().Project().Layers.size(), ++layers);
+        EXPECT_NEAR(denominator(), 2000, 1e-6);
+        EXPECT_EQ(map().View().CenterX, 5400100);
+        EXPECT_EQ(map().View().CenterY, 1300200);
+    }
+}

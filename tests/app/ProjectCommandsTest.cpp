@@ -620,6 +620,31 @@ TEST_F(ProjectCommandsTest, SaveAsOfAnUnnamedProjectAsksForOneName)
     EXPECT_TRUE(snapshot(QDir(work_).filePath(QStringLiteral("roads.shp"))).isEmpty());
 }
 
+// A project saved as "city.2" beside the project "city" gets a data folder
+// of its own: the copy's layers go there, and "city"'s files stay as they
+// were (a name cut at the first dot would have put both in "city").
+TEST_F(ProjectCommandsTest, SaveAsUnderANameWithADotGetsItsOwnDataFolder)
+{
+    const QString path = cityProject();
+    const QString cityData = dir_.file(QStringLiteral("proj/city"));
+    const QByteArray roads = readFile(QDir(cityData).filePath(QStringLiteral("roads.shp")));
+    const QStringList cityFiles = QDir(cityData).entryList(QDir::Files);
+    ASSERT_TRUE(w().ReadProject(path));
+    w().RebuildLayerList(false);
+
+    const QString copy = dir_.file(QStringLiteral("proj/city.2.tvp"));
+    testsupport::ScriptedAnswers answers;
+    openFile(answers, copy);
+    w().nFileSaveAs->trigger();
+    EXPECT_TRUE(answers.exhausted());
+    EXPECT_EQ(map().Store().ProjectFile(), copy);
+    const QString copyData = dir_.file(QStringLiteral("proj/city.2"));
+    EXPECT_EQ(map().Store().WorkDir(), copyData);
+    EXPECT_EQ(readFile(QDir(copyData).filePath(QStringLiteral("roads.shp"))), roads);
+    EXPECT_EQ(QDir(cityData).entryList(QDir::Files), cityFiles);
+    EXPECT_EQ(readFile(QDir(cityData).filePath(QStringLiteral("roads.shp"))), roads);
+}
+
 TEST_F(ProjectCommandsTest, SaveAsCopiesOnlyLayersStoredByBareNames)
 {
     const QString path = cityProject();

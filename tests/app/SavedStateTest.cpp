@@ -8,6 +8,8 @@
 #include "MapWindowFixture.h"
 #include "TestPaths.h"
 
+#include "EditFixtures.h"
+#include "dialogs/EdInfo.h"
 #include "dialogs/FEditTable.h"
 #include "dialogs/FFind.h"
 #include "dialogs/TableStructure.h"
@@ -26,6 +28,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QRegularExpression>
 
@@ -871,6 +874,9 @@ TEST_F(SavedStateTest, SaveAsOntoTheProjectsOwnFolderKeepsTheEdits)
         bool written;          // the project is saved under that name
     } const cases[] = {
         {"the project's own name", "demo.tvp", -1, true},
+        // A project an older version saved as "demo.v2" beside "demo" (it
+        // named the data folder at the first dot): written over, it keeps
+        // that folder. (One not saved yet gets a folder of its own.)
         {"another name of the same data folder, Да", "demo.v2.tvp", platform::mrYes, true},
         {"another name of the same data folder, Нет", "demo.v2.tvp", platform::mrNo, false},
     };
@@ -878,6 +884,8 @@ TEST_F(SavedStateTest, SaveAsOntoTheProjectsOwnFolderKeepsTheEdits)
         SCOPED_TRACE(c.name);
         freshProject();
         const QString target = QDir(top_).filePath(QLatin1String(c.fileName));
+        if (target != project_)
+            ASSERT_TRUE(QFile::copy(project_, target));
         open();
         setOwner(QStringLiteral("parcels.dbf"), 1, owner1);
         save();
@@ -899,7 +907,6 @@ TEST_F(SavedStateTest, SaveAsOntoTheProjectsOwnFolderKeepsTheEdits)
             }
         }
         const QString info = ogrinfoCp1251(QDir(data_).filePath(QStringLiteral("parcels.shp")));
-        EXPECT_EQ(QFile::exists(target), c.written);
         if (c.written) {
             EXPECT_EQ(map().Store().ProjectFile(), target);
             EXPECT_TRUE(info.contains(QStringLiteral("OWNER (String) = ") + owner2)) << info.toStdString();
@@ -1040,7 +1047,7 @@ TEST_F(SavedStateTest, AttributesAfterASearchADigitizedParcelAndASaveAreWritten)
         GTEST_SKIP() << "ogrinfo is not installed";
     struct Case {
         const char *name;
-        bool moved; // parcel 2 moved too: the save rewrites the layer's files
+        bool moved; // parcel 2 deleted too: the save rewrites the layer's files
     } const cases[] = {{"the save appends", false}, {"the save rewrites the files", true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1060,7 +1067,7 @@ TEST_F(SavedStateTest, AttributesAfterASearchADigitizedParcelAndASaveAreWritten)
         ASSERT_TRUE(addParcel(1299700, 5399700));
         if (c.moved) {
             select(parcels_, 1);
-            EXPECT_TRUE(map().TransformObjects(2, 2, 1, 5.0, 5.0, 1, 0, {}, {}));
+            map().DeleteSelection();
             map().ClearSelection();
         }
         save();
@@ -1699,7 +1706,8 @@ TEST_F(SavedStateTest, RandomSequencesKeepEveryShapeWithItsRow)
 // its snapshots, the last save, beside them. The next run says so and keeps
 // both: "Нет" at closing puts the last save back, "Да" saves the changes.
 // Killed while "Нет" was putting the files back, the layer is found half put
-// back and is put back whole.
+// back and is put back whole at once (its shapes, index and table of two
+// states could be neither kept nor saved), and said so.
 TEST_F(SavedStateTest, ChangesOfAKilledRunAreFoundAndCanBeDropped)
 {
     if (!testsupport::haveGdal())
@@ -1736,19 +1744,20 @@ TEST_F(SavedStateTest, ChangesOfAKilledRunAreFoundAndCanBeDropped)
             testsupport::ScriptedAnswers answers;
             openFile(answers, project_);
             reply(answers, platform::mrOk);
-            if (c.halfPutBack)
-                reply(answers, platform::mrOk); // the table does not fit the shapes
             w().nFileOpen->trigger();
             EXPECT_TRUE(answers.exhausted());
             ASSERT_EQ(map().Store().ProjectFile(), project_);
             QStringList texts;
             for (const auto &m : answers.messages())
                 texts << m.text;
-            EXPECT_TRUE(texts.join(u'\n').contains(QStringLiteral("не сохранённые при прошлом запуске")))
+            EXPECT_TRUE(texts.join(u'\n').contains(c.halfPutBack
+                                                       ? QStringLiteral("возврат к последнему сохранению был прерван")
+                                                       : QStringLiteral("не сохранённые при прошлом запуске")))
                 << texts.join(u'\n').toStdString();
         }
         parcels_ = layerNamed(QStringLiteral("parcels.shp"));
-        EXPECT_TRUE(map().Store().LayerChangedSinceSave(parcels_));
+        EXPECT_EQ(map().Store().LayerChangedSinceSave(parcels_), !c.halfPutBack);
+        EXPECT_FALSE(layer(parcels_).ReadOnly);
         {
             testsupport::ScriptedAnswers answers;
             reply(answers, c.answer);
@@ -1764,6 +1773,247 @@ TEST_F(SavedStateTest, ChangesOfAKilledRunAreFoundAndCanBeDropped)
         }
         // No snapshot is left behind.
         EXPECT_TRUE(QDir(data_).entryList({QStringLiteral("parcels.*.0*")}, QDir::Files).isEmpty());
+        w().ClearProject();
+    }
+}
+
+// A run killed at any file step of Проект → Сохранить, or of "Нет" putting
+// the last save back, leaves the layers whole: the next run opens the
+// parcels with every shape beside its own row, as saved before the edits or
+// after them (killed in "Нет": or as edited), and its "Да" and its "Нет"
+// each leave them so, "Нет" at a saved state. Every file step (each
+// layer's file, snapshot and marker) is a step of the file operations,
+// stopped in turn as a kill stops it.
+TEST_F(SavedStateTest, AKillAtEveryFileStepOfASaveOrOfNetLeavesTheLayersWhole)
+{
+    if (!testsupport::haveGdal())
+        GTEST_SKIP() << "ogrinfo is not installed";
+    // Every parcel with an owner of its own, saved: the project each run
+    // starts from.
+    freshProject();
+    open();
+    const std::vector<ModelParcel> lastSaved = ownParcels();
+    EXPECT_TRUE(closeWithoutSaving());
+    w().ClearProject();
+    const QString start = dir_.file(QStringLiteral("start"));
+    ASSERT_TRUE(platform::copyFolder(top_, start));
+    const auto restart = [&] {
+        QDir(top_).removeRecursively();
+        ASSERT_TRUE(platform::copyFolder(start, top_));
+        open();
+    };
+    // The edits of the run: an owner written, a parcel digitized with its
+    // owner, one moved, one whose row SQL deleted.
+    const auto edit = [&] {
+        std::vector<ModelParcel> model = lastSaved;
+        setOwner(QStringLiteral("parcels.dbf"), 1, QStringLiteral("изменённый"));
+        model[0].owner = QStringLiteral("изменённый");
+        EXPECT_TRUE(addParcel(1299000, 5399000));
+        map().ClearSelection();
+        model.push_back({QStringLiteral("новый"), 1299000, 5399000});
+        setOwner(QStringLiteral("parcels.dbf"), static_cast<int>(model.size()), QStringLiteral("новый"));
+        select(parcels_, 2);
+        EXPECT_TRUE(map().TransformObjects(2, 2, 1, 3.0, 3.0, 1, 0, {}, {}));
+        map().ClearSelection();
+        model[2].x += 3, model[2].y += 3;
+        platform::db::Query q;
+        q.setDatabaseName(map().Store().WorkDir());
+        q.setSqlText(QStringLiteral("Delete From \"parcels.dbf\" Where OWNER = '%1'").arg(model[4].owner));
+        q.execSql();
+        w().MapHost().TablesWritten();
+        model[4].deleted = true;
+        return model;
+    };
+    const QString shp = QDir(data_).filePath(QStringLiteral("parcels.shp"));
+    // The parcels as text, sorted: each owner with its shape's corner.
+    const auto onDisk = [&] {
+        std::vector<ModelParcel> disk = parcelsOnDisk(shp);
+        std::sort(disk.begin(), disk.end());
+        return parcelsText(disk);
+    };
+    for (const bool net : {false, true}) {
+        SCOPED_TRACE(net ? "killed in Нет" : "killed in Проект → Сохранить");
+        // The command, through the file operations given.
+        const auto command = [&](mapdata::FileOps &ops) {
+            editfix::MessageLog log;
+            map().Store().setFileOps(&ops);
+            if (net) {
+                // The log answers the save question with OK: not "Да".
+                w().QuerySaveProject(false, false, false);
+            } else {
+                try {
+                    w().SaveProject();
+                } catch (const std::exception &) {
+                    // a write the stopped run left undone
+                }
+            }
+            map().Store().setFileOps(nullptr);
+        };
+        int total = 0;
+        // edited: the parcels of the edits; inFiles: what the files hold of
+        // them before the save (the move is in the journal, which a killed
+        // run leaves unsaved, and a row SQL deleted hides its shape from
+        // other programs).
+        QString edited, inFiles, saved;
+        {
+            restart();
+            edited = parcelsText(liveParcels(edit()));
+            inFiles = onDisk();
+            editfix::FaultyOps ops;
+            command(ops);
+            total = ops.steps;
+            saved = net ? parcelsText(liveParcels(lastSaved)) : onDisk();
+            w().ClearProject();
+        }
+        ASSERT_EQ(saved, net ? parcelsText(liveParcels(lastSaved)) : edited);
+        ASSERT_GT(total, 5);
+        const QString before = parcelsText(liveParcels(lastSaved));
+        for (int n = 1; n <= total; ++n)
+            for (const int answer : {platform::mrYes, platform::mrNo}) {
+                SCOPED_TRACE(testing::Message() << "stopped at step " << n << ", then "
+                                                << (answer == platform::mrYes ? "Да" : "Нет"));
+                restart();
+                edit();
+                editfix::FaultyOps ops;
+                ops.stopAt = n;
+                command(ops);
+                const QString step = ops.log.value(n - 1);
+                // The kill: the program goes, its files as they are.
+                map().Store().ReleaseLayerFiles();
+                w().ClearProject();
+                {
+                    editfix::MessageLog log;
+                    openFile(log, project_);
+                    w().nFileOpen->trigger();
+                    ASSERT_EQ(map().Store().ProjectFile(), project_) << step.toStdString();
+                }
+                parcels_ = layerNamed(QStringLiteral("parcels.shp"));
+                EXPECT_FALSE(layer(parcels_).ReadOnly) << step.toStdString();
+                const QString opened = onDisk();
+                EXPECT_TRUE(opened == before || opened == saved || opened == inFiles) << step.toStdString() << '\n'
+                                                                                      << opened.toStdString();
+                {
+                    testsupport::ScriptedAnswers answers;
+                    reply(answers, answer);
+                    w().QuerySaveProject(false, false, false);
+                    EXPECT_TRUE(answers.exhausted());
+                    EXPECT_EQ(answers.messages().size(), 1u) << step.toStdString() << ": "
+                                                             << answers.messages().back().text.toStdString();
+                }
+                const QString closed = onDisk();
+                if (answer == platform::mrNo)
+                    EXPECT_TRUE(closed == before || closed == saved) << step.toStdString() << '\n'
+                                                                     << closed.toStdString();
+                else
+                    EXPECT_TRUE(closed == before || closed == saved || closed == inFiles) << step.toStdString();
+                w().ClearProject();
+                if (HasFatalFailure())
+                    return;
+            }
+    }
+}
+
+// The states a kill left under an older version, which took and put back
+// its snapshots a file at a time and marked no set: its snapshots of the
+// parcels from two saves (the shapes of the last, the index and table of the
+// one before, a part file beside them), or the parcels' files half put back
+// by "Нет" (shapes and index put back, the table still edited). The next
+// run opens the layer whole and writable, says what it found, and its "Нет"
+// and "Да" each leave the parcels whole: every shape with its row.
+TEST_F(SavedStateTest, SetsOfTwoStatesAnOlderVersionLeftAreNeverAdopted)
+{
+    if (!testsupport::haveGdal())
+        GTEST_SKIP() << "ogrinfo is not installed";
+    const auto parcelsFile = [this](const char *ext) {
+        return QDir(data_).filePath(QStringLiteral("parcels") + QLatin1String(ext));
+    };
+    const auto dropMarker = [&] {
+        for (const QString &name : QDir(data_).entryList({QStringLiteral("parcels.Set.*")}, QDir::Files))
+            ASSERT_TRUE(QFile::remove(QDir(data_).filePath(name)));
+    };
+    struct Case {
+        const char *name;
+        bool duringSave; // else during "Нет"
+        int answer;
+        const char *said;
+        int parcels; // what the layer holds at the end
+    } const cases[] = {
+        {"snapshots of two saves, then Нет", true, platform::mrNo, "копия последнего сохранения", 40},
+        {"snapshots of two saves, then Да", true, platform::mrYes, "копия последнего сохранения", 40},
+        {"put back half by Нет, then Да", false, platform::mrYes, "был прерван", 41},
+        {"put back half by Нет, then Нет", false, platform::mrNo, "был прерван", 41},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        freshProject();
+        open();
+        const QByteArray shx41 = readFile(parcelsFile(".shx")), dbf41 = readFile(parcelsFile(".dbf"));
+        const QString shpSnapshot = platform::resolvePath(layer(parcels_).BackupShp);
+        const QString shxSnapshot = platform::resolvePath(layer(parcels_).BackupShx);
+        const QString dbfSnapshot = platform::resolvePath(layer(parcels_).BackupDbf);
+        if (c.duringSave) {
+            // A parcel deleted and saved; the older version then took a new
+            // copy of the shapes and stopped within the index's copy.
+            platform::db::Query q;
+            q.setDatabaseName(map().Store().WorkDir());
+            q.setSqlText(QStringLiteral("Delete From \"parcels.dbf\" Where ID = 3"));
+            q.execSql();
+            w().MapHost().TablesWritten();
+            save();
+            ASSERT_EQ(layer(parcels_).Objects.size(), 40u);
+            ASSERT_TRUE(mapdata::copyFileOverwrite(parcelsFile(".shp"), shpSnapshot));
+            writeFile(shxSnapshot, shx41);
+            writeFile(dbfSnapshot, dbf41);
+            writeFile(shxSnapshot + QStringLiteral(".part"), readFile(parcelsFile(".shx")));
+        } else {
+            // A parcel digitized, not saved; "Нет" put the shapes and index
+            // back and stopped before the table.
+            ASSERT_TRUE(addParcel(1299700, 5399700));
+            ASSERT_TRUE(mapdata::copyFileOverwrite(shpSnapshot, parcelsFile(".shp")));
+            ASSERT_TRUE(mapdata::copyFileOverwrite(shxSnapshot, parcelsFile(".shx")));
+            writeFile(parcelsFile(".dbf~.part"), readFile(parcelsFile(".dbf")));
+        }
+        dropMarker();
+        // The kill.
+        map().Store().ReleaseLayerFiles(parcels_);
+        w().ClearProject();
+        {
+            testsupport::ScriptedAnswers answers;
+            openFile(answers, project_);
+            reply(answers, platform::mrOk);
+            w().nFileOpen->trigger();
+            EXPECT_TRUE(answers.exhausted());
+            QStringList texts;
+            for (const auto &m : answers.messages())
+                texts << m.text;
+            EXPECT_TRUE(texts.join(u'\n').contains(QString::fromUtf8(c.said))) << texts.join(u'\n').toStdString();
+        }
+        parcels_ = layerNamed(QStringLiteral("parcels.shp"));
+        EXPECT_FALSE(layer(parcels_).ReadOnly);
+        EXPECT_EQ(layer(parcels_).Objects.size(), static_cast<size_t>(c.parcels));
+        {
+            testsupport::ScriptedAnswers answers;
+            reply(answers, c.answer);
+            w().QuerySaveProject(false, false, false);
+            EXPECT_TRUE(answers.exhausted());
+        }
+        // Whole: as many shapes as index entries and rows, each with its own.
+        const QString info = ogrinfoCp1251(parcelsFile(".shp"));
+        EXPECT_TRUE(info.contains(QStringLiteral("Feature Count: %1").arg(c.parcels))) << info.left(600).toStdString();
+        EXPECT_EQ(QFileInfo(parcelsFile(".shx")).size(), 100 + 8 * c.parcels);
+        EXPECT_EQ(parcelsIn(info).size(), static_cast<size_t>(c.parcels));
+        EXPECT_FALSE(info.contains(QStringLiteral("ERROR"))) << info.toStdString();
+        platform::db::Table t;
+        t.setDatabaseName(data_);
+        t.setTableName(QStringLiteral("parcels.dbf"));
+        t.open();
+        EXPECT_EQ(t.recordCount(), c.parcels);
+        t.close();
+        // Nothing of the kill stays beside the layer.
+        EXPECT_TRUE(QDir(data_).entryList({QStringLiteral("parcels.*.0*"), QStringLiteral("parcels.*.part"),
+                                           QStringLiteral("parcels.*~*")},
+                                          QDir::Files)
+                        .isEmpty());
         w().ClearProject();
     }
 }
@@ -1973,4 +2223,128 @@ TEST_F(SavedStateTest, ARowDeletedByTheSearchWindowsStatementMarksItsLayerChange
         }
         w().ClearProject();
     }
+}
+
+// The map after Проект → Сохранить shows what the files hold: a parcel
+// whose row the search window's statement deleted, saved away, is drawn no
+// more (it stayed drawn, and a click there picked the sheet beneath). A
+// save that wrote no layer leaves the picture as it is.
+TEST_F(SavedStateTest, TheMapIsRedrawnAfterASaveThatChangedALayer)
+{
+    freshProject();
+    open();
+    TFindTolvane *find = FindTolvane(w().MapHost());
+    find->MapQuery->setDatabaseName(map().Store().WorkDir());
+    find->MapMemo->setPlainText(QStringLiteral("Delete From \"parcels.dbf\" Where ID = 3"));
+    find->sbTableQueryClick();
+    forgetViews();
+    save();
+    EXPECT_EQ(layer(parcels_).Objects.size(), 40u);
+    EXPECT_TRUE(redrawn());
+    forgetViews();
+    save();
+    EXPECT_FALSE(redrawn());
+    w().ClearProject();
+}
+
+// A layer another program wrote (ogr2ogr: an "id" numbered as that program
+// numbered it, a field named in Cyrillic, a Date field and a boolean, which
+// it writes as a number, the table in UTF-8) added to the project: dates
+// typed into the information panel, in the forms users type them, are in the
+// file after Проект → Сохранить as GDAL reads it, and the identifiers, names
+// and values nobody touched are as the other program wrote them.
+TEST_F(SavedStateTest, ALayerOfAnotherProgramTakesTypedDatesAndKeepsItsIdentifiers)
+{
+    if (!testsupport::haveGdal())
+        GTEST_SKIP() << "ogrinfo is not installed";
+    freshProject();
+    open();
+    const auto square = [](double x, double y) {
+        return QStringLiteral("[[[%1,%2],[%3,%2],[%3,%4],[%1,%4],[%1,%2]]]").arg(x).arg(y).arg(x + 20).arg(y + 20);
+    };
+    QStringList features;
+    const struct {
+        int id;
+        const char *name, *date, *paid;
+    } rows[] = {{101, "Ділянка А", "2021-03-15", "false"}, {205, "Ділянка Б", "1999-12-31", "true"},
+                {307, "Ділянка В", "2020-01-02", "false"}};
+    double x = 1299700;
+    for (const auto &r : rows) {
+        features << QStringLiteral("{\"type\":\"Feature\",\"properties\":{\"id\":%1,\"Назва\":\"%2\",\"DATA\":\"%3\","
+                                   "\"PAID\":%4},\"geometry\":{\"type\":\"Polygon\",\"coordinates\":%5}}")
+                        .arg(r.id)
+                        .arg(QString::fromUtf8(r.name), QLatin1String(r.date), QLatin1String(r.paid), square(x, 5399700));
+        x += 40;
+    }
+    const QString json = dir_.file(QStringLiteral("other.geojson"));
+    {
+        QFile f(json);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write((QStringLiteral("{\"type\":\"FeatureCollection\",\"features\":[") + features.join(u',') +
+                 QStringLiteral("]}"))
+                    .toUtf8());
+    }
+    const QString shp = QDir(data_).filePath(QStringLiteral("other.shp"));
+    const testsupport::ToolRun made = testsupport::runTool(
+        QStringLiteral("ogr2ogr"),
+        {QStringLiteral("-f"), QStringLiteral("ESRI Shapefile"), QStringLiteral("-lco"), QStringLiteral("ENCODING=UTF-8"), shp, json},
+        data_);
+    ASSERT_EQ(made.code, 0) << made.err.toStdString();
+    {
+        testsupport::ScriptedAnswers answers;
+        openFile(answers, shp);
+        w().nOpenLayer->trigger();
+        EXPECT_TRUE(answers.exhausted());
+    }
+    const int other = layerNamed(QStringLiteral("other.shp"));
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(layer(other).Objects.size(), 3u);
+
+    TEditInfo *panel = EditInfo(w().MapHost());
+    const auto fieldRow = [&](const QString &name) {
+        for (int r = 0; r < panel->InfoListEdit->rowCount(); ++r)
+            if (panel->InfoListEdit->item(r, 0)->text().compare(name, Qt::CaseInsensitive) == 0)
+                return r;
+        return -1;
+    };
+    const auto type = [&](const QString &field, const QString &text) {
+        const int r = fieldRow(field);
+        ASSERT_GE(r, 0) << field.toStdString();
+        panel->InfoListEdit->item(r, 1)->setText(text);
+    };
+    map().ClearSelection();
+    for (int i : {0, 1}) {
+        TSelObject e;
+        e.Layer = other;
+        e.Index = i;
+        map().Selection().Entries.push_back(e);
+    }
+    {
+        testsupport::ScriptedAnswers answers;
+        panel->ShowLayerInfo();
+        panel->InfoListClick(0);
+        type(QStringLiteral("DATA"), QStringLiteral("01.06.2022"));
+        panel->InfoListClick(1); // object 0 written
+        type(QStringLiteral("DATA"), QStringLiteral("1.1.2023"));
+        panel->InfoListClick(0); // object 1 written
+        EXPECT_TRUE(answers.messages().empty()) << answers.messages().front().text.toStdString();
+    }
+    save();
+    const QString info = testsupport::runTool(QStringLiteral("ogrinfo"), {QStringLiteral("-ro"), QStringLiteral("-al"), shp},
+                                              data_)
+                             .out;
+    QStringList got;
+    for (const QString &line : info.split(u'\n'))
+        if (line.startsWith(QStringLiteral("  ")) && line.contains(QStringLiteral(" = ")) &&
+            !line.contains(QStringLiteral("POLYGON")))
+            got << line.trimmed();
+    EXPECT_EQ(got, (QStringList{
+                       QStringLiteral("id (Integer) = 101"), QStringLiteral("Назва (String) = Ділянка А"),
+                       QStringLiteral("DATA (Date) = 2022/06/01"), QStringLiteral("PAID (Integer) = 0"),
+                       QStringLiteral("id (Integer) = 205"), QStringLiteral("Назва (String) = Ділянка Б"),
+                       QStringLiteral("DATA (Date) = 2023/01/01"), QStringLiteral("PAID (Integer) = 1"),
+                       QStringLiteral("id (Integer) = 307"), QStringLiteral("Назва (String) = Ділянка В"),
+                       QStringLiteral("DATA (Date) = 2020/01/02"), QStringLiteral("PAID (Integer) = 0")}))
+        << info.toStdString();
+    w().ClearProject();
 }

@@ -7,9 +7,11 @@
 #include "AppTestSupport.h"
 
 #include "app/FFirstOpen.h"
+#include "mapdata/FileOps.h"
 #include "platform/ui/FormClass.h"
 #include "platform/Paths.h"
 
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -123,11 +125,8 @@ TEST_F(StartUpOnProjectTest, TheLastProjectOpensAndClosesWithItsFilesRestored)
     const QString parcelsPath = dir_.file(QStringLiteral("demo/parcels.shp"));
     const QByteArray parcels = dir_.read(QStringLiteral("demo/parcels.shp"));
     ASSERT_FALSE(parcels.isEmpty());
-    {
-        QFile f(parcelsPath);
-        ASSERT_TRUE(f.open(QIODevice::Append));
-        f.write(QByteArray(56, '\x01'));
-    }
+    // Appended by the program's own writer, as a new object is.
+    ASSERT_TRUE(mapdata::defaultFileOps().writeAt(parcelsPath, parcels.size(), QByteArray(56, '\x01')));
     {
         testsupport::ScriptedAnswers answers;
         answers.reply(platform::mrNo);
@@ -407,11 +406,9 @@ TEST_F(StartUpOnProjectTest, ExitOfTheMapWindowClosesTheFrameAskingToSave)
     EXPECT_TRUE(w.N27->isVisible());
     EXPECT_TRUE(w.N27->isEnabled());
     EXPECT_EQ(w.N27->text(), QStringLiteral("Выход"));
-    {
-        QFile f(dir_.file(QStringLiteral("demo/parcels.shp")));
-        ASSERT_TRUE(f.open(QIODevice::Append));
-        f.write(QByteArray(56, '\x01'));
-    }
+    ASSERT_TRUE(mapdata::defaultFileOps().writeAt(dir_.file(QStringLiteral("demo/parcels.shp")),
+                                                  QFileInfo(dir_.file(QStringLiteral("demo/parcels.shp"))).size(),
+                                                  QByteArray(56, '\x01')));
     testsupport::ScriptedAnswers answers;
     answers.reply(platform::mrNo);
     w.N27->trigger();

@@ -196,14 +196,17 @@ protected:
         return out;
     }
     // Runs the command (its menu item, then `fill` in its dialog) over each
-    // case on a layer of its own and checks what the case says.
+    // case on a layer of its own and checks what the case says. The layers
+    // of one test are numbered on across its runs: the same files are never
+    // opened twice in one project.
+    int casesRun = 0;
     void runCases(QAction *item, const std::function<void()> &fill, const std::vector<Case> &cases)
     {
         for (size_t n = 0; n < cases.size(); ++n) {
             const Case &c = cases[n];
             SCOPED_TRACE(std::string(kindName(c.layer)) + " " + std::to_string(n) +
                          (c.selected.empty() ? ", the whole layer" : ", selected"));
-            const int l = makeLayer(c.layer, static_cast<int>(n));
+            const int l = makeLayer(c.layer, casesRun++);
             const QString name = layer(l).Name;
             std::vector<Points> before;
             for (size_t k = 0; k < layer(l).Objects.size(); ++k)

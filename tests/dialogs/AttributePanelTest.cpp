@@ -39,15 +39,8 @@ TEST(AttributeValues, WriteByFieldType)
         {FieldType::String, " текст ", false, u8(" текст "), " текст "},
         {FieldType::Integer, "", false, QVariant(), ""},
         {FieldType::Integer, "  ", true, 0, "  "},
-        {FieldType::Integer, "№ -12а", false, -12, "№ -12а"},
-        {FieldType::Smallint, "7.6", false, 76, "7.6"},
-        {FieldType::Boolean, "TRUE", false, true, "true"},
-        {FieldType::Boolean, " 1 ", false, true, "1"},
-        {FieldType::Boolean, "так", false, false, "так"},
         {FieldType::Float, "", false, QVariant(), ""},
         {FieldType::Float, "", true, 0.0, ""},
-        {FieldType::Float, "12,5 га", false, 12.5, "12,5 га"},
-        {FieldType::Float, "нема", false, 0.0, "нема"},
     };
     for (const Case &c : cases) {
         const dialogs::attributes::FieldWrite w = dialogs::attributes::fieldWrite(c.type, u8(c.text), c.assignAll);
@@ -58,7 +51,6 @@ TEST(AttributeValues, WriteByFieldType)
         }
         EXPECT_EQ(w.shownText, u8(c.shown)) << c.text;
     }
-    EXPECT_FALSE(dialogs::attributes::fieldWrite(FieldType::Date, u8("01.02.2020"), false).written);
     EXPECT_TRUE(dialogs::attributes::isIdField(u8(" id ")));
     EXPECT_FALSE(dialogs::attributes::isIdField(u8("IDX")));
     // "<<" and ">>" over three objects.
@@ -80,6 +72,47 @@ QByteArray attributesTable()
     return dbfFile({{"ID", 'N', 9, 0}, {"NAME", 'C', 20, 0}, {"CNT", 'N', 4, 0}, {"AREA", 'N', 10, 2},
                     {"OK", 'L', 1, 0}, {"DATEEDIT", 'D', 8, 0}},
                    {row(1, "Перший", "1"), row(2, "", "2"), row(3, "Третій", "3")});
+}
+
+// A number typed into a number field is stored as the engine reads it, or
+// refused with a word naming the field: never the digits a text holds
+// ("№ -12а" as -12, "7.6" as 76) or 0 for a word ("да").
+TEST(AttributeValues, TypedNumbersAreStoredAsTypedOrRefused)
+{
+    struct Case {
+        const char *field;
+        const char *text;
+        const char *stored;  // nullptr: refused
+        const char *said;
+    } cases[] = {
+        {"CNT", "12", "12", ""},
+        {"CNT", " -7 ", "-7", ""},
+        {"AREA", "12,5", "12.5", ""},
+        {"AREA", "1.25", "1.25", ""},
+        {"CNT", "да", nullptr, "\"да\" не является числом (поле CNT)"},
+        {"CNT", "№ -12а", nullptr, "\"№ -12а\" не является числом (поле CNT)"},
+        {"AREA", "12,5 га", nullptr, "\"12,5 га\" не является числом (поле AREA)"},
+    };
+    for (const Case &c : cases) {
+        testsupport::TempFolder dir;
+        dialogtest::writeFile(dir.file(QStringLiteral("attrs.dbf")), attributesTable());
+        platform::db::Table t;
+        t.setDatabaseName(dir.path());
+        t.setTableName(QStringLiteral("attrs.dbf"));
+        t.open();
+        t.setRecNo(1);
+        const QString was = t.fieldByName(QString::fromLatin1(c.field)).asString();
+        EXPECT_EQ(dialogs::attributes::writeFault(t, QString::fromLatin1(c.field), u8(c.text), false), u8(c.said))
+            << c.text;
+        if (!c.stored)
+            continue;
+        t.edit();
+        std::vector<std::pair<QString, QString>> values{{QString::fromLatin1(c.field), u8(c.text)}};
+        dialogs::attributes::writeValues(t, values, false);
+        t.post();
+        t.setRecNo(1);
+        EXPECT_EQ(t.fieldByName(QString::fromLatin1(c.field)).asString(), u8(c.stored)) << c.text << ", was " << was.toStdString();
+    }
 }
 
 class AttributePanelTest : public ::testing::Test {
@@ -188,6 +221,110 @@ TEST_F(AttributePanelTest, WriteBackStampsOnlyChanges)
                                     "print(list(t)[0]['NAME'])\n"),
                      dir_.file(QStringLiteral("attrs.dbf"))});
         EXPECT_EQ(QString::fromUtf8(out).trimmed(), u8("Змінений «Їжак»"));
+    }
+}
+
+// Dates and logical values typed into the panel, and assigned to all by
+// "=", are stored as typed, in every form the search reads them; a text
+// that is none of them is refused with a word naming the field and what it
+// takes, and the row keeps what it held. An empty text clears the field.
+TEST_F(AttributePanelTest, DatesAndLogicalValuesAreStoredAsTypedOrRefused)
+{
+    using namespace dbtest;
+    const auto row = [](const char *date, const char *paid) {
+        return record({right(QStringLiteral("1"), 9), left(u8(date), 8), QByteArray(paid)});
+    };
+    dialogtest::writeFile(dir_.file(QStringLiteral("reg.dbf")),
+                          dbfFile({{"ID", 'N', 9, 0}, {"DATEREG", 'D', 8, 0}, {"PAID", 'L', 1, 0}},
+                                  {row("20221230", "F"), row("20221230", "F")}));
+    const int reg = host_.addLayer(QStringLiteral("reg.shp"), u8("Регистрация"), {}, {}, {});
+    host_.core.Selection().Entries.clear();
+    for (int index : {0, 1}) {
+        TSelObject e;
+        e.Layer = reg;
+        e.Index = index;
+        host_.core.Selection().Entries.push_back(e);
+    }
+    const auto storedDate = [&](int r) {
+        platform::db::Table t;
+        t.setDatabaseName(dir_.path());
+        t.setTableName(QStringLiteral("reg.dbf"));
+        t.open();
+        t.setRecNo(r);
+        return t.fieldByName(u"DATEREG").asDate();
+    };
+    const struct {
+        const char *date, *paid;
+        QDate stored; // invalid: blank
+        const char *storedPaid;
+        const char *refused; // the field a message names, or none
+    } cases[] = {
+        {"01.06.2022", "да", QDate(2022, 6, 1), "True", nullptr},
+        {"15.03.2023", "Нет", QDate(2023, 3, 15), "False", nullptr},
+        {"1.1.2022", "T", QDate(2022, 1, 1), "True", nullptr},
+        {"2022-06-01", "n", QDate(2022, 6, 1), "False", nullptr},
+        {" 30.12.2022 ", "Y", QDate(2022, 12, 30), "True", nullptr},
+        {"", "0", QDate(), "False", nullptr},
+        {"31.02.2022", "1", QDate(), "False", "DATEREG"},
+        {"01.06.2022", "так", QDate(), "False", "PAID"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.date);
+        SCOPED_TRACE(c.paid);
+        panel_->ShowLayerInfo();
+        panel_->InfoListClick(0);
+        type(u8("DATEREG"), u8(c.date));
+        type(u8("PAID"), u8(c.paid));
+        testsupport::ScriptedAnswers answers;
+        if (c.refused)
+            dialogtest::reply(answers, platform::mrOk);
+        panel_->InfoListClick(1); // writes object 0
+        if (c.refused) {
+            ASSERT_EQ(answers.messages().size(), 1u);
+            EXPECT_TRUE(answers.messages()[0].text.contains(QString::fromUtf8(c.refused)))
+                << answers.messages()[0].text.toStdString();
+            EXPECT_TRUE(answers.messages()[0].text.contains(u8("допустимо"))) << answers.messages()[0].text.toStdString();
+        } else {
+            EXPECT_TRUE(answers.messages().empty()) << answers.messages()[0].text.toStdString();
+            EXPECT_EQ(storedDate(1), c.stored);
+            EXPECT_EQ(stored("reg.dbf", 1, u"PAID"), u8(c.storedPaid));
+        }
+    }
+
+    // "=": one date for every listed object, in the form typed.
+    panel_->ShowLayerInfo();
+    panel_->InfoListClick(0);
+    panel_->InfoListEdit->setCurrentCell(fieldRow(u8("DATEREG")), 1);
+    type(u8("DATEREG"), u8("5.7.2024"));
+    {
+        testsupport::ScriptedAnswers answers;
+        dialogtest::reply(answers, platform::mrYes);
+        panel_->AssignFieldToAll();
+        EXPECT_EQ(answers.messages().size(), 1u);
+    }
+    EXPECT_EQ(storedDate(1), QDate(2024, 7, 5));
+    EXPECT_EQ(storedDate(2), QDate(2024, 7, 5));
+    EXPECT_EQ(panel_->InfoListEdit->item(fieldRow(u8("DATEREG")), 1)->text(), u8("05.07.2024"));
+    // A logical word that is none is written to no object.
+    panel_->InfoListEdit->setCurrentCell(fieldRow(u8("PAID")), 1);
+    type(u8("PAID"), u8("может"));
+    {
+        testsupport::ScriptedAnswers answers;
+        dialogtest::reply(answers, platform::mrYes);
+        dialogtest::reply(answers, platform::mrOk);
+        panel_->AssignFieldToAll();
+        ASSERT_EQ(answers.messages().size(), 2u);
+        EXPECT_TRUE(answers.messages()[1].text.contains(u8("не присвоено ни одному"))) << answers.messages()[1].text.toStdString();
+    }
+    EXPECT_EQ(stored("reg.dbf", 1, u"PAID"), u8("False"));
+    EXPECT_EQ(stored("reg.dbf", 2, u"PAID"), u8("False"));
+
+    // GDAL reads the dates as stored.
+    const QString ogrinfo = dbtest::program(QStringLiteral("ogrinfo"));
+    if (!ogrinfo.isEmpty()) {
+        const QString info = QString::fromUtf8(dbtest::run(
+            ogrinfo, {QStringLiteral("-al"), QStringLiteral("-q"), dir_.file(QStringLiteral("reg.dbf"))}));
+        EXPECT_EQ(info.count(u8("DATEREG (Date) = 2024/07/05")), 2) << info.toStdString();
     }
 }
 

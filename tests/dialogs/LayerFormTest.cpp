@@ -190,12 +190,12 @@ TEST(LayerForm, ProjectionFieldsAreReadAsMeantOrRefused)
     EXPECT_EQ(layerProjectionDefinition(L), QStringLiteral(" +proj=tmerc +ellps=krass +lon_0=30.5 +k=0.9996 +x_0=6500000"));
 }
 
-// The table is named by the file name part up to its first dot: a dot in a
-// folder's name belongs to the folder.
+// The table is named by the file name part without its extension: a dot
+// in the name ("Уч.5 границы") or in a folder's name is kept.
 TEST(LayerForm, TheTableOfTheLayer)
 {
     TMapLayer L;
-    for (const auto &[fileName, table] : {std::pair{"parcels.old.shp", "parcels.Dbf"},
+    for (const auto &[fileName, table] : {std::pair{"parcels.old.shp", "parcels.old.Dbf"},
                                           std::pair{"/home/u/.maps/parcels.shp", "/home/u/.maps/parcels.Dbf"},
                                           std::pair{"C:\\maps.v2\\parcels", "C:\\maps.v2\\parcels.Dbf"}}) {
         L.FileName = QString::fromUtf8(fileName);

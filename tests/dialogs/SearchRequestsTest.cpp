@@ -45,7 +45,7 @@ TEST(SearchSql, ConditionsOrderAndQuotes)
 TEST(SearchSql, LayerTableAndBaseNames)
 {
     EXPECT_EQ(layerTableName(u8("/data/my.maps/Parcels.shp")), u8("/data/my.maps/Parcels.Dbf"));
-    EXPECT_EQ(layerBaseName(u8("/data/my.maps/Parcels.Old.shp")), u8("parcels"));
+    EXPECT_EQ(layerBaseName(u8("/data/my.maps/Parcels.Old.shp")), u8("parcels.old"));
     EXPECT_EQ(layerBaseName(u8("C:\\Work\\Будинки.SHP")), u8("будинки"));
 
     // A request names a layer by its base name standing whole in the line.

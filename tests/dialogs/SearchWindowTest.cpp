@@ -646,3 +646,154 @@ TEST_F(SearchWindowTest, GridAndStatementsWriteAsThePanelDoes)
         EXPECT_TRUE(info.contains(u8("DATEEDIT (Date) = 2025/05/05"))) << info.toStdString();
     }
 }
+
+// Dates and logical values reach a table through the grid and the SQL
+// statements as the attribute panel stores them: the grid's cell is edited
+// as the text it shows and takes a date typed over it in any form the
+// search reads (an editor of date sections stored 2022/12/01 for
+// 01.06.2022), and да/нет, T/F, Y/N; a statement's literals likewise; a
+// text that is none is refused with a word and the row keeps its value.
+TEST_F(SearchWindowTest, GridAndStatementsTakeDatesAndLogicalValuesAsTyped)
+{
+    using namespace dbtest;
+    const QString table = dir_.file(QStringLiteral("reg.dbf"));
+    const auto row = [](const char *id, const char *date) {
+        return record({right(u8(id), 9), left(u8(date), 8), QByteArray("F")});
+    };
+    dialogtest::writeFile(table, dbfFile({{"ID", 'N', 9, 0}, {"DATEREG", 'D', 8, 0}, {"PAID", 'L', 1, 0}},
+                                         {row("1", "20221230"), row("2", "20221230")}));
+    host_.active = host_.addLayer(QStringLiteral("reg.shp"), u8("Регистрация"), QString(), QString(), QString());
+    find_->PrepareToShow();
+    const auto stored = [&](int r, const char16_t *field) {
+        platform::db::Table t;
+        t.setDatabaseName(work_);
+        t.setTableName(QStringLiteral("reg.dbf"));
+        t.open();
+        t.setRecNo(r);
+        return t.fieldByName(field).asString();
+    };
+    find_->MapMemo->setPlainText(u8("Select * From \"reg.dbf\""));
+    find_->sbTableActiveClick();
+    ASSERT_EQ(find_->MapQuery->recordCount(), 2);
+    // Typed over the cell as the window's grid edits it: its delegate's
+    // editor, filled from the cell, the text replaced, then written back.
+    const auto typeInto = [&](int column, const QString &text) {
+        const QModelIndex cell = find_->MapSource->index(0, column);
+        QAbstractItemDelegate *delegate = find_->dbMapGrid->itemDelegateForIndex(cell);
+        QStyleOptionViewItem option;
+        std::unique_ptr<QWidget> editor(delegate->createEditor(find_->dbMapGrid->viewport(), option, cell));
+        auto *line = qobject_cast<QLineEdit *>(editor.get());
+        EXPECT_TRUE(line) << "column " << column;
+        if (!line)
+            return;
+        delegate->setEditorData(line, cell);
+        EXPECT_EQ(line->text(), cell.data(Qt::DisplayRole).toString());
+        line->selectAll();
+        line->insert(text);
+        delegate->setModelData(line, find_->MapSource, cell);
+    };
+    const struct {
+        const char *date, *paid, *storedDate, *storedPaid;
+    } typed[] = {
+        {"01.06.2022", "да", "01.06.2022", "True"},
+        {"15.03.2023", "Нет", "15.03.2023", "False"},
+        {"1.1.2022", "Y", "01.01.2022", "True"},
+        {"2022-12-30", "f", "30.12.2022", "False"},
+    };
+    for (const auto &t : typed) {
+        SCOPED_TRACE(t.date);
+        typeInto(1, u8(t.date));
+        typeInto(2, u8(t.paid));
+        EXPECT_EQ(stored(1, u"DATEREG"), u8(t.storedDate));
+        EXPECT_EQ(stored(1, u"PAID"), u8(t.storedPaid));
+    }
+    for (const char *wrong : {"31.02.2022", "завтра", "01.06.20222"}) {
+        SCOPED_TRACE(wrong);
+        testsupport::ScriptedAnswers answers;
+        dialogtest::reply(answers, platform::mrOk);
+        typeInto(1, u8(wrong));
+        ASSERT_EQ(answers.messages().size(), 1u);
+        EXPECT_TRUE(answers.messages()[0].text.contains(u8("DATEREG"))) << answers.messages()[0].text.toStdString();
+        EXPECT_EQ(stored(1, u"DATEREG"), u8("30.12.2022"));
+    }
+    {
+        testsupport::ScriptedAnswers answers;
+        dialogtest::reply(answers, platform::mrOk);
+        typeInto(2, u8("так"));
+        ASSERT_EQ(answers.messages().size(), 1u);
+        EXPECT_EQ(stored(1, u"PAID"), u8("False"));
+    }
+
+    // "Выполнить запрос" with the literals a user types.
+    find_->MapMemo->setPlainText(u8("Update \"reg.dbf\" Set DATEREG = '1.6.2022', PAID = 'да' Where ID = 2"));
+    find_->sbTableQueryClick();
+    EXPECT_EQ(stored(2, u"DATEREG"), u8("01.06.2022"));
+    EXPECT_EQ(stored(2, u"PAID"), u8("True"));
+    for (const char *statement : {"Update \"reg.dbf\" Set PAID = 'может' Where ID = 2",
+                                  "Update \"reg.dbf\" Set DATEREG = '31.06.2022' Where ID = 2"}) {
+        SCOPED_TRACE(statement);
+        testsupport::ScriptedAnswers answers;
+        dialogtest::reply(answers, platform::mrOk);
+        find_->MapMemo->setPlainText(u8(statement));
+        find_->sbTableQueryClick();
+        EXPECT_EQ(answers.messages().size(), 1u);
+        EXPECT_EQ(stored(2, u"DATEREG"), u8("01.06.2022"));
+        EXPECT_EQ(stored(2, u"PAID"), u8("True"));
+    }
+    // The search finds the row by the date as typed.
+    find_->MapMemo->setPlainText(u8("Select * From \"reg.dbf\" Where DATEREG = '01.06.2022'"));
+    find_->sbTableActiveClick();
+    EXPECT_EQ(find_->MapQuery->recordCount(), 1);
+    const QString ogrinfo = program(QStringLiteral("ogrinfo"));
+    if (!ogrinfo.isEmpty()) {
+        const QString info = QString::fromUtf8(run(ogrinfo, {QStringLiteral("-al"), QStringLiteral("-q"), table}));
+        EXPECT_TRUE(info.contains(u8("DATEREG (Date) = 2022/12/30"))) << info.toStdString();
+        EXPECT_TRUE(info.contains(u8("DATEREG (Date) = 2022/06/01"))) << info.toStdString();
+    }
+}
+
+// A found row selects its own object, the one its record is in the layer's
+// table, whatever "ID" holds: a layer of another program numbers it as that
+// program did ("Ділянка А" has "ID" 2 and is object 0), and a result of a
+// select over the table names the rows' objects without "ID" at all.
+TEST_F(SearchWindowTest, AFoundRowSelectsItsOwnObject)
+{
+    using namespace dbtest;
+    const auto row = [](const char *id, const char *name) { return record({right(u8(id), 9), left(u8(name), 30)}); };
+    dialogtest::writeFile(dir_.file(QStringLiteral("shuf.dbf")),
+                          dbfFile({{"ID", 'N', 9, 0}, {"NAME", 'C', 30, 0}},
+                                  {row("2", "Ділянка А"), row("3", "Ділянка Б"), row("1", "Ділянка В")}));
+    dialogtest::writeFile(dir_.file(QStringLiteral("noid.dbf")),
+                          dbfFile({{"NAME", 'C', 30, 0}}, {record({left(u8("Перша"), 30)}), record({left(u8("Друга"), 30)})}));
+    const int shuf = host_.addLayer(QStringLiteral("shuf.shp"), u8("Ділянки іншої програми"), QString(), QString(), QString());
+    const int noid = host_.addLayer(QStringLiteral("noid.shp"), u8("Без номера"), QString(), QString(), QString());
+    for (int i = 0; i < 3; ++i)
+        host_.boxes[{shuf, i}] = {1000.0 + 100 * i, 1000.0, 1050.0 + 100 * i, 1050.0};
+    for (int i = 0; i < 2; ++i)
+        host_.boxes[{noid, i}] = {2000.0 + 100 * i, 2000.0, 2050.0 + 100 * i, 2050.0};
+
+    // A request of the SQL form.
+    ASSERT_FALSE(find_->HandleRequestText(u8("Select * From \"shuf.dbf\" Where NAME = 'Ділянка А'")).refused);
+    EXPECT_EQ(selection(), (Sel{{shuf, 0}}));
+    ASSERT_FALSE(find_->HandleRequestText(u8("Select * From \"shuf.dbf\" Where NAME = 'Ділянка В' Or NAME = 'Ділянка Б'")).refused);
+    EXPECT_EQ(selection(), (Sel{{shuf, 1}, {shuf, 2}}));
+    const dialogs::RequestReply noidReply = find_->HandleRequestText(u8("Select NAME From \"noid.dbf\" Where NAME = 'Друга'"));
+    ASSERT_FALSE(noidReply.refused) << noidReply.text.toStdString();
+    EXPECT_EQ(selection(), (Sel{{noid, 1}}));
+
+    // The grid's row, as "Выбор" and a double click show it.
+    host_.active = shuf;
+    find_->PrepareToShow();
+    find_->MapMemo->setPlainText(u8("Select * From \"shuf.dbf\" Where NAME = 'Ділянка А'"));
+    find_->sbTableActiveClick();
+    ASSERT_EQ(find_->MapQuery->recordCount(), 1);
+    find_->nSelectClick();
+    EXPECT_EQ(selection(), (Sel{{shuf, 0}}));
+    // Sorted, each row still names its own record.
+    find_->MapMemo->setPlainText(u8("Select * From \"shuf.dbf\" Order By ID"));
+    find_->sbTableActiveClick();
+    ASSERT_EQ(find_->MapQuery->recordCount(), 3);
+    find_->MapQuery->first();
+    find_->nSelectClick();
+    EXPECT_EQ(selection(), (Sel{{shuf, 2}}));
+}

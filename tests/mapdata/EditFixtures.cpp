@@ -165,6 +165,19 @@ bool FaultyOps::writeAt(const QString &path, qint64 pos, const QByteArray &bytes
     return FileOps::writeAt(path, pos, bytes);
 }
 
+bool FaultyOps::writeInPlace(const QString &path, qint64 pos, const QByteArray &bytes)
+{
+    const int go = next(QStringLiteral("write in place ") + QFileInfo(path).fileName());
+    if (go < 0)
+        return false;
+    if (go == 0) {
+        if (bytes.size() > 1)
+            FileOps::writeInPlace(path, pos, bytes.left(bytes.size() / 2));
+        return false;
+    }
+    return FileOps::writeInPlace(path, pos, bytes);
+}
+
 bool FaultyOps::truncate(const QString &path, qint64 size)
 {
     return next(QStringLiteral("truncate ") + QFileInfo(path).fileName()) > 0 && FileOps::truncate(path, size);
@@ -187,6 +200,11 @@ bool FaultyOps::copyFile(const QString &from, const QString &to)
 bool FaultyOps::renameFile(const QString &from, const QString &to)
 {
     return next(QStringLiteral("rename ") + QFileInfo(from).fileName()) > 0 && FileOps::renameFile(from, to);
+}
+
+bool FaultyOps::linkFile(const QString &from, const QString &to)
+{
+    return next(QStringLiteral("link ") + QFileInfo(to).fileName()) > 0 && FileOps::linkFile(from, to);
 }
 
 bool FaultyOps::removeFile(const QString &path)

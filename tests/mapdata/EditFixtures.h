@@ -137,9 +137,11 @@ public:
 
     bool writeFile(const QString &path, const QByteArray &bytes) override;
     bool writeAt(const QString &path, qint64 pos, const QByteArray &bytes) override;
+    bool writeInPlace(const QString &path, qint64 pos, const QByteArray &bytes) override;
     bool truncate(const QString &path, qint64 size) override;
     bool copyFile(const QString &from, const QString &to) override;
     bool renameFile(const QString &from, const QString &to) override;
+    bool linkFile(const QString &from, const QString &to) override;
     bool removeFile(const QString &path) override;
     bool step() override;
 

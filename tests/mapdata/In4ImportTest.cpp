@@ -161,3 +161,45 @@ TEST(In4Import, AFileCutInsideItsLastPointLineSaysTheLineAndLeavesItsParcelOut)
             << notices[0].text.toStdString();
     }
 }
+
+// Dates and logical values of an exchange file are stored as they are
+// written, in every form typed ones are; a text that is none is refused
+// with a word naming the field and what it takes, the field left blank and
+// the parcel imported.
+TEST(In4Import, DatesAndLogicalValuesAreStoredAsWrittenOrRefusedWithAWord)
+{
+    const std::vector<fixtures::DbfField> fields = {
+        {"ID", 'N', 10, 0}, {"DATEREG", 'D', 8, 0}, {"PAID", 'L', 1, 0}, {"NAME", 'C', 40, 0}};
+    exchange::Workspace ws;
+    const int layer = ws.addLayer(QStringLiteral("parcels"), 5, {}, {}, fields);
+    const QString file = ws.dir.write(QStringLiteral("plots.in4"),
+                                      in4({"BL,NAME=\"a\",DATEREG=\"01.06.2022\",PAID=\"да\"", "SR,KOD=1",
+                                           "N=1,X=5400000,Y=1300000", "N=2,X=5400000,Y=1300010",
+                                           "N=3,X=5400010,Y=1300010",
+                                           "BL,NAME=\"b\",DATEREG=\"2022-12-30\",PAID=\"n\"", "SR,KOD=1",
+                                           "N=1,X=5400020,Y=1300020", "N=2,X=5400030,Y=1300020",
+                                           "N=3,X=5400030,Y=1300030",
+                                           "BL,NAME=\"c\",DATEREG=\"31.02.2022\",PAID=\"может\"", "SR,KOD=1",
+                                           "N=1,X=5400040,Y=1300040", "N=2,X=5400050,Y=1300040",
+                                           "N=3,X=5400050,Y=1300050"}));
+    ws.core.ImportIn4(ws.engine.view, ws.engine.selection, layer, file);
+    ASSERT_EQ(ws.core.Project().Layers[layer].Objects.size(), 3u);
+    const auto at = [&](int row, int field) {
+        return platform::fromCp1251(
+            fixtures::dbfValue(ws.file(QStringLiteral("parcels.Dbf")), fields, row, field).trimmed());
+    };
+    EXPECT_EQ(at(0, 1), QStringLiteral("20220601"));
+    EXPECT_EQ(at(0, 2), QStringLiteral("T"));
+    EXPECT_EQ(at(1, 1), QStringLiteral("20221230"));
+    EXPECT_EQ(at(1, 2), QStringLiteral("F"));
+    EXPECT_EQ(at(2, 1), QString());
+    EXPECT_EQ(at(2, 2), QString());
+    EXPECT_EQ(at(2, 3), QStringLiteral("c"));
+    QStringList said;
+    for (const auto &n : ws.core.Notices().take())
+        said << n.text;
+    const QString text = said.join(u'\n');
+    EXPECT_TRUE(text.contains(QStringLiteral("\"31.02.2022\" в поле DATEREG"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\"может\" в поле PAID"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("допустимо"))) << text.toStdString();
+}

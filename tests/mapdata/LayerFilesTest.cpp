@@ -56,9 +56,9 @@ TEST(LayerFiles, TheBaseNameRules)
     const QString work = QStringLiteral("/srv/work");
     struct Case { const char *fileName, *base, *baseIn, *firstDot, *table, *lbl; };
     const Case cases[] = {
-        {"a.b.shp", "a.b", "/srv/work/a.b", "a", "a.b.Dbf", "/srv/work/a.Lbl"},
+        {"a.b.shp", "a.b", "/srv/work/a.b", "a", "a.b.Dbf", "/srv/work/a.b.Lbl"},
         {"/home/u/.maps/a.b.shp", "/home/u/.maps/a.b", "/home/u/.maps/a.b", "/home/u/.maps/a", "/home/u/.maps/a.b.Dbf",
-         "/home/u/.maps/a.Lbl"},
+         "/home/u/.maps/a.b.Lbl"},
         {"C:\\maps.v2\\roads", "C:\\maps.v2\\roads", "C:\\maps.v2\\roads", "C:\\maps.v2\\roads",
          "C:\\maps.v2\\roads.Dbf", "C:\\maps.v2\\roads.Lbl"},
         // Blanks around the name: the store's rules trim it, the others take
@@ -73,6 +73,38 @@ TEST(LayerFiles, TheBaseNameRules)
         EXPECT_EQ(tableName(name), QString::fromUtf8(c.table)) << c.fileName;
         EXPECT_EQ(labelFileIn(work, name, QStringLiteral(".Lbl")), QString::fromUtf8(c.lbl)) << c.fileName;
     }
+    // A name the user chose for a new layer loses ".shp" only: the rest is
+    // the user's, dots and all.
+    const struct {
+        const char *chosen, *base;
+    } chosen[] = {
+        {"Уч.5 границы", "Уч.5 границы"},
+        {"Уч.5 границы.shp", "Уч.5 границы"},
+        {"/data/Уч.6 сервитуты.SHP", "/data/Уч.6 сервитуты"},
+        {" roads.shp ", "roads"},
+        {"/data/.shp", "/data/.shp"},
+        {"plan.v2", "plan.v2"},
+    };
+    for (const auto &c : chosen)
+        EXPECT_EQ(chosenBase(QString::fromUtf8(c.chosen)), QString::fromUtf8(c.base)) << c.chosen;
+}
+
+// Label files of a layer whose name holds dots were named at the first dot
+// by older versions: while only such a file is there it stays the layer's,
+// and a layer that has none gets one of its own whole name.
+TEST(LayerFiles, LabelFilesOfOlderVersionsAreKept)
+{
+    using namespace mapdata::layerfiles;
+    testsupport::TempFolder dir;
+    const QString work = dir.path();
+    EXPECT_EQ(labelFileIn(work, QStringLiteral("Уч.5 границы.shp"), QStringLiteral(".Lbl")),
+              work + QStringLiteral("/Уч.5 границы.Lbl"));
+    dir.write(QStringLiteral("Уч.Lbl"), QByteArray(4, 'x'));
+    EXPECT_EQ(labelFileIn(work, QStringLiteral("Уч.5 границы.shp"), QStringLiteral(".Lbl")),
+              work + QStringLiteral("/Уч.Lbl"));
+    dir.write(QStringLiteral("Уч.5 границы.Lbl"), QByteArray(4, 'y'));
+    EXPECT_EQ(labelFileIn(work, QStringLiteral("Уч.5 границы.shp"), QStringLiteral(".Lbl")),
+              work + QStringLiteral("/Уч.5 границы.Lbl"));
 }
 
 namespace {

@@ -512,9 +512,11 @@ TEST(KeptFileReading, OneOperationLooksAtTheFileOnceAndSeesWritesAndLaterChanges
 TEST(KeptFileReading, WritersReleaseTheFileUnderAnyOfItsNames)
 {
     // The kept file is read under one name; the writers change it in place
-    // (same size, so that the file's size and times, changed within one tick
-    // of the clock, may tell nothing) or copy over it under another name of
-    // the same file: the next read hands out the new bytes.
+    // through every name (same size, so that the file's size and times,
+    // changed within one tick of the clock, may tell nothing) or copy over it
+    // under another name of the same file: the next read hands out the new
+    // bytes. A plain write under the other name gives that name a file of
+    // its own (a snapshot taken as a second name keeps its bytes).
     struct Case {
         const char *what;
         bool inPlace;  // writeAt; else a copy over the other name
@@ -530,8 +532,14 @@ TEST(KeptFileReading, WritersReleaseTheFileUnderAnyOfItsNames)
         ASSERT_TRUE(file.open(path));
         ASSERT_EQ(file.read(0, 200), QByteArrayView(QByteArray(200, 'a')));
         if (c.inPlace) {
-            ASSERT_TRUE(mapdata::defaultFileOps().writeAt(other, 10, QByteArray(5, 'b')));
-            EXPECT_EQ(file.read(0, 200), QByteArrayView(QByteArray(10, 'a') + QByteArray(5, 'b') + QByteArray(185, 'a')));
+            ASSERT_TRUE(mapdata::defaultFileOps().writeInPlace(other, 10, QByteArray(5, 'b')));
+            const QByteArray written = QByteArray(10, 'a') + QByteArray(5, 'b') + QByteArray(185, 'a');
+            EXPECT_EQ(file.read(0, 200), QByteArrayView(written));
+            ASSERT_TRUE(mapdata::defaultFileOps().writeAt(other, 20, QByteArray(5, 'c')));
+            EXPECT_EQ(readFile(other), QByteArray(10, 'a') + QByteArray(5, 'b') + QByteArray(5, 'a') +
+                                           QByteArray(5, 'c') + QByteArray(175, 'a'));
+            EXPECT_EQ(readFile(path), written);
+            EXPECT_EQ(file.read(0, 200), QByteArrayView(written));
         } else {
             // A copy replaces the other name only: the kept name keeps its
             // file, which the copy never touched.

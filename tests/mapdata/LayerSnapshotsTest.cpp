@@ -38,8 +38,11 @@ struct SnapshotFolder {
         folder = sub.isEmpty() ? dir.path() : dir.file(sub);
         QDir().mkpath(folder);
     }
+    // A file written as the program's writers write a layer file: a file of
+    // its own, whatever other names (a snapshot) the old one had.
     void write(const QString &name, const QByteArray &bytes) const
     {
+        QFile::remove(folder + u'/' + name);
         QFile f(folder + u'/' + name);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
@@ -78,20 +81,22 @@ TEST(LayerSnapshots, NamesTakeTheFirstFreeNumber)
     f.write(QStringLiteral("roads.Shp.001"), "stale");
     TMapLayer &l = f.addLayer(QStringLiteral("roads.shp"));
     f.core.BackupLayer(0, true);
+    // One number for the whole set, free for every file of it.
     EXPECT_EQ(l.BackupShp, f.dir.file(QStringLiteral("roads.Shp.002")));
-    EXPECT_EQ(l.BackupShx, f.dir.file(QStringLiteral("roads.Shx.001")));
-    EXPECT_EQ(l.BackupDbf, f.dir.file(QStringLiteral("roads.Dbf.001")));
-    EXPECT_EQ(l.BackupLbl, f.dir.file(QStringLiteral("roads.Lbl.001")));
+    EXPECT_EQ(l.BackupShx, f.dir.file(QStringLiteral("roads.Shx.002")));
+    EXPECT_EQ(l.BackupDbf, f.dir.file(QStringLiteral("roads.Dbf.002")));
+    EXPECT_EQ(l.BackupLbl, f.dir.file(QStringLiteral("roads.Lbl.002")));
+    EXPECT_EQ(l.BackupSet, f.dir.file(QStringLiteral("roads.Set.002")));
     EXPECT_EQ(f.read(QStringLiteral("roads.Shp.002")), QByteArray("shp saved"));
     EXPECT_EQ(f.read(QStringLiteral("roads.Shp.001")), QByteArray("stale"));
-    EXPECT_EQ(f.read(QStringLiteral("roads.Lbl.001")), QByteArray("lbl saved"));
+    EXPECT_EQ(f.read(QStringLiteral("roads.Lbl.002")), QByteArray("lbl saved"));
 
     // Without new names the stored ones are refreshed (after a save).
     f.writeLayer("saved again");
     f.core.BackupLayer(0, false);
     EXPECT_EQ(l.BackupShp, f.dir.file(QStringLiteral("roads.Shp.002")));
     EXPECT_EQ(f.read(QStringLiteral("roads.Shp.002")), QByteArray("shp saved again"));
-    EXPECT_EQ(f.read(QStringLiteral("roads.Dbf.001")), QByteArray("dbf saved again"));
+    EXPECT_EQ(f.read(QStringLiteral("roads.Dbf.002")), QByteArray("dbf saved again"));
 }
 
 TEST(LayerSnapshots, RestoreLeavesTheFolderAsItWas)
@@ -119,7 +124,7 @@ TEST(LayerSnapshots, KeepOnlyDeletesTheSnapshots)
     const auto edited = folderState(f.dir.path());
     f.core.RestoreLayerBackup(0, true);
     auto expected = edited;
-    for (const char *name : {"roads.Shp.001", "roads.Shx.001", "roads.Dbf.001", "roads.Lbl.001"})
+    for (const char *name : {"roads.Shp.001", "roads.Shx.001", "roads.Dbf.001", "roads.Lbl.001", "roads.Set.001"})
         expected.erase(QString::fromUtf8(name));
     EXPECT_EQ(folderState(f.dir.path()), expected);
 }

@@ -6,6 +6,9 @@
 #include "mapdata/MapFunctions.h"
 #include "platform/Environment.h"
 #include "platform/NumberFormat.h"
+#include "support/TestFiles.h"
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -478,7 +481,9 @@ TEST(ProjectFileNames, BackupTempAndDataFolder)
         // A dot in a folder names no extension.
         {"/home/u/.maps/city.tvp", "/home/u/.maps/city.bak", "/home/u/.maps/city"},
         {"C:\\maps.v2\\city.tvp", "C:\\maps.v2\\city.bak", "C:\\maps.v2\\city"},
-        {"/m/city.v2.tvp", "/m/city.v2.bak", "/m/city"},
+        // The data folder is the project's own: "city.v1.tvp" beside it has
+        // another one.
+        {"/m/city.v2.tvp", "/m/city.v2.bak", "/m/city.v2"},
         {"/m/city", "/m/city.bak", "/m/city"},
     };
     for (const Case &c : cases) {
@@ -488,6 +493,29 @@ TEST(ProjectFileNames, BackupTempAndDataFolder)
         EXPECT_EQ(dataFolder(p), QString::fromUtf8(c.data));
         EXPECT_EQ(tempName(p), p + u'0');
     }
+}
+
+// Projects "Участок 7.1" and "Участок 7.2" each have their own data folder;
+// a project an older version saved keeps the folder it named at the first
+// dot while that is the only one there. A project not saved yet never takes
+// another's folder: "Участок 7.1" made beside the project "Участок 7" gets
+// its own.
+TEST(ProjectFileNames, EachProjectHasItsOwnDataFolder)
+{
+    testsupport::TempFolder dir;
+    const QString p71 = dir.file(QStringLiteral("Участок 7.1.tvp")), p72 = dir.file(QStringLiteral("Участок 7.2.tvp"));
+    EXPECT_EQ(existingDataFolder(p71), dir.file(QStringLiteral("Участок 7.1")));
+    EXPECT_NE(existingDataFolder(p71), existingDataFolder(p72));
+    ASSERT_TRUE(QDir().mkpath(dir.file(QStringLiteral("Участок 7"))));
+    EXPECT_EQ(existingDataFolder(p71), dir.file(QStringLiteral("Участок 7.1")));
+    for (const QString &p : {p71, p72}) {
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    EXPECT_EQ(existingDataFolder(p71), dir.file(QStringLiteral("Участок 7")));
+    ASSERT_TRUE(QDir().mkpath(dir.file(QStringLiteral("Участок 7.1"))));
+    EXPECT_EQ(existingDataFolder(p71), dir.file(QStringLiteral("Участок 7.1")));
+    EXPECT_EQ(existingDataFolder(p72), dir.file(QStringLiteral("Участок 7")));
 }
 
 TEST(ProjectFileNames, LinesInTheFilesCodePage)

@@ -2,6 +2,7 @@
 
 #include "mapdata/LayerUnits.h"
 #include "platform/TextCodec.h"
+#include "platform/db/Table.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -11,6 +12,8 @@
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using editfix::EditProject;
 using editfix::journalEntry;
@@ -264,9 +267,43 @@ TEST(SaveLayer, TheTableIsPackedWheneverARowGoes)
         ASSERT_TRUE(p.core.SaveLayer(l));
         p.remove(l, 0);
         ASSERT_TRUE(p.core.SaveLayer(l));
-        EXPECT_EQ(p.read(QStringLiteral("a.dbf")), tableOf({todayRow("2", "two")}));
+        // "ID" numbered the rows: it goes on numbering them.
+        EXPECT_EQ(p.read(QStringLiteral("a.dbf")), tableOf({todayRow("1", "two")}));
         EXPECT_EQ(triple(p, QStringLiteral("a")).shp,
                   fixtures::layer(1, {2, 2, 2, 2}, {fixtures::pointContent(1, 2, 2)}).shp);
+    }
+    // Identifiers another program gave stay as it numbered them.
+    {
+        EditProject p;
+        const int l = p.addLayer(QStringLiteral("a"), 1);
+        for (int i = 1; i <= 3; ++i)
+            p.commit(l, {{double(i), double(i)}}, {}, {{u8("NAME"), QString::number(i)}});
+        ASSERT_TRUE(p.core.SaveLayer(l));
+        {
+            platform::db::Table t;
+            t.setDatabaseName(p.dir.path());
+            t.setTableName(QStringLiteral("a.dbf"));
+            t.open();
+            int id = 0;
+            for (const int given : {101, 205, 307}) {
+                t.setRecNo(++id);
+                t.edit();
+                t.fieldByName(u"ID").setValue(given);
+                t.post();
+            }
+        }
+        p.remove(l, 1);
+        ASSERT_TRUE(p.core.SaveLayer(l));
+        platform::db::Table t;
+        t.setDatabaseName(p.dir.path());
+        t.setTableName(QStringLiteral("a.dbf"));
+        t.open();
+        ASSERT_EQ(t.recordCount(), 2);
+        t.setRecNo(1);
+        EXPECT_EQ(t.fieldByName(u"ID").asInteger(), 101);
+        t.setRecNo(2);
+        EXPECT_EQ(t.fieldByName(u"ID").asInteger(), 307);
+        EXPECT_EQ(t.fieldByName(u"NAME").asString(), QStringLiteral("3"));
     }
     // A table with a row more than the layer has objects (marked deleted
     // by another program): a new object would be given that row, so it is
@@ -985,25 +1022,215 @@ TEST(SaveSelectionAsLayer, AFailedWriteLeavesTheTargetAsItWas)
     }
 }
 
-// A ring another program left open (GDAL: "Non closed ring detected") is
-// written closed when the layer is saved for an edit of another object; the
-// records nobody edited keep every other byte.
-TEST(SaveLayer, AnOpenRingIsWrittenClosed)
+namespace {
+
+// The layer's edits before a save of each kind: objects changed and one
+// deleted (new files swapped in); one object moved (its record written over
+// itself); objects added (in the files already).
+enum class SaveKind { Rewrite, Patch, Appended };
+
+int editedFor(EditProject &p, SaveKind kind)
+{
+    if (kind == SaveKind::Rewrite)
+        return editedParcels(p);
+    const int l = p.addLayer(QStringLiteral("parcels"), 5);
+    p.commit(l, {{100, 100}, {200, 100}, {200, 200}}, {}, {{u8("NAME"), u8("A")}});
+    p.commit(l, {{300, 300}, {400, 300}, {400, 400}}, {}, {{u8("NAME"), u8("B")}});
+    EXPECT_TRUE(p.core.SaveLayer(l));
+    if (kind == SaveKind::Patch) {
+        p.change(l, 0, [](TShpObject &s) {
+            for (TShpPoint &pt : s.Parts[0].Points)
+                pt.X += 7, pt.Y += 3;
+            s.XMin += 7, s.XMax += 7, s.YMin += 3, s.YMax += 3;
+        });
+    } else {
+        p.commit(l, {{500, 500}, {600, 500}, {600, 600}}, {}, {{u8("NAME"), u8("C")}});
+    }
+    return l;
+}
+
+ino_t inodeOf(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+// The program started again on the folder: the layer opened as the map
+// window opens it (a save or a "Нет" left half done put right, snapshots
+// found), then closed with "Да" (keep) or "Нет".
+Triple reopenAndClose(const EditProject &p, bool keep, Triple &opened, QStringList &said)
+{
+    MapDataCore next;
+    next.SetWorkDir(p.dir.path());
+    editfix::MessageLog log(next);
+    EXPECT_TRUE(next.OpenLayer(QStringLiteral("parcels.shp"), -1, true));
+    opened = triple(p, QStringLiteral("parcels"));
+    EXPECT_TRUE(next.LayerWritable(0));
+    next.RestoreLayerBackup(0, keep);
+    said = log.texts();
+    return triple(p, QStringLiteral("parcels"));
+}
+
+} // namespace
+
+// The snapshots of a layer are second names of its files (taking them
+// costs nothing), and every writer of the program gives a file one of its
+// own before it writes it: the snapshots keep the saved bytes, and "Нет"
+// puts them back. A save that writes a record over itself writes through
+// them (they are to be the saved state), and its files stay where they were.
+TEST(LayerSnapshots, SnapshotsAreSecondNamesUntilTheProgramWritesAFile)
 {
     EditProject p;
+    const int l = p.addLayer(QStringLiteral("parcels"), 5);
+    p.commit(l, {{100, 100}, {200, 100}, {200, 200}}, {}, {{u8("NAME"), u8("A")}});
+    ASSERT_TRUE(p.core.SaveLayer(l));
+    const Triple saved = triple(p, QStringLiteral("parcels"));
+    for (const char *ext : {"shp", "shx", "dbf"})
+        EXPECT_EQ(inodeOf(p.path(QStringLiteral("parcels.") + QLatin1String(ext))),
+                  inodeOf(p.path(QStringLiteral("parcels.") + QString::fromLatin1(ext).left(1).toUpper() +
+                                 QLatin1String(ext + 1) + QStringLiteral(".001"))))
+            << ext;
+    // Added: the three files are written; the snapshots stay.
+    p.commit(l, {{300, 300}, {400, 300}, {400, 400}}, {}, {{u8("NAME"), u8("B")}});
+    EXPECT_NE(inodeOf(p.path(QStringLiteral("parcels.shp"))), inodeOf(p.path(QStringLiteral("parcels.Shp.001"))));
+    EXPECT_EQ(p.read(QStringLiteral("parcels.Shp.001")), saved.shp);
+    EXPECT_EQ(p.read(QStringLiteral("parcels.Shx.001")), saved.shx);
+    EXPECT_EQ(p.read(QStringLiteral("parcels.Dbf.001")), saved.dbf);
+    p.core.RestoreLayerBackup(l, false);
+    EXPECT_EQ(triple(p, QStringLiteral("parcels")), saved);
+
+    // A move saved: the record is written over itself, through the
+    // snapshot; the files are the same files.
+    EditProject q;
+    const int m = editedFor(q, SaveKind::Patch);
+    const ino_t shp = inodeOf(q.path(QStringLiteral("parcels.shp")));
+    const QByteArray before = q.read(QStringLiteral("parcels.shp"));
+    ASSERT_TRUE(q.core.SaveLayer(m));
+    EXPECT_EQ(inodeOf(q.path(QStringLiteral("parcels.shp"))), shp);
+    const QByteArray after = q.read(QStringLiteral("parcels.shp"));
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_NE(after, before);
+    EXPECT_EQ(q.read(QStringLiteral("parcels.Shp.001")), after);
+    EXPECT_TRUE(saveLeftovers(q).isEmpty()) << saveLeftovers(q).join(u',').toStdString();
+    if (haveOgrinfo()) {
+        QProcess ogr;
+        ogr.start(QStringLiteral("ogrinfo"), {QStringLiteral("-ro"), QStringLiteral("-al"), q.path(QStringLiteral("parcels.shp"))});
+        ASSERT_TRUE(ogr.waitForFinished(30000));
+        const QString info = QString::fromUtf8(ogr.readAllStandardOutput());
+        EXPECT_TRUE(info.contains(QStringLiteral("POLYGON ((107 103,207 203,207 103,107 103))"))) << info.toStdString();
+        EXPECT_TRUE(info.contains(QStringLiteral("Extent: (107.000000, 103.000000) - (400.000000, 400.000000)")))
+            << info.toStdString();
+    }
+}
+
+// A run stopped at any step of a save of any kind (its snapshots brought up
+// to the saved files included), or of "Нет" putting the last save back,
+// leaves the layer whole: the next run opens it as saved before or after,
+// or as edited, its records, index and table of one state; and that run's
+// "Да" and "Нет" each leave it whole too. Every file step of them is a
+// step here (FileOps), stopped in turn.
+TEST(SaveLayer, AKilledSaveOrNetLeavesTheLayerWholeForTheNextRunsYesAndNo)
+{
+    const auto agree = [](const Triple &t) {
+        const qint64 entries = (t.shx.size() - 100) / 8;
+        const qint64 rows = t.dbf.size() >= 8 ? qint64(quint8(t.dbf[4])) | qint64(quint8(t.dbf[5])) << 8 : -1;
+        return t.shx.size() >= 100 && rows == entries;
+    };
+    for (const SaveKind kind : {SaveKind::Rewrite, SaveKind::Patch, SaveKind::Appended}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        for (const bool killedInNet : {false, true}) {
+            SCOPED_TRACE(killedInNet ? "killed while Нет put the files back" : "killed while saving");
+            Triple lastSaved, edited, saved;
+            int total = 0;
+            {
+                EditProject p;
+                const int l = editedFor(p, kind);
+                lastSaved = {p.read(QStringLiteral("parcels.Shp.001")), p.read(QStringLiteral("parcels.Shx.001")),
+                             p.read(QStringLiteral("parcels.Dbf.001"))};
+                edited = triple(p, QStringLiteral("parcels"));
+                editfix::FaultyOps ops;
+                p.core.setFileOps(&ops);
+                if (killedInNet)
+                    p.core.RestoreLayerBackup(l, false);
+                else
+                    ASSERT_TRUE(p.core.SaveLayer(l));
+                saved = triple(p, QStringLiteral("parcels"));
+                total = ops.steps;
+            }
+            ASSERT_GT(total, 2);
+            for (int n = 1; n <= total; ++n)
+                for (const bool keep : {true, false}) {
+                    SCOPED_TRACE(testing::Message() << "stopped at step " << n << ", then " << (keep ? "Да" : "Нет"));
+                    EditProject p;
+                    const int l = editedFor(p, kind);
+                    editfix::FaultyOps ops;
+                    ops.stopAt = n;
+                    p.core.setFileOps(&ops);
+                    if (killedInNet)
+                        p.core.RestoreLayerBackup(l, false);
+                    else
+                        p.core.SaveLayer(l);
+                    // The kill: the files stay as they are.
+                    p.core.setFileOps(nullptr);
+                    p.core.ReleaseLayerFiles();
+                    Triple opened;
+                    QStringList said;
+                    const Triple closed = reopenAndClose(p, keep, opened, said);
+                    const QString step = ops.log.value(n - 1);
+                    EXPECT_TRUE(agree(opened)) << step.toStdString() << '\n' << said.join(u'\n').toStdString();
+                    EXPECT_TRUE(opened == lastSaved || opened == edited || opened == saved) << step.toStdString();
+                    EXPECT_TRUE(closed == lastSaved || closed == edited || closed == saved) << step.toStdString();
+                    EXPECT_TRUE(agree(closed)) << step.toStdString();
+                    // Нет returns to a saved state.
+                    if (!keep)
+                        EXPECT_TRUE(closed == lastSaved || closed == saved) << step.toStdString() << '\n'
+                                                                            << said.join(u'\n').toStdString();
+                    QStringList left;
+                    for (const auto &[name, bytes] : editfix::folderState(p.dir.path()))
+                        if (name.startsWith(QStringLiteral("parcels")) && name != u"parcels.shp" && name != u"parcels.shx" &&
+                            name != u"parcels.dbf")
+                            left << name;
+                    EXPECT_TRUE(left.isEmpty()) << step.toStdString() << ": " << left.join(u',').toStdString();
+                }
+        }
+    }
+}
+
+// A ring another program left open (GDAL: "Non closed ring detected") is
+// written closed by every save, whether it changes that object, another one
+// (a save that would write only the changed record in place) or deletes one.
+TEST(SaveLayer, AnOpenRingIsWrittenClosed)
+{
     const std::vector<Pt> open = {{1, 1}, {1, 3}, {3, 3}, {3, 1}};
     const std::vector<Pt> closed = {{1, 1}, {1, 3}, {3, 3}, {3, 1}, {1, 1}};
     const std::vector<Pt> other = {{5, 5}, {5, 6}, {6, 6}, {5, 5}};
     const fixtures::Layer f = fixtures::layer(5, {1, 1, 6, 6}, {fixtures::polyContent(5, {1, 1, 3, 3}, {0}, open),
                                                                fixtures::polyContent(5, {5, 5, 6, 6}, {0}, other)});
-    p.dir.write(QStringLiteral("o.shp"), f.shp);
-    p.dir.write(QStringLiteral("o.shx"), f.shx);
-    p.dir.write(QStringLiteral("o.dbf"), editfix::templateDbf({editfix::row("1", "", "", ""), editfix::row("2", "", "", "")}));
-    const int l = p.openLayer(QStringLiteral("o"));
-    ASSERT_TRUE(p.change(l, 1, [](TShpObject &) {}));
-    ASSERT_TRUE(p.core.SaveLayer(l));
-    EXPECT_EQ(p.read(QStringLiteral("o.shp")),
-              fixtures::layer(5, {1, 1, 6, 6}, {fixtures::polyContent(5, {1, 1, 3, 3}, {0}, closed),
-                                                fixtures::polyContent(5, {5, 5, 6, 6}, {0}, other)})
-                  .shp);
+    const QByteArray closedRecord = fixtures::polyContent(5, {1, 1, 3, 3}, {0}, closed);
+    const QByteArray otherRecord = fixtures::polyContent(5, {5, 5, 6, 6}, {0}, other);
+    struct Case {
+        const char *road;
+        int changed;
+        bool deleteOther;
+        fixtures::Layer saved;
+    };
+    const Case cases[] = {
+        {"the open one changed", 0, false, fixtures::layer(5, {1, 1, 6, 6}, {closedRecord, otherRecord})},
+        {"another changed in place", 1, false, fixtures::layer(5, {1, 1, 6, 6}, {closedRecord, otherRecord})},
+        {"another deleted", 0, true, fixtures::layer(5, {1, 1, 3, 3}, {closedRecord})},
+    };
+    for (const Case &c : cases) {
+        EditProject p;
+        p.dir.write(QStringLiteral("o.shp"), f.shp);
+        p.dir.write(QStringLiteral("o.shx"), f.shx);
+        p.dir.write(QStringLiteral("o.dbf"),
+                    editfix::templateDbf({editfix::row("1", "", "", ""), editfix::row("2", "", "", "")}));
+        const int l = p.openLayer(QStringLiteral("o"));
+        ASSERT_TRUE(p.change(l, c.changed, [](TShpObject &) {})) << c.road;
+        if (c.deleteOther)
+            ASSERT_TRUE(p.remove(l, 1)) << c.road;
+        ASSERT_TRUE(p.core.SaveLayer(l)) << c.road;
+        EXPECT_EQ(p.read(QStringLiteral("o.shp")), c.saved.shp) << c.road;
+        EXPECT_EQ(p.read(QStringLiteral("o.shx")), c.saved.shx) << c.road;
+    }
 }

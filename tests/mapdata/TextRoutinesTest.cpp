@@ -194,8 +194,11 @@ TEST_P(NumberTextRoutines, TextToFieldValue)
     const struct { const char *text; FieldKind kind; QVariant value; } cases[] = {
         {"  TRUE ", FieldKind::Boolean, true},
         {"1", FieldKind::Boolean, true},
-        {"yes", FieldKind::Boolean, false},
-        {"", FieldKind::Boolean, false},
+        {"Да", FieldKind::Boolean, true},
+        {"n", FieldKind::Boolean, false},
+        // A text that is no logical value leaves the field blank, not false.
+        {"так", FieldKind::Boolean, QVariant()},
+        {"", FieldKind::Boolean, QVariant()},
         {"1,5", FieldKind::Integer, 15},
         {"-12.7x", FieldKind::SmallInt, -127},
         {"3000000000", FieldKind::LargeInt, -1294967296},

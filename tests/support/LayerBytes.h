@@ -191,8 +191,11 @@ inline QString snapshot(const QString &file)
     return platform::findExistingPath(file + QStringLiteral(".001"));
 }
 
+// Written as the program's writers write a layer file: a file of its own,
+// whatever other names the old one had (its snapshot keeps its bytes).
 inline void writeFile(const QString &path, const QByteArray &bytes)
 {
+    QFile::remove(path);
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
     f.write(bytes);

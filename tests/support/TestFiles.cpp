@@ -17,6 +17,9 @@ TempFolder::TempFolder() { EXPECT_TRUE(dir_.isValid()); }
 QString TempFolder::write(const QString &name, const QByteArray &data) const
 {
     const QString p = file(name);
+    // A file of its own, as the program's writers make one: other names of
+    // the old one (a snapshot) keep their bytes.
+    QFile::remove(p);
     QFile f(p);
     EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << p.toStdString();
     f.write(data);
