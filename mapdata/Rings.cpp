@@ -235,10 +235,32 @@ RingsFault editFault(const std::vector<TShpParts> *before, const std::vector<TSh
     return outline::validityFault(after, ringGroupsOf(before->size() == after.size() ? *before : after));
 }
 
+bool contentRingsClosed(QByteArrayView content)
+{
+    const char *d = content.data();
+    const qsizetype n = content.size();
+    shp::PolyRecordHead h;
+    if (!shp::decodePolyHead(d, n, h) || h.NumParts <= 0 || h.NumPoints <= 0 ||
+        !shp::countsFit(h.NumParts, h.NumPoints, shp::PolyPointSize, n - shp::PolyHeadSize))
+        return true; // no rings
+    const qsizetype pointsAt = shp::PolyHeadSize + 4 * qsizetype(h.NumParts);
+    for (std::int32_t j = 0; j < h.NumParts; ++j) {
+        const std::int32_t first = shp::getPartStart(d + shp::PolyHeadSize + 4 * j);
+        const std::int32_t last =
+            (j + 1 < h.NumParts ? shp::getPartStart(d + shp::PolyHeadSize + 4 * (j + 1)) : h.NumPoints) - 1;
+        if (first < 0 || last >= h.NumPoints || last <= first)
+            return false; // odd starts
+        if (!samePoint(shp::getPolyPoint(d + pointsAt + shp::PolyPointSize * qsizetype(first)),
+                       shp::getPolyPoint(d + pointsAt + shp::PolyPointSize * qsizetype(last))))
+            return false;
+    }
+    return true;
+}
+
 ContentCheck closeContentRings(std::int32_t fileType, QByteArray &content, bool judge)
 {
     ContentCheck check;
-    if (!shp::isPolygonType(fileType))
+    if (!shp::isPolygonType(fileType) || (!judge && contentRingsClosed(content)))
         return check;
     const char *d = content.constData();
     const qsizetype n = content.size();
@@ -250,20 +272,6 @@ ContentCheck closeContentRings(std::int32_t fileType, QByteArray &content, bool 
     for (std::int32_t j = 0; j < h.NumParts; ++j)
         starts[static_cast<size_t>(j)] = shp::getPartStart(d + shp::PolyHeadSize + 4 * j);
     const qsizetype pointsAt = shp::PolyHeadSize + 4 * qsizetype(h.NumParts);
-    if (!judge) {
-        // Most records are closed: their ends are compared in place first.
-        bool allClosed = true;
-        for (size_t j = 0; j < starts.size() && allClosed; ++j) {
-            const std::int32_t first = starts[j];
-            const std::int32_t last = (j + 1 < starts.size() ? starts[j + 1] : h.NumPoints) - 1;
-            if (first < 0 || last >= h.NumPoints || last <= first)
-                break; // odd starts: decoded whole below
-            allClosed = samePoint(shp::getPolyPoint(d + pointsAt + shp::PolyPointSize * qsizetype(first)),
-                                  shp::getPolyPoint(d + pointsAt + shp::PolyPointSize * qsizetype(last)));
-            if (allClosed && j + 1 == starts.size())
-                return check;
-        }
-    }
     std::vector<TShpPoint> points(static_cast<size_t>(h.NumPoints));
     for (std::int32_t k = 0; k < h.NumPoints; ++k)
         points[static_cast<size_t>(k)] = shp::getPolyPoint(d + pointsAt + shp::PolyPointSize * qsizetype(k));

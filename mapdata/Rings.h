@@ -120,5 +120,10 @@ struct ContentCheck {
     int ring = 0;
 };
 ContentCheck closeContentRings(std::int32_t fileType, QByteArray &content, bool judge);
+// Whether every ring of a polygon record's content ends at its first point,
+// read in place (most records: nothing to close). False where a ring is open
+// or the part starts are odd, so that the record is decoded whole; true for
+// a content of no rings.
+bool contentRingsClosed(QByteArrayView content);
 
 } // namespace rings

@@ -25,7 +25,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <cstring>
 #include <array>
 #include <optional>
 #include <set>
@@ -63,29 +62,6 @@ QByteArray measureBlocksOf(std::int32_t headerType, const QByteArray &src, qsize
     if (b.mAt >= 0)
         out += src.mid(b.mAt, b.mSize);
     return out;
-}
-
-// Whether a polygon record as the file holds it has a ring whose last point
-// is not its first (another program's open ring), read in place.
-bool holdsOpenRing(QByteArrayView c)
-{
-    if (c.size() < shp::PolyHeadSize)
-        return false;
-    const std::int32_t parts = shp::getLE32(c.data() + 36), points = shp::getLE32(c.data() + 40);
-    if (!shp::countsFit(parts, points, shp::PolyPointSize, c.size() - shp::PolyHeadSize) || parts <= 0)
-        return false;
-    const char *starts = c.data() + shp::PolyHeadSize;
-    const char *pts = starts + 4 * qsizetype(parts);
-    for (std::int32_t k = 0; k < parts; ++k) {
-        const std::int32_t first = shp::getLE32(starts + 4 * qsizetype(k));
-        const std::int32_t end = k + 1 < parts ? shp::getLE32(starts + 4 * qsizetype(k + 1)) : points;
-        if (first < 0 || end - 1 <= first || end > points)
-            continue;
-        if (std::memcmp(pts + shp::PolyPointSize * qsizetype(first), pts + shp::PolyPointSize * qsizetype(end - 1),
-                        shp::PolyPointSize) != 0)
-            return true;
-    }
-    return false;
 }
 
 // The content a save writes for a record read from the layer file or the
@@ -570,7 +546,7 @@ std::optional<bool> MapDataCore::savePatched(int layer, const SaveNames &n, bool
         if (!stored.journal) {
             // A record nobody changed is left as it is, unless it holds an
             // open ring: no save leaves one, so the layer is rewritten.
-            if (polygons && holdsOpenRing(stored.content()))
+            if (polygons && !rings::contentRingsClosed(stored.content()))
                 return std::nullopt;
             continue;
         }
