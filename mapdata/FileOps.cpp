@@ -58,14 +58,10 @@ bool writeIntoFile(const QString &path, qint64 pos, const QByteArray &bytes, boo
     for (int attempt = 0;; ++attempt) {
         // Opened as it is (never made), then known by its handle: the kept
         // handles of that very file go without another look at the name.
-        const int fd = ::open(platform::NativeName(path).get(), O_RDWR | O_CLOEXEC);
+        struct stat st;
+        const int fd = platform::openRegularFile(platform::NativeName(path).get(), O_RDWR | O_CLOEXEC, st);
         if (fd < 0)
             return false;
-        struct stat st;
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            ::close(fd);
-            return false;
-        }
         releaseKeptFilesOf(std::uint64_t(st.st_dev), std::uint64_t(st.st_ino));
         if (!shared && st.st_nlink > 1) {
             ::close(fd);

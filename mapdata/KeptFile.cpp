@@ -97,14 +97,10 @@ bool KeptFile::reopen()
     release();
     if (path_.isEmpty())
         return false;
-    const int fd = ::open(native_.constData(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    const int fd = platform::openRegularFile(native_.constData(), O_RDONLY | O_CLOEXEC, st);
     if (fd < 0)
         return false;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
     fd_ = fd;
     size_ = st.st_size;
     dev_ = st.st_dev;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace platform {
@@ -43,5 +44,20 @@ bool writeAll(int fd, const char *buf, qint64 n, qint64 pos)
 bool writeFully(int fd, const char *buf, qint64 n) { return writeAll(fd, buf, n, -1); }
 
 bool writeFullyAt(int fd, const char *buf, qint64 n, qint64 pos) { return pos >= 0 && writeAll(fd, buf, n, pos); }
+
+int openRegularFile(const char *nativeName, int flags, struct stat &st)
+{
+    int fd;
+    do
+        fd = ::open(nativeName, flags);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return -1;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
 
 } // namespace platform

@@ -5,6 +5,8 @@
 
 #include <QtGlobal>
 
+#include <sys/stat.h>
+
 namespace platform {
 
 // Reads n bytes at pos (going on after short reads); the count read, less
@@ -15,5 +17,11 @@ qint64 readFullyAt(int fd, char *buf, qint64 n, qint64 pos);
 // were written.
 bool writeFully(int fd, const char *buf, qint64 n);
 bool writeFullyAt(int fd, const char *buf, qint64 n, qint64 pos);
+
+// Opens the file of that (native) name with the open(2) flags, going on
+// after a signal, and only when it is a regular file (a folder or a device
+// named like a layer's file is none): the descriptor with its status in st,
+// or -1.
+int openRegularFile(const char *nativeName, int flags, struct stat &st);
 
 } // namespace platform

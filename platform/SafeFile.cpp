@@ -80,17 +80,10 @@ bool copyFileWhole(const QString &from, const QString &to, int mode)
     struct WritesNoted {
         ~WritesNoted() { noteFileWrites(); }
     } noted;
-    int source;
-    do
-        source = ::open(NativeName(from).get(), O_RDONLY | O_CLOEXEC);
-    while (source < 0 && errno == EINTR);
+    struct stat st;
+    const int source = openRegularFile(NativeName(from).get(), O_RDONLY | O_CLOEXEC, st);
     if (source < 0)
         return false;
-    struct stat st;
-    if (::fstat(source, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(source);
-        return false;
-    }
     const NativeName temp(to + QStringLiteral(".part"));
     ::unlink(temp.get());
     const bool keep = mode < 0;
