@@ -180,7 +180,12 @@ void PainterCanvas::keepClip(QPainter &p)
     clipKnown_ = true;
     clipSet_ = clipSerial();
     const std::optional<QRegion> &clip = effectiveClip();
-    clipBounds_ = clip ? clip->boundingRect() : QRect();
+    // Kept within reach of the rectangle's own arithmetic: a metafile's clip
+    // may reach the ends of the integer range, where QRect overflows.
+    constexpr int reach = 1 << 29;
+    const QRect b = clip ? clip->boundingRect() : QRect();
+    clipBounds_ = QRect(QPoint(std::clamp(b.left(), -reach, reach), std::clamp(b.top(), -reach, reach)),
+                        QPoint(std::clamp(b.right(), -reach - 1, reach), std::clamp(b.bottom(), -reach - 1, reach)));
 }
 
 const QPen &PainterCanvas::qpen(const QColor &color)
