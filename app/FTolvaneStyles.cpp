@@ -696,7 +696,7 @@ void TTolvane::ShowStylePanel()
         shown = ToolBarText;
     else if (k == okSymbol)
         shown = ToolBarSymbol;
-    else if (k == okPoint || k == okLine || k == okPolygon || k == okOval || k == okCurve)
+    else if (k == okPoint || k == okPoints || k == okLine || k == okPolygon || k == okOval || k == okCurve)
         shown = ToolBarPoints;
     if (!shown)
         return;

@@ -65,6 +65,7 @@ TTextRecord newTextRecord(const TNewObject &obj, const TTextRecord &tmpl, bool t
         break;
     }
     case okPoint:
+    case okPoints:
     case okLine:
     case okPolygon:
     case okOval:
@@ -80,7 +81,9 @@ TTextRecord newTextRecord(const TNewObject &obj, const TTextRecord &tmpl, bool t
         } else {
             r.PenStyle = 1;
             r.PenWidth = 1;
-            r.PointStyle = obj.Kind == okPoint ? 1 : 0;
+            // Points are drawn by their pattern: without one they would
+            // not show.
+            r.PointStyle = obj.Kind == okPoint || obj.Kind == okPoints ? 1 : 0;
             r.BrushColor = White;
         }
         break;

@@ -801,9 +801,6 @@ void LayerDrawing::drawText(size_t i, const RecordPlace &at)
     // The head was found sound.
     TTextRecord t;
     readHead(at, shp::TextHeadSize, shp::decodeTextHead, t);
-    // Kind 8 (points) is a kind of its own that is not drawn.
-    if (t.Kind == 8)
-        return;
     // Text records are stored in map coordinates: no layer projection.
     const QPoint p1 = toPicture(t.XMin, t.YMin), p2 = toPicture(t.XMax, t.YMax);
     int sx = pixelsX(p1, p2), sy = pixelsY(p1, p2);
@@ -820,7 +817,7 @@ void LayerDrawing::drawText(size_t i, const RecordPlace &at)
     // Texts and symbols are measured by their font, not by their box.
     if (t.Kind == okText && (t.TextScale == 0 || e > 1))
         sx = sy = 20;
-    if ((t.Kind == okPoint || t.Kind == okSymbol)
+    if ((t.Kind == okPoint || t.Kind == okPoints || t.Kind == okSymbol)
         && (t.TextScale == 0 || (t.XMin == t.XMax && t.YMin == t.YMax)))
         sx = sy = 20;
     if (!drawable(i, sx > 2 || sy > 2, meets(t.XMin, t.YMin, t.XMax, t.YMax), p1, p2))
@@ -856,12 +853,18 @@ void LayerDrawing::drawText(size_t i, const RecordPlace &at)
         }
         break;
     case okPoint:
-        if (t.PointStyle >= 1)
+    case okPoints: {
+        // A set of points ("Точки") is drawn as its points are; one stored
+        // without a pattern (as sets of points were) with the first, so that
+        // it shows.
+        const std::int32_t style = t.Kind == okPoints ? std::max<std::int32_t>(t.PointStyle, 1) : t.PointStyle;
+        if (style >= 1)
             for (const TShpPoint &q : points) {
                 const QPoint p = toPicture(q.X, q.Y);
-                DrawStyledPoint(styles_, pic_, &p, 1, t.PointStyle, t.PenColor, 0, 0, 1.0, 1.0, 0);
+                DrawStyledPoint(styles_, pic_, &p, 1, style, t.PenColor, 0, 0, 1.0, 1.0, 0);
             }
         break;
+    }
     case okOval:
         if (points.size() > 1) {
             mapengine::detail::setPenStyle(pic_, render::ovalPenStyle(t.PenStyle));

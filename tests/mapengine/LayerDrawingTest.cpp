@@ -573,7 +573,7 @@ TEST_F(LayerDrawingTest, OvalsTakeTheirOwnStyleTablesAndUnknownKindsAreNotDrawn)
     oval.brushColor = 0x0000FF;
     oval.points = {{990, 4990}, {1010, 5010}};
     TextSpec other = oval;
-    other.kind = 8;
+    other.kind = 9;
     const int l = addLayer(QStringLiteral("ovals"), 8, {textRecord(oval), textRecord(other)});
     drawLayer(l);
     const auto ellipses = drawingCalls(*picture, EMR_ELLIPSE);
@@ -584,6 +584,32 @@ TEST_F(LayerDrawingTest, OvalsTakeTheirOwnStyleTablesAndUnknownKindsAreNotDrawn)
     EXPECT_EQ(ellipses[0].brush.hatch, HS_VERTICAL);
     EXPECT_EQ(ellipses[0].brush.color, rgb(255, 0, 0));
     EXPECT_EQ(shownFlags(layer(l)), (std::vector<bool>{true, false}));
+}
+
+// A set of points ("Точки") shows each of its points by its pattern, and by
+// the first pattern when it names none (as such sets were stored before).
+TEST_F(LayerDrawingTest, SetsOfPointsDrawEveryPoint)
+{
+    RecordingRenderers r{map()};
+    TextSpec named;
+    named.kind = 8;
+    named.pointStyle = 3;
+    named.penColor = 0x0000FF;
+    named.points = {{990, 4990}, {1000, 5000}, {1010, 5005}};
+    TextSpec unnamed = named;
+    unnamed.pointStyle = 0;
+    unnamed.points = {{995, 4995}};
+    const int l = addLayer(QStringLiteral("points"), 8, {textRecord(named), textRecord(unnamed)});
+    drawLayer(l);
+    const auto points = r.callsOf(QStringLiteral("point"));
+    ASSERT_EQ(points.size(), 4u);
+    for (size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(points[k].style, 3);
+        EXPECT_EQ(points[k].colour, 0x0000FF);
+        EXPECT_EQ(points[k].points, (std::vector<QPoint>{at(named.points[k].x(), named.points[k].y())}));
+    }
+    EXPECT_EQ(points[3].style, 1);
+    EXPECT_EQ(shownFlags(layer(l)), (std::vector<bool>{true, true}));
 }
 
 TEST_F(LayerDrawingTest, LineRecordGetsItsEndDecoration)
