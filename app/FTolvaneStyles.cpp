@@ -361,7 +361,8 @@ void TTolvane::EditTextKeyUp(int key)
 {
     if (!isEnter(key))
         return;
-    MapImage->Store().Template().Text = EditText->text().left(199);
+    // Whole: the objects keep what they can of it, and say what not.
+    MapImage->Store().Template().Text = EditText->text();
     apply(*this, {0});
 }
 

@@ -622,6 +622,10 @@ public:
     // Copies the latest live text/symbol object of that kind in the layer into
     // the object template; the result is also kept in FTemplateFound.
     bool FindKindTemplate(int layer, Byte kind);
+    // Says what a text object of the layer does not keep of the text it was
+    // given (its letters beyond 199, those Windows-1251 lacks), the texts of
+    // one operation in one message; nothing when it keeps the text whole.
+    void NoteRecordText(int layer, const QString &text);
 
     // ---- edit journal ----
     // "updates.mhx" of the work folder.

@@ -1136,6 +1136,32 @@ TEST_F(MouseScenarioTest, OneClickTextsAndPointsOnTheTextLayer)
     EXPECT_EQ(texts.Objects.size(), 2u);
 }
 
+// A text typed with signs the layer's code page lacks is stored with "?" in
+// their place, and the user is told which, naming the text and the layer.
+TEST_F(MouseScenarioTest, ATextTheLayerCannotKeepWholeIsSaid)
+{
+    makeCurrent(2);
+    w().nDrawText->trigger();
+    move(px({1010, 4990}));
+    testsupport::ScriptedAnswers answers;
+    answers.dialog([](QDialog &d) {
+        static_cast<TNewForAll &>(d).Edit->setText(QStringLiteral("S = 250 м²"));
+        QTest::keyClick(static_cast<TNewForAll &>(d).Edit, Qt::Key_Return);
+        return d.result();
+    });
+    answers.reply(platform::mrOk);
+    click(px({1010, 4990}));
+    EXPECT_TRUE(answers.exhausted());
+    ASSERT_EQ(map().Store().Project().Layers[2].Objects.size(), 1u);
+    TShpObject text;
+    map().ReadObject(2, 0, text);
+    EXPECT_EQ(map().Store().Template().Text, QStringLiteral("S = 250 м?"));
+    ASSERT_EQ(answers.messages().size(), 1u);
+    EXPECT_EQ(answers.messages()[0].text,
+              QStringLiteral("Тексты слоя «Надписи» записаны не так, как набраны:\n«S = 250 м²» записан как "
+                             "«S = 250 м?»: в кодировке Windows-1251 нет знаков «²»"));
+}
+
 // Every item of the drawing menu, chosen after each kind of figure, stores
 // the figure its name says (its kind and its points) and the figure is
 // drawn: a segment is two clicks whatever came before it, a set of points

@@ -244,10 +244,21 @@ TEST_F(StyleToolBars, TextFieldsWriteTheTemplateAndTheSelection)
     read(t, 0);
     EXPECT_EQ(map().Store().Template().FontName, QStringLiteral("Times"));
     EXPECT_EQ(map().Store().Template().FontSize, 14);
-    w().EditText->setText(QString(250, u'я'));
-    w().EditTextKeyUp(Qt::Key_Enter);
+    // A text longer than the object holds, with a sign the layer's code page
+    // lacks: what it keeps is stored, and the rest said.
+    {
+        testsupport::ScriptedAnswers answers;
+        answers.reply(platform::mrOk);
+        w().EditText->setText(QStringLiteral("м²") + QString(248, u'я'));
+        w().EditTextKeyUp(Qt::Key_Enter);
+        ASSERT_EQ(answers.messages().size(), 1u);
+        const QString said = answers.messages()[0].text;
+        EXPECT_EQ(answers.messages()[0].type, platform::MsgType::Warning);
+        EXPECT_TRUE(said.contains(QStringLiteral("нет знаков «²»"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("в тексте 250 знаков, объект хранит 199"))) << said.toStdString();
+    }
     read(t, 0);
-    EXPECT_EQ(map().Store().Template().Text, QString(199, u'я'));
+    EXPECT_EQ(map().Store().Template().Text, QStringLiteral("м?") + QString(197, u'я'));
 
     // The colour and font dialogs.
     {
