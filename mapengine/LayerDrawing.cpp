@@ -739,15 +739,16 @@ void LayerDrawing::drawLabels(size_t i, LabelPlace place, const QPoint &at, cons
         if (!label.Visible || size <= 1)
             continue;
         QPoint p = at;
+        // The label's own turn ("Поворот" of its settings): of the text
+        // itself at a polygon or a point, added to the line's direction
+        // along a line.
         switch (place) {
         case LabelPlace::Centre:
             font.Center = 1;
-            font.Rotate = 0;
             break;
         case LabelPlace::Point:
             mapengine::detail::selectBrush(ovl_, Brush{BS_NULL, ovl_.brush().color, HS_HORIZONTAL});
             font.Center = 0;
-            font.Rotate = 0;
             break;
         case LabelPlace::Line: {
             if (!line || line->size() <= 1)
@@ -758,7 +759,8 @@ void LayerDrawing::drawLabels(size_t i, LabelPlace place, const QPoint &at, cons
             const double d1 = std::hypot(a1.x() - a0.x(), a1.y() - a0.y());
             const double d2 = std::hypot(b1.x() - b0.x(), b1.y() - b0.y());
             const QPoint s = d1 > d2 ? a0 : b0, e = d1 > d2 ? a1 : b1;
-            font.Rotate = MapFunctions::DirectionAngleRad(s.y(), s.x(), e.y(), e.x()) * 57.29577951308232 - 90;
+            font.Rotate =
+                label.Font.Rotate + MapFunctions::DirectionAngleRad(s.y(), s.x(), e.y(), e.x()) * 57.29577951308232 - 90;
             font.Center = 2;
             p = s;
             break;
@@ -966,7 +968,6 @@ void LayerDrawing::drawRasterLabels(size_t i, const QPoint &at, const QString &s
         if (!label.Visible || render::effectiveTextSize(font.Size, font.Scale, n_) <= 1)
             continue;
         font.Center = 1;
-        font.Rotate = 0;
         bool found = false;
         QString text = fieldText(i, label.FieldName, found);
         if (!found && platform::ansiLowerCase(label.FieldName) == u"имя файла") {

@@ -229,6 +229,37 @@ TEST_F(LayerDrawingTest, PolylineLabelSitsOnTheLongerEndSegmentTurnedAlongIt)
     }
 }
 
+// A label's own turn ("Поворот") turns it at a point and at a polygon, and
+// is added to the direction of a line it follows (the font's escapement in
+// tenths of a degree, counter-clockwise).
+TEST_F(LayerDrawingTest, ALabelsOwnTurnIsDrawn)
+{
+    const struct {
+        const char *what;
+        int type;
+        QByteArray record;
+        int escapement;
+    } cases[] = {
+        {"point", 1, pointContent(1000, 5000), -300},
+        {"polygon", 5, polyRings(5, {square(990, 4990, 1010, 5010)}), -300},
+        {"line running east", 3, polyRings(3, {{{1000, 5000}, {1003, 5000}}}), -300},
+        {"line running north", 3, polyRings(3, {{{1000, 5000}, {1000, 5003}}}), 600},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray table = dbfTable({{QStringLiteral("NAME"), 'C', 10}}, {{QStringLiteral("Садовая")}});
+        const int l = addLayer(QStringLiteral("turned%1").arg(n++), c.type, {c.record}, table);
+        TMapLabel turned = label(QStringLiteral("NAME"));
+        turned.Font.Rotate = 30;
+        layer(l).Labels = {turned};
+        drawLayer(l);
+        const auto out = drawingCalls(*overlay, EMR_EXTTEXTOUTW);
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(out[0].font.escapement, c.escapement);
+    }
+}
+
 TEST_F(LayerDrawingTest, PolygonCaptionsMeasureTheRecord)
 {
     const platform::ScopedService<platform::DecimalSeparator> comma(u',');
