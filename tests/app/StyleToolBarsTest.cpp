@@ -178,6 +178,41 @@ TEST_F(StyleToolBars, TheSamplesOfAFigureShowItsLineEnds)
     EXPECT_EQ(darkRows(w().imgArrowFirst, 0, width), 0);
 }
 
+// Ctrl+Z right after a value typed in a field was applied (Enter) undoes the
+// change of the map, as it does over the map, not the typing in the field;
+// Ctrl+Y redoes it; typing again gives the keys back to the field.
+TEST_F(StyleToolBars, UndoRightAfterAnAppliedFieldUndoesTheMapsChange)
+{
+    const int t = texts();
+    map().ResetPicture();
+    select(t, 0, okText);
+    w().ShowStylePanel();
+    QLineEdit *size = w().EditSize;
+    size->setFocus();
+    size->selectAll();
+    QTest::keyClicks(size, QStringLiteral("30"));
+    QTest::keyClick(size, Qt::Key_Return);
+    read(t, 0);
+    ASSERT_EQ(map().Store().Template().FontSize, 30);
+    const int journal = map().Store().JournalPos();
+    QTest::keyClick(size, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(map().Store().JournalPos(), journal - 1);
+    read(t, 0);
+    EXPECT_EQ(map().Store().Template().FontSize, 14);
+    QTest::keyClick(size, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(map().Store().JournalPos(), journal);
+    read(t, 0);
+    EXPECT_EQ(map().Store().Template().FontSize, 30);
+
+    size->setText(QStringLiteral("30"));
+    size->setCursorPosition(2);
+    QTest::keyClicks(size, QStringLiteral("5"));
+    ASSERT_EQ(size->text(), QStringLiteral("305"));
+    QTest::keyClick(size, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(size->text(), QStringLiteral("30"));
+    EXPECT_EQ(map().Store().JournalPos(), journal);
+}
+
 TEST_F(StyleToolBars, TheRotateButtonTurnsTheSelectedTextAndJournalsIt)
 {
     const int t = texts();
