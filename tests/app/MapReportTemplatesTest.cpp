@@ -8,6 +8,7 @@
 
 #include "app/FTolvane.h"
 #include "app/MapPrinter.h"
+#include "dialogs/FMapView.h"
 #include "mapreports/MapReportFunctions.h"
 #include "platform/gdi/Bitmap.h"
 #include "mapreports/FrameReports.h"
@@ -247,6 +248,52 @@ TEST_F(MapReportTemplates, DrawingAndSheetDrawTheirOwnPictures)
     w().N95Click();
     page = firstPage(QStringLiteral("Планшет"));
     ASSERT_FALSE(page.isNull());
+}
+
+// The object view's "Рисунка на чистом листе": its sketch alone on the
+// sheet, at the sketch's scale (a parcel of 10 m sides as long as the view
+// draws it); without the template in the "Reports" folder it says so.
+TEST_F(MapReportTemplates, TheObjectViewsSketchPrintsOnABlankSheet)
+{
+    selectSquareParcel();
+    TMapView *v = MapView(w().MapHost());
+    const QString blank = QDir(map().Store().ProgramDir())
+                              .filePath(QStringLiteral("Reports/Участок на чистом листе для окна просмотр объектов.frf"));
+    for (const bool shipped : {true, false}) {
+        SCOPED_TRACE(shipped ? "shipped" : "no template");
+        if (!shipped)
+            ASSERT_TRUE(QFile::remove(blank));
+        testsupport::ScriptedAnswers answers;
+        double side = 0; // mm of the sketch
+        answers.dialog([&](QDialog &d) {
+            QApplication::processEvents();
+            side = 10 * v->View.Scale / 100;
+            v->nBlankSheet->trigger();
+            return d.result();
+        });
+        if (!shipped)
+            answers.reply(platform::mrOk);
+        w().aVykView->trigger();
+        EXPECT_TRUE(answers.exhausted());
+        if (!shipped) {
+            ASSERT_EQ(answers.messages().size(), 1u);
+            EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Не найден файл шаблона - ") + blank);
+            continue;
+        }
+        EXPECT_TRUE(answers.messages().empty());
+        const QImage page = firstPage(QStringLiteral("Участок на чистом листе"));
+        ASSERT_FALSE(page.isNull());
+        ASSERT_GT(side, 20);
+        // Across the sketch's middle, from the square's left side to its right.
+        int top = -1, bottom = -1;
+        for (int y = 0; y < page.height(); ++y)
+            if (darkSpan(page, y) > 0) {
+                top = top < 0 ? y : top;
+                bottom = y;
+            }
+        ASSERT_GE(top, 0);
+        EXPECT_NEAR(darkSpan(page, (top + bottom) / 2) / (page.width() / 297.0), side, 1);
+    }
 }
 
 // "План" and "Чертёж" on the paper and orientation chosen in their printer
