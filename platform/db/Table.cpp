@@ -134,4 +134,15 @@ void Table::packTable(const QString &rowNumberField)
     notifyDataSetChanged();
 }
 
+void Table::addFields(const FieldDefs &defs)
+{
+    if (active())
+        throw DbError(QStringLiteral("Таблица ") + tableName_ +
+                      QStringLiteral(" открыта: изменение структуры невозможно !"));
+    runExclusive([&](Table &t) {
+        t.checkSoleUser(QStringLiteral("изменение структуры"));
+        t.storage()->addFields(defs);
+    });
+}
+
 } // namespace platform::db
