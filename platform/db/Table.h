@@ -57,8 +57,8 @@ public:
     void packTable(const QString &rowNumberField = {});
     // Appends fields to a dBase table, blank in every row, the others and
     // their values kept (String, numbers, Date and Boolean definitions with
-    // names a descriptor holds, none of the table's own). The table must be
-    // closed, and no other handle of this program may hold it; the file is
+    // names a descriptor holds, none of the table's own). This handle must
+    // be closed; others that hold the table read it anew. The file is
     // replaced whole, or stays as it was and DbError says why.
     void addFields(const FieldDefs &defs);
 

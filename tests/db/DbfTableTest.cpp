@@ -288,16 +288,24 @@ TEST(DbfTable, AddedFieldsFollowTheTablesOwnBlankInEveryRow)
     EXPECT_EQ(t.fieldByName(u"NAME").asString(), QStringLiteral("Луг"));
     EXPECT_TRUE(t.fieldByName(u"KN").isNull());
 
-    // Refused: the table held, a field it has, another user of a closed one.
+    // Refused by the handle that holds the table open, and for a field the
+    // table has.
     const QByteArray before = dir.read(QStringLiteral("parcels.dbf"));
     EXPECT_THROW(t.addFields({{QStringLiteral("OWNER"), FieldType::String, 40, 0}}), DbError);
     t.close();
     EXPECT_THROW(t.addFields({{QStringLiteral("kn"), FieldType::String, 40, 0}}), DbError);
+    EXPECT_EQ(dir.read(QStringLiteral("parcels.dbf")), before);
+    // Another handle that holds it (a search's query) sees the field once it
+    // opens the table again.
     Table other;
     openTable(other, dir, QStringLiteral("parcels.dbf"));
-    EXPECT_THROW(t.addFields({{QStringLiteral("OWNER"), FieldType::String, 40, 0}}), DbError);
+    t.addFields({{QStringLiteral("OWNER"), FieldType::String, 40, 0}});
     other.close();
-    EXPECT_EQ(dir.read(QStringLiteral("parcels.dbf")), before);
+    openTable(other, dir, QStringLiteral("parcels.dbf"));
+    ASSERT_TRUE(other.setRecNo(3));
+    EXPECT_TRUE(other.fieldByName(u"OWNER").isNull());
+    EXPECT_EQ(other.fieldByName(u"KN").asString(), QStringLiteral("4810136300:02:001"));
+    other.close();
 
     if (const QString python = pythonWithDbfread(); !python.isEmpty()) {
         const QByteArray out =
@@ -308,7 +316,8 @@ TEST(DbfTable, AddedFieldsFollowTheTablesOwnBlankInEveryRow)
                                         "for r in t.records: print(r['ID'], r['NAME'], r['KN'], r['AREA'])"),
                          dir.file(QStringLiteral("parcels.dbf"))});
         EXPECT_EQ(QString::fromUtf8(out), QStringLiteral("[('ID', 'N', 9, 0), ('NAME', 'C', 10, 0), ('KN', 'C', 20, 0), "
-                                                         "('AREA', 'N', 15, 4)]\n1 Луг  None\n3  4810136300:02:001 0.152\n"));
+                                                         "('AREA', 'N', 15, 4), ('OWNER', 'C', 40, 0)]\n1 Луг  None\n"
+                                                         "3  4810136300:02:001 0.152\n"));
     }
 }
 
