@@ -20,6 +20,7 @@ constexpr int MaxTextWidth = 254;
 constexpr int MinNumberWidth = 15;
 constexpr int MaxNumberWidth = 19;
 constexpr int MaxFieldNameBytes = 10;
+constexpr char16_t FileNameKey[] = u"FileName";
 
 // What the values of one key are.
 struct KeyValues {
@@ -94,7 +95,10 @@ FieldPlan planFields(const std::vector<Parcel> &parcels, const platform::db::Fie
 
     FieldPlan plan;
     for (const KeyValues &k : keys) {
-        if (platform::db::findFieldDef(fields, k.key) >= 0)
+        // The name of the file the reader gives every parcel is no attribute
+        // of the file: kept where the table has its field (as the In4
+        // template's), not a field of every table.
+        if (platform::db::findFieldDef(fields, k.key) >= 0 || platform::ansiSameText(k.key, FileNameKey))
             continue;
         const QString name = fieldNameOf(k.key, encoding);
         if (name.isEmpty()) {

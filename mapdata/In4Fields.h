@@ -17,7 +17,9 @@
 namespace in4 {
 
 struct FieldPlan {
-    // The fields to append, in the order their keys first come in the file:
+    // The fields to append, in the order their keys first come in the file
+    // (none for the file's name the reader adds, kept where the table has
+    // its field):
     // a key whose values are all plain numbers (no leading zero, which a
     // number would lose) a number field, any other a text field, wide
     // enough for the values met and for more.

@@ -209,7 +209,8 @@ TEST(In4Import, DatesAndLogicalValuesAreStoredAsWrittenOrRefusedWithAWord)
 // a number field when every value is a plain number (a leading zero keeps a
 // text, as cadastral numbers and codes want), a text field wide enough for
 // more than the values met; a key too long is cut to the ten letters of a
-// field name, one that can be none is said.
+// field name, one that can be none is said. The file's name, which the
+// reader gives every parcel, gets no field of its own.
 TEST(In4Fields, KeysThatNameNoFieldGetFieldsOfTheirOwn)
 {
     using platform::db::FieldType;
@@ -231,7 +232,6 @@ TEST(In4Fields, KeysThatNameNoFieldGetFieldsOfTheirOwn)
     const in4::FieldPlan plan =
         in4::planFields({a, b}, table, platform::db::dbf::TextEncoding::Windows1251);
     const platform::db::FieldDefs expected{
-        {QStringLiteral("FILENAME"), FieldType::String, 100, 0},
         {QStringLiteral("KN"), FieldType::String, 100, 0},
         {QStringLiteral("AREA"), FieldType::Float, 15, 4},
         {QStringLiteral("KOD"), FieldType::Largeint, 15, 0},
@@ -263,20 +263,18 @@ TEST(In4Import, TheFilesAttributesAreKeptInATableWithoutTheirFields)
     ws.core.ImportIn4(ws.engine.view, ws.engine.selection, layer, file);
     ASSERT_EQ(ws.core.Project().Layers[layer].Objects.size(), 2u);
 
-    const std::vector<fixtures::DbfField> grown = {{"ID", 'N', 9, 0},    {"NAME", 'C', 10, 0},
-                                                   {"DATEEDIT", 'D', 8, 0}, {"FILENAME", 'C', 100, 0},
-                                                   {"KN", 'C', 100, 0},  {"AREA", 'N', 15, 2},
-                                                   {"KOD", 'N', 15, 0}};
+    const std::vector<fixtures::DbfField> grown = {{"ID", 'N', 9, 0},       {"NAME", 'C', 10, 0},
+                                                   {"DATEEDIT", 'D', 8, 0}, {"KN", 'C', 100, 0},
+                                                   {"AREA", 'N', 15, 2},    {"KOD", 'N', 15, 0}};
     const QByteArray dbf = ws.file(QStringLiteral("parcels.Dbf"));
     auto at = [&](int row, int field) {
         return platform::fromCp1251(fixtures::dbfValue(dbf, grown, row, field).trimmed());
     };
-    EXPECT_EQ(at(0, 3), file);
-    EXPECT_EQ(at(0, 4), QStringLiteral("48:02:001"));
-    EXPECT_EQ(at(0, 5), QStringLiteral("0.15"));
-    EXPECT_EQ(at(0, 6), QStringLiteral("3"));
-    EXPECT_EQ(at(1, 4), QStringLiteral("48:02:002"));
-    EXPECT_EQ(at(1, 6), QStringLiteral("4"));
+    EXPECT_EQ(at(0, 3), QStringLiteral("48:02:001"));
+    EXPECT_EQ(at(0, 4), QStringLiteral("0.15"));
+    EXPECT_EQ(at(0, 5), QStringLiteral("3"));
+    EXPECT_EQ(at(1, 3), QStringLiteral("48:02:002"));
+    EXPECT_EQ(at(1, 5), QStringLiteral("4"));
     // "Иванов, Петров" is longer than NAME (C 10): left out, said.
     EXPECT_EQ(at(0, 1), QString());
     EXPECT_EQ(at(1, 1), QStringLiteral("Сидоров"));
@@ -285,8 +283,8 @@ TEST(In4Import, TheFilesAttributesAreKeptInATableWithoutTheirFields)
     EXPECT_EQ(notices[0].kind, mapdata::Notice::Warning);
     EXPECT_TRUE(notices[0].text.startsWith(QStringLiteral("В таблицу слоя «parcels» добавлены поля для атрибутов файла "
                                                           "In4 ") +
-                                           file + QStringLiteral(": FILENAME (C 100), KN (C 100), AREA (N 15.2), "
-                                                                 "KOD (N 15).\nНе сохранены атрибуты файла In4 ")))
+                                           file + QStringLiteral(": KN (C 100), AREA (N 15.2), KOD (N 15).\nНе "
+                                                                 "сохранены атрибуты файла In4 ")))
         << notices[0].text.toStdString();
     EXPECT_TRUE(notices[0].text.contains(QStringLiteral("участок 1: Значение \"Иванов, Петров\" не помещается в поле NAME")))
         << notices[0].text.toStdString();
