@@ -122,16 +122,23 @@ bool DrawImageWithLead(QObject *parent, Canvas &canvas, const ImageDrawing &d)
     }
     const int shownW = rounded(image.InfoWidth / d.kx), shownH = rounded(image.InfoHeight / d.ky);
     if (image.InfoWidth / 2.0 > shownW && image.InfoHeight / 2.0 > shownH) {
-        // Shown at less than half its size: the whole picture reduced, and
-        // the window copied out of it.
+        // Shown at less than half its size: the window of the whole picture
+        // reduced to the size it is shown at. Only that window is made
+        // (from the sheet's kept levels where its reader has them), never
+        // the whole sheet at that size.
         const int left = rounded(s.left / d.kx), top = rounded(s.top / d.ky);
-        // Only the window is copied: the rows below it need no decoding.
-        image.LoadResizeNeeded = QRect(left, top, dw, dh);
+        const QRect window = QRect(left, top, dw, dh).intersected(QRect(0, 0, shownW, shownH));
+        if (window.isEmpty())
+            return true;
+        image.LoadResizeNeeded = window;
         image.LoadResize(d.fileName, shownW, shownH, 0, reducedBits(shownW, shownH));
         image.LoadResizeNeeded = {};
         adjust(image, d.gamma, d.contrast);
         const QImage *dc = image.GetBitmapDC();
-        blitSheet(canvas, dl, dt, dw, dh, *dc, QRect(left, top, dw, dh), rop);
+        // The part of the destination the window covers: a window cut by
+        // the picture's edge (rounding) leaves the rest as the map has it.
+        blitSheet(canvas, dl + window.left() - left, dt + window.top() - top, window.width(), window.height(), *dc,
+                  QRect(0, 0, window.width(), window.height()), rop);
         image.ReleaseBitmapDC();
         return true;
     }

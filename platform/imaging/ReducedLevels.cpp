@@ -134,13 +134,8 @@ bool reduceByLevels(const LevelSheet &sheet, const QRect &window, const QSize &s
         xs[i] = window.left() + bitonalBlockStart(part.left() + std::int64_t(i), window.width(), size.width());
     for (std::size_t i = 0; i < ys.size(); ++i)
         ys[i] = window.top() + bitonalBlockStart(part.top() + std::int64_t(i), window.height(), size.height());
-    if (part.isEmpty()) {
-        out = QImage(size, QImage::Format_RGB32);
-        if (out.isNull())
-            return false;
-        out.fill(QColor(Qt::black));
-        return true;
-    }
+    if (part.isEmpty())
+        return false;
     const std::int64_t lc0 = xs.front() / s, lc1 = std::min(levelW, (xs.back() + s - 1) / s);
     const std::int64_t lr0 = ys.front() / s, lr1 = std::min(levelH, (ys.back() + s - 1) / s);
     const std::int64_t tc0 = lc0 / T, tc1 = (lc1 - 1) / T, tr0 = lr0 / T, tr1 = (lr1 - 1) / T;
@@ -208,11 +203,9 @@ bool reduceByLevels(const LevelSheet &sheet, const QRect &window, const QSize &s
     bool transparent = false;
     for (const QImage &tile : grid)
         transparent = transparent || tile.format() == QImage::Format_ARGB32;
-    QImage result(size, transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    QImage result(part.size(), transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (result.isNull())
         return false;
-    if (part != whole)
-        result.fill(QColor(Qt::black));
 
     std::vector<Share> columnShares, rowShares;
     std::vector<std::size_t> columnStarts, rowStarts;
@@ -253,7 +246,7 @@ bool reduceByLevels(const LevelSheet &sheet, const QRect &window, const QSize &s
                 }
             }
         }
-        auto *line = reinterpret_cast<QRgb *>(result.scanLine(part.top() + y)) + part.left();
+        auto *line = reinterpret_cast<QRgb *>(result.scanLine(y));
         for (int x = 0; x < part.width(); ++x) {
             double r = 0, g = 0, b = 0, sh = 0, op = 0, al = 0;
             for (std::size_t c = columnStarts[std::size_t(x)]; c < columnStarts[std::size_t(x) + 1]; ++c) {

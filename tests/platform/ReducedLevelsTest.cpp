@@ -131,11 +131,10 @@ TEST_F(ReducedLevels, AViewComesFromTheLevelsReadOnceAndIsTheMeanOfItsBlocks)
         EXPECT_EQ(seen, lines);
     }
     EXPECT_EQ(reader.reads, reads);
-    // Only a part needed: the rest black, the part as in the whole view.
+    // Only a part needed: that part alone, as in the whole view.
     ASSERT_TRUE(img::reduceByLevels(sheet(), QRect(0, 0, W, H), QSize(250, 200), QRect(10, 20, 30, 40), reader.read(),
                                     view));
-    EXPECT_EQ(view.copy(10, 20, 30, 40), reduced(QRect(0, 0, W, H), QSize(250, 200)).copy(10, 20, 30, 40));
-    EXPECT_EQ(view.pixel(0, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(view, reduced(QRect(0, 0, W, H), QSize(250, 200)).copy(10, 20, 30, 40));
 }
 
 TEST_F(ReducedLevels, ViewsTheLevelsDoNotServeAreLeftToTheReader)

@@ -73,6 +73,16 @@ public:
         out = img::Bitmap::fromImage(coded(w, h, 0, 0));
         return img::SUCCESS;
     }
+    int loadResizedPart(const QString &f, int w, int h, const QRect &part, int bits, img::Bitmap &out,
+                        const img::StatusCallback &s, img::BitonalScaling bitonal) override
+    {
+        calls << QStringLiteral("resize %1x%2 part %3,%4,%5,%6")
+                     .arg(w).arg(h).arg(part.x()).arg(part.y()).arg(part.width()).arg(part.height());
+        if (!fakeSize.isValid())
+            return ImagingLibrary::loadResizedPart(f, w, h, part, bits, out, s, bitonal);
+        out = img::Bitmap::fromImage(coded(part.width(), part.height(), part.x(), part.y()));
+        return img::SUCCESS;
+    }
     int loadFile(const QString &f, const img::LoadRequest &r, const img::LoadCallback &rows) override
     {
         calls << (r.tile ? QStringLiteral("tile %1,%2,%3,%4").arg(r.tile->x()).arg(r.tile->y())
@@ -140,7 +150,7 @@ TEST(LeadTools, EachDrawingTakesItsLoad)
         {"whole picture", "sheet.jpg", {0, 0, 8000, 6000}, {0, 0, 400, 300}, 20, 0, 0,
          {"resize 400x300"}, {399, 299}, {399, 299}},
         {"under half size", "sheet.jpg", {1000, 1000, 2000, 2000}, {10, 10, 210, 210}, 5, 0, 0,
-         {"resize 1600x1200 needing 200,200,200,200"}, {10, 10}, {200, 200}},
+         {"resize 1600x1200 part 200,200,200,200"}, {10, 10}, {200, 200}},
         {"a window at full size", "sheet.jpg", {1000, 1000, 2000, 2000}, {0, 0, 800, 800}, 1.25, 0, 0,
          {"tile 1000,1000,1000,1000"}, {0, 0}, {1000, 1000}},
         {"gamma and contrast", "sheet.png", {1000, 1000, 2000, 2000}, {0, 0, 800, 800}, 1.25, 3, 2,
@@ -206,7 +216,7 @@ TEST(LeadTools, RealPicturesDrawAsTheReferenceScalerPlacesThem)
         const QImage quarter = reference.scaled(16, 12, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         // Zoomed in twice, a window (8, 8)-(24, 20) stretched.
         raster::DrawImageWithLead(nullptr, canvas, {file, {8, 8, 24, 20}, {10, 50, 42, 74}, 2, 0, 0, 0.5, 0.5});
-        EXPECT_EQ(library.calls, (QStringList{"resize 32x24", "resize 16x12 needing 4,4,8,6", "tile 8,8,16,12"}));
+        EXPECT_EQ(library.calls, (QStringList{"resize 32x24", "resize 16x12 part 4,4,8,6", "tile 8,8,16,12"}));
 
         // Block middles, where scaling and JPEG agree with the reference.
         for (int y = 0; y < 24; y += 4)
