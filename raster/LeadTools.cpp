@@ -147,10 +147,21 @@ bool DrawImageWithLead(QObject *parent, Canvas &canvas, const ImageDrawing &d)
     const int w = std::max(1, toInt(s.width())), h = std::max(1, toInt(s.height()));
     image.RaiseFailedLoad(QStringLiteral("LoadFileTile"),
                           image.LoadFileTile(d.fileName, bits, 0, 1, toInt(s.left), toInt(s.top), w, h));
+    QRect part(0, 0, w, h);
+    // A window shown smaller is reduced before the layer's gamma and
+    // contrast change it, as a view from the reduced picture is: a thin
+    // line keeps one shade at every scale (brightened first and then
+    // averaged, it came out darker here than in the views reduced more).
+    if ((d.gamma > 0 || d.contrast > 0) && dw > 0 && dh > 0 && (dw < w || dh < h)) {
+        const QImage *dc = image.GetBitmapDC();
+        img::Bitmap shown = img::Bitmap::fromImage(shownSmaller(*dc, part, dw, dh));
+        image.ReleaseBitmapDC();
+        image.AssignBitmap(shown);
+    }
     adjust(image, d.gamma, d.contrast);
     if (dw > 0 && dh > 0) {
         const QImage *dc = image.GetBitmapDC();
-        blitSheet(canvas, dl, dt, dw, dh, *dc, QRect(0, 0, w, h), rop);
+        blitSheet(canvas, dl, dt, dw, dh, *dc, part, rop);
         image.ReleaseBitmapDC();
     }
     return true;

@@ -190,3 +190,26 @@ TEST_F(ReducedLevels, AChangedFileIsReadAnewAndWhatIsKeptStaysWithinItsBound)
     img::forgetReducedLevels();
     EXPECT_EQ(img::reducedLevelsBytes(), 0);
 }
+
+// A sheet whose sides are no multiple of a level's blocks (1201 x 603, the
+// last column and row of level 1's blocks cut short): a view near its edge
+// is the same whether it is drawn first or after a view whose tiles were
+// read with its own (the reader spreads a window's pixels evenly over the
+// size asked, and a run of tiles with the cut column shifted the blocks of
+// all of it), and its pixels are near the means of the blocks they stand
+// for (a line's share of a block of 3, 130 / 3, at most moves to the block
+// beside, as above).
+TEST_F(ReducedLevels, AViewNearACutEdgeIsTheSameWhateverWasDrawnBefore)
+{
+    const img::LevelSheet odd{QStringLiteral("test"), file, 0, QSize(1201, 603)};
+    const QRect nearEdge(900, 0, 301, 603);
+    const QSize shown(100, 201);
+    Reader reader;
+    QImage first, after, overview;
+    ASSERT_TRUE(img::reduceByLevels(odd, nearEdge, shown, {}, reader.read(), first));
+    img::forgetReducedLevels();
+    ASSERT_TRUE(img::reduceByLevels(odd, QRect(0, 0, 1201, 603), QSize(400, 201), {}, reader.read(), overview));
+    ASSERT_TRUE(img::reduceByLevels(odd, nearEdge, shown, {}, reader.read(), after));
+    EXPECT_EQ(first, after);
+    EXPECT_LE(largestDifference(first, reduced(nearEdge, shown)), 44);
+}

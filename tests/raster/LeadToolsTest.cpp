@@ -236,6 +236,42 @@ TEST(LeadTools, RealPicturesDrawAsTheReferenceScalerPlacesThem)
     }
 }
 
+// The layer's gamma (an intensity of 51 a step: +39 of 255 for 3) changes
+// the shown pixels of a sheet of shades (paper of two, a line every third
+// column) after they are reduced, at every scale: a window shown
+// at two thirds (loaded whole and reduced) as one at a third (loaded
+// reduced). Brightened first, the paper clamped at white and then averaged
+// with a thin line, the line came out darker at two thirds than at a third.
+TEST(LeadTools, TheLayersGammaBrightensTheShownMeansAtEveryScale)
+{
+    testsupport::TempFolder dir;
+    QImage paper(60, 60, QImage::Format_RGB32);
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 60; ++x)
+            paper.setPixel(x, y, x % 3 == 0 ? qRgb(40, 40, 40) : y % 2 ? qRgb(236, 236, 236) : qRgb(230, 230, 230));
+    const QString file = dir.file(QStringLiteral("paper.png"));
+    ASSERT_TRUE(paper.save(file));
+    const struct {
+        const char *name;
+        QSize shown;
+        double k;
+    } scales[] = {{"two thirds", {30, 30}, 1.5}, {"a third", {15, 15}, 3}};
+    for (const auto &sc : scales) {
+        SCOPED_TRACE(sc.name);
+        QImage target(40, 40, QImage::Format_RGB32);
+        target.fill(Qt::black);
+        platform::gdi::PainterCanvas canvas(target);
+        raster::DrawImageWithLead(nullptr, canvas,
+                                  {file, {0, 0, 45, 45}, {0, 0, sc.shown.width(), sc.shown.height()}, 2, 3, 0, sc.k, sc.k});
+        const QImage means = paper.copy(0, 0, 45, 45).scaled(sc.shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        for (int y = 0; y < sc.shown.height(); ++y)
+            for (int x = 0; x < sc.shown.width(); ++x) {
+                const int g = std::min(255, qRed(means.pixel(x, y)) + 39);
+                EXPECT_TRUE(near(target.pixel(x, y), qRgb(g, g, g), 3)) << x << "," << y;
+            }
+    }
+}
+
 TEST(LeadTools, APictureCutShortIsSaidByEveryLoadOfTheDrawing)
 {
     // A bitmap whose last rows the file does not hold: whole, reduced or
