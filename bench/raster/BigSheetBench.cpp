@@ -5,25 +5,17 @@
 // kept levels forgotten before each run), the same view drawn again, and a
 // pan by a tenth of the screen at each run, through the own reader
 // (".tiff") and the imaging library (".tif"). The sheet is written once
-// into $TOLVANE_BENCH_DIR as big.tiff and big.tif (bench/big_sheet.sh runs
-// this beside another build).
+// into $TOLVANE_BENCH_DIR as big.tiff and big.tif (bench/levels_vs_gdal.sh
+// runs this beside another build).
 
-#include "bench/BenchFolder.h"
-#include "platform/gdi/PainterCanvas.h"
-#include "raster/LeadTools.h"
-#include "raster/TiffDrawing.h"
+#include "GreySheet.h"
 
 #include "platform/imaging/ReducedLevels.h"
 
-#include <QDir>
-#include <QFile>
-
 #include <benchmark/benchmark.h>
-#include <tiffio.h>
 
 #include <cmath>
 #include <cstdint>
-#include <vector>
 
 namespace {
 
@@ -35,50 +27,9 @@ double sheetPixelsPerScreenPixel(int scale)
     return scale * 0.0254 / 96 / 0.25;
 }
 
-// Paper in broad shades, a grid line of 2 pixels every 250, thin contour
-// lines every 180 pixels round a point.
-void drawRow(int y, std::vector<std::uint8_t> &row)
+const bench::GreySheet &sheet()
 {
-    for (int x = 0; x < kSide; ++x) {
-        int v = 236 - ((x >> 8) + (y >> 9)) % 20;
-        if (std::fmod(std::hypot(x - 9000.0, y - 11000.0), 180.0) < 1.2)
-            v = 90;
-        if (x % 250 < 2 || y % 250 < 2)
-            v = 40;
-        row[std::size_t(x)] = static_cast<std::uint8_t>(v);
-    }
-}
-
-struct Sheet {
-    QString tiff, tif;
-};
-
-const Sheet &sheet()
-{
-    static const Sheet files = [] {
-        const QDir dir(bench::benchFolder());
-        Sheet s{dir.filePath(QStringLiteral("big.tiff")), dir.filePath(QStringLiteral("big.tif"))};
-        if (!QFile::exists(s.tiff)) {
-            TIFF *t = TIFFOpen(QFile::encodeName(s.tiff).constData(), "w");
-            TIFFSetField(t, TIFFTAG_IMAGEWIDTH, kSide);
-            TIFFSetField(t, TIFFTAG_IMAGELENGTH, kSide);
-            TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
-            TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
-            TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-            TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
-            TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 32);
-            TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-            std::vector<std::uint8_t> row(kSide);
-            for (int y = 0; y < kSide; ++y) {
-                drawRow(y, row);
-                TIFFWriteScanline(t, row.data(), static_cast<std::uint32_t>(y), 0);
-            }
-            TIFFClose(t);
-        }
-        if (!QFile::exists(s.tif))
-            QFile::copy(s.tiff, s.tif);
-        return s;
-    }();
+    static const bench::GreySheet files = bench::writeGreySheet(QStringLiteral("big"), kSide, kSide, 32, 9000, 11000);
     return files;
 }
 
@@ -87,16 +38,9 @@ const Sheet &sheet()
 void draw(bool own, int scale, std::int64_t left, std::int64_t top)
 {
     const double k = sheetPixelsPerScreenPixel(scale);
-    const raster::Edges source{left, top, left + std::llround(kViewW * k), top + std::llround(kViewH * k)};
-    QImage target(kViewW, kViewH, QImage::Format_RGB32);
-    target.fill(Qt::white);
-    platform::gdi::PainterCanvas canvas(target);
-    const raster::Edges destination{0, 0, kViewW, kViewH};
-    if (own)
-        raster::DrawTiffRegion(sheet().tiff, canvas, source, destination, 2, 0);
-    else
-        raster::DrawImageWithLead(nullptr, canvas, {sheet().tif, source, destination, 2, 0, 0, k, k});
-    benchmark::DoNotOptimize(target);
+    bench::drawGreyView(own, sheet(),
+                        {left, top, left + std::llround(kViewW * k), top + std::llround(kViewH * k)}, kViewW, kViewH,
+                        k, k);
 }
 
 // The view in the sheet's middle: the first one (nothing kept), or drawn

@@ -279,8 +279,11 @@ TIFF *TiffWindows::handle() const
     return d_->tif.get();
 }
 
-int readTiffWindow(const QString &fileName, int page, const QRect &window, const QSize &size, QImage &out,
-                   const QRect &needed, BitonalScaling bitonal)
+namespace {
+
+// `read` on the file opened for windows; a code when it cannot be opened.
+template <typename Read>
+int onTiffFile(const QString &fileName, Read read)
 {
     quietLibtiff();
     if (!QFile::exists(fileName))
@@ -288,19 +291,22 @@ int readTiffWindow(const QString &fileName, int page, const QRect &window, const
     TiffWindows file(fileName);
     if (!file.handle())
         return ERROR_FILE_FORMAT;
-    return file.read(page, window, size, out, needed, bitonal);
+    return read(file);
+}
+
+} // namespace
+
+int readTiffWindow(const QString &fileName, int page, const QRect &window, const QSize &size, QImage &out,
+                   const QRect &needed, BitonalScaling bitonal)
+{
+    return onTiffFile(fileName, [&](TiffWindows &file) { return file.read(page, window, size, out, needed, bitonal); });
 }
 
 int readTiffPart(const QString &fileName, int page, const QRect &window, const QSize &size, const QRect &part,
                  QImage &out, BitonalScaling bitonal)
 {
-    quietLibtiff();
-    if (!QFile::exists(fileName))
-        return ERROR_FILENOTFOUND;
-    TiffWindows file(fileName);
-    if (!file.handle())
-        return ERROR_FILE_FORMAT;
-    return file.readPart(page, window, size, part, out, bitonal);
+    return onTiffFile(fileName,
+                      [&](TiffWindows &file) { return file.readPart(page, window, size, part, out, bitonal); });
 }
 
 namespace {
