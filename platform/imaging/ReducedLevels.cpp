@@ -115,11 +115,24 @@ void sharesOf(const std::vector<std::int64_t> &edges, std::int64_t s, std::int64
 bool readLevel(const LevelRead &read, std::int64_t s, std::int64_t W, std::int64_t H, std::int64_t c0,
                std::int64_t r0, std::int64_t c1, std::int64_t r1, QImage &pixels, bool &mask)
 {
-    pixels = QImage(int(c1 - c0), int(r1 - r0), QImage::Format_RGB32);
-    if (pixels.isNull())
-        return false;
     // Where the cut blocks begin: past the last whole block.
     const std::int64_t cc = c1 * s > W ? c1 - 1 : c1, rc = r1 * s > H ? r1 - 1 : r1;
+    const QSize size(int(c1 - c0), int(r1 - r0));
+    auto ours = [](QImage &image) {
+        if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
+            image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    };
+    // Whole blocks only (most runs): read as they are.
+    if (cc == c1 && rc == r1) {
+        if (!read(QRect(int(c0 * s), int(r0 * s), int((c1 - c0) * s), int((r1 - r0) * s)), size, pixels, mask) ||
+            pixels.size() != size)
+            return false;
+        ours(pixels);
+        return true;
+    }
+    pixels = QImage(size, QImage::Format_RGB32);
+    if (pixels.isNull())
+        return false;
     const std::int64_t cols[] = {c0, cc, c1}, rows[] = {r0, rc, r1};
     bool transparent = false;
     std::vector<std::pair<QPoint, QImage>> pieces;
