@@ -1,6 +1,8 @@
 #include "platform/db/SqlDialect.h"
 
 #include "platform/DateText.h"
+#include "platform/Environment.h"
+#include "platform/NumberFormat.h"
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
 #include "platform/db/SqlSupport.h"
@@ -407,9 +409,12 @@ private:
     // - a text compared with numbers alone compares as a number where its
     //   value reads as one (HOUSE > 15 finds "100", not "2"), a value that
     //   does not read as a number matching none of them;
-    // - a text computed by a function (Upper, SUBSTRING, ||, Case ...) takes
-    //   the collation of the text columns, so it compares, sorts and groups
-    //   as they do (without regard to case, in the alphabet's order);
+    // - a text computed by a function (Upper, SUBSTRING, Replace, ||,
+    //   Coalesce, Case ...) takes the collation of the text columns, so it
+    //   compares, sorts and groups as they do (without regard to case, in
+    //   the alphabet's order);
+    // - a date plus or minus a number is a date, a date minus a date the
+    //   days between (sum);
     // - Like over a date matches the date as the grid shows it.
     enum class Sort { Unknown, Text, Number, Date, Logical };
 
@@ -829,18 +834,120 @@ private:
         setOut(pattern.literal, u'\'' + text + u'\'');
     }
 
+    // Arithmetic in SQLite's order: "&" and "|" after "+" and "-", which
+    // come after "*", "/" and "%".
     Expr parseArithmetic(size_t &k)
     {
+        Expr l = parseAdditive(k);
+        while (l.valid && (isPunct(k, u"&") || isPunct(k, u"|"))) {
+            ++k;
+            const Expr r = parseAdditive(k);
+            if (!r.valid)
+                break;
+            refuseDateIn(l);
+            refuseDateIn(r);
+            l = node(l.first, r.last, Sort::Number);
+        }
+        return l;
+    }
+
+    Expr parseAdditive(size_t &k)
+    {
+        Expr l = parseMultiplicative(k);
+        while (l.valid && (isPunct(k, u"+") || isPunct(k, u"-"))) {
+            const bool minus = isPunct(k, u"-");
+            ++k;
+            Expr r = parseMultiplicative(k);
+            if (!r.valid)
+                break;
+            l = sum(l, r, minus);
+        }
+        return l;
+    }
+
+    Expr parseMultiplicative(size_t &k)
+    {
         Expr l = parseConcat(k);
-        static const QStringList ops = {u"+"_s, u"-"_s, u"*"_s, u"/"_s, u"%"_s, u"&"_s, u"|"_s, u"<<"_s, u">>"_s};
-        while (l.valid && k < sig_.size() && sig(k).kind == Token::Punct && ops.contains(sig(k).text)) {
+        while (l.valid && (isPunct(k, u"*") || isPunct(k, u"/") || isPunct(k, u"%"))) {
             ++k;
             const Expr r = parseConcat(k);
             if (!r.valid)
                 break;
+            refuseDateIn(l);
+            refuseDateIn(r);
             l = node(l.first, r.last, Sort::Number);
         }
         return l;
+    }
+
+    // A date plus or minus a number is that many days later or earlier, a
+    // date minus a date the days between, as users of desktop databases
+    // know them (SQLite would compute on the year the text begins with). A
+    // text literal beside a date is a date when it reads as one, a number
+    // of days when it reads as a number.
+    Expr sum(Expr &l, Expr &r, bool minus)
+    {
+        if (l.sort == Sort::Date || r.sort == Sort::Date) {
+            Expr &date = l.sort == Sort::Date ? l : r;
+            Expr &other = l.sort == Sort::Date ? r : l;
+            if (other.form == Expr::TextLiteral)
+                daysOrDate(other, date.name);
+        }
+        const bool ld = l.sort == Sort::Date, rd = r.sort == Sort::Date;
+        if (!ld && !rd)
+            return node(l.first, r.last, Sort::Number);
+        const QString field = ld ? l.name : r.name;
+        if (ld && rd && !minus)
+            throw DbError(dateArithmeticMessage(field, QStringLiteral("две даты не складываются")));
+        if (!ld && minus)
+            throw DbError(dateArithmeticMessage(field, QStringLiteral("дата не вычитается из числа")));
+        if (ld && rd) {
+            wrap(l, QStringLiteral("CAST(julianday("), QStringLiteral(")"));
+            wrap(r, QStringLiteral("julianday("), QStringLiteral(") AS INTEGER)"));
+            return node(l.first, r.last, Sort::Number);
+        }
+        if (ld) {
+            wrap(l, QStringLiteral("date(julianday("), QStringLiteral(")"));
+            wrap(r, QStringLiteral("("), QStringLiteral("))"));
+        } else {
+            wrap(l, QStringLiteral("date(("), QStringLiteral(")"));
+            wrap(r, QStringLiteral("julianday("), QStringLiteral("))"));
+        }
+        Expr e = node(l.first, r.last, Sort::Date);
+        e.name = field;
+        return e;
+    }
+
+    // A text literal in a date's arithmetic: a date when it reads as one, a
+    // number of days when it reads as a number, refused otherwise.
+    void daysOrDate(Expr &literal, const QString &field)
+    {
+        const QString text = literalText(literal);
+        if (readDateText(text).isValid()) {
+            makeDate(literal, field);
+            return;
+        }
+        double days = 0;
+        if (readFloatText(text, u".,", days) != FloatText::Number)
+            throw DbError(dateArithmeticMessage(field, u'\'' + text + QStringLiteral("' - не дата и не число дней")));
+        setOut(literal.literal, QString::number(days, 'g', 17));
+        literal.form = Expr::NumberLiteral;
+        literal.sort = Sort::Number;
+    }
+
+    // Multiplied, divided, negated or taken bit by bit, a date means nothing.
+    void refuseDateIn(const Expr &e) const
+    {
+        if (e.sort == Sort::Date)
+            throw DbError(dateArithmeticMessage(e.name, QStringLiteral("дату можно только сдвинуть на число дней "
+                                                                        "или вычесть из другой даты")));
+    }
+
+    static QString dateArithmeticMessage(const QString &field, const QString &why)
+    {
+        return (field.isEmpty() ? QStringLiteral("Дата") : QStringLiteral("Поле ") + field + QStringLiteral(" - дата"))
+            + QStringLiteral(": ") + why + QStringLiteral(" (к дате прибавляется или из неё вычитается число дней, "
+                                                           "разность двух дат - число дней между ними) !");
     }
 
     Expr parseConcat(size_t &k)
@@ -864,6 +971,7 @@ private:
             Expr e = parseUnary(k);
             if (!e.valid)
                 return e;
+            refuseDateIn(e);
             const bool signedNumber = e.form == Expr::NumberLiteral && !isPunct(from, u"~");
             Expr n = node(from, e.last, Sort::Number, signedNumber ? Expr::NumberLiteral : Expr::Derived);
             n.literal = from;
@@ -957,6 +1065,8 @@ private:
                 return node(at, at, Sort::Logical, Expr::Other);
             }
             if (u == u"CURRENT_DATE") {
+                // Today where the user is (SQLite's is the date in Greenwich).
+                setOut(at, u'\'' + currentDateTime().date().toString(Qt::ISODate) + u'\'');
                 ++k;
                 return node(at, at, Sort::Date);
             }
@@ -975,7 +1085,8 @@ private:
                     skipBalanced(open, k);
                 return node(at, k - 1, Sort::Logical);
             }
-            if (!isKeyword(t) && isPunct(k + 1, u"("))
+            // Replace is a word of Replace Into too, and a function here.
+            if ((!isKeyword(t) || u == u"REPLACE") && isPunct(k + 1, u"("))
                 return parseCall(k);
         }
         if (auto c = columnAt(k)) {
