@@ -1561,15 +1561,19 @@ private:
                     ++k;
                     named = true;
                 }
-                if (e.valid && e.sort == Sort::Text && !e.collated && e.form == Expr::Derived) {
+                if (e.valid && e.sort == Sort::Text && !e.collated && e.form == Expr::Derived)
                     collate(e);
-                    // The column keeps the name of what was typed.
-                    if (!named && top) {
-                        QString typed;
-                        for (int i = sig_[e.first]; i <= sig_[e.last]; ++i)
-                            typed += tokens_[static_cast<size_t>(i)].text;
-                        after_[static_cast<size_t>(sig_[e.last])] += QStringLiteral(" AS ") + quoteName(typed);
+                // A computed column keeps the name of what was typed, not
+                // of what it became (DATAREG + 30, a date literal read).
+                if (e.valid && !named && top && e.form != Expr::Column && e.form != Expr::Alias) {
+                    QString typed;
+                    bool changed = false;
+                    for (int i = sig_[e.first]; i <= sig_[e.last]; ++i) {
+                        typed += tokens_[static_cast<size_t>(i)].text;
+                        changed = changed || out_[static_cast<size_t>(i)] != tokens_[static_cast<size_t>(i)].text;
                     }
+                    if (changed)
+                        after_[static_cast<size_t>(sig_[e.last])] += QStringLiteral(" AS ") + quoteName(typed);
                 }
                 if (named) {
                     const Token &alias = sig(k - 1);

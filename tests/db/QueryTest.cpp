@@ -8,6 +8,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
+#include "platform/db/SqlDialect.h"
 #include "platform/db/SqlSupport.h"
 #include "platform/db/Table.h"
 
@@ -584,6 +585,19 @@ TEST(Query, DateArithmeticCountsDays)
     };
     for (const auto &c : cases)
         EXPECT_EQ(rows(QString::fromUtf8(c.sql)), c.rows) << c.sql;
+
+    // A computed column is named as it was typed, not as it was computed.
+    Query named;
+    named.setDatabaseName(dir.path());
+    named.setSqlText(QStringLiteral("Select ID, DATAREG + 30, DATAPR - DATAREG, Coalesce(DATAPR, '01.01.2030'), "
+                                    "Lower(ID) From \"uch.dbf\""));
+    named.open();
+    QStringList names;
+    for (int i = 0; i < named.fieldCount(); ++i)
+        if (named.field(i).fieldName() != QLatin1String(sql::kRowIdColumn))
+            names << named.field(i).fieldName();
+    EXPECT_EQ(names, QStringList({"ID", "DATAREG + 30", "DATAPR - DATAREG", "Coalesce(DATAPR, '01.01.2030')",
+                                  "Lower(ID)"}));
 
     // What has no meaning for dates is refused, naming the field.
     for (const char *sql : {"Select DATAREG + DATAPR From \"uch.dbf\"", "Select 30 - DATAREG From \"uch.dbf\"",
