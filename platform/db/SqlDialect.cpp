@@ -11,6 +11,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <initializer_list>
 #include <optional>
 
 namespace platform::db::sql {
@@ -836,20 +837,7 @@ private:
 
     // Arithmetic in SQLite's order: "&" and "|" after "+" and "-", which
     // come after "*", "/" and "%".
-    Expr parseArithmetic(size_t &k)
-    {
-        Expr l = parseAdditive(k);
-        while (l.valid && (isPunct(k, u"&") || isPunct(k, u"|"))) {
-            ++k;
-            const Expr r = parseAdditive(k);
-            if (!r.valid)
-                break;
-            refuseDateIn(l);
-            refuseDateIn(r);
-            l = node(l.first, r.last, Sort::Number);
-        }
-        return l;
-    }
+    Expr parseArithmetic(size_t &k) { return numbers(k, &Translator::parseAdditive, {u"&", u"|"}); }
 
     Expr parseAdditive(size_t &k)
     {
@@ -865,12 +853,19 @@ private:
         return l;
     }
 
-    Expr parseMultiplicative(size_t &k)
+    Expr parseMultiplicative(size_t &k) { return numbers(k, &Translator::parseConcat, {u"*", u"/", u"%"}); }
+
+    // A level of operators that compute numbers alone, their operands read
+    // by the next level.
+    Expr numbers(size_t &k, Expr (Translator::*next)(size_t &), std::initializer_list<QStringView> ops)
     {
-        Expr l = parseConcat(k);
-        while (l.valid && (isPunct(k, u"*") || isPunct(k, u"/") || isPunct(k, u"%"))) {
+        const auto isOp = [&] {
+            return std::any_of(ops.begin(), ops.end(), [&](QStringView op) { return isPunct(k, op); });
+        };
+        Expr l = (this->*next)(k);
+        while (l.valid && isOp()) {
             ++k;
-            const Expr r = parseConcat(k);
+            const Expr r = (this->*next)(k);
             if (!r.valid)
                 break;
             refuseDateIn(l);

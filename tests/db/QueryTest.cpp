@@ -28,6 +28,29 @@ QStringList column(Query &q, const QString &field)
     return out;
 }
 
+// The rows a statement gives over the folder's tables, each its cells
+// joined by "|" (dates in ISO), or "error: " and the engine's message.
+QStringList resultRows(const TempFolder &dir, const QString &sql)
+{
+    Query q;
+    q.setDatabaseName(dir.path());
+    q.setSqlText(sql);
+    QStringList out;
+    try {
+        q.open();
+    } catch (const DbError &e) {
+        return QStringList{QStringLiteral("error: ") + e.message()};
+    }
+    for (q.first(); !q.eof(); q.next()) {
+        QStringList cells;
+        for (int i = 0; i < q.fieldCount(); ++i)
+            cells << (q.field(i).dataType() == FieldType::Date ? q.field(i).asDate().toString(Qt::ISODate)
+                                                                : q.field(i).asString());
+        out << cells.join(u'|');
+    }
+    return out;
+}
+
 // The cadastral database of the alias "Vyk6": work tables with long names.
 void makeCadastre(const TempFolder &dir)
 {
@@ -396,25 +419,7 @@ TEST(Query, ExpressionsTakeTheTypeOfWhatTheyCompute)
                        row(3, "Елкин Павел", "ул. Лесная", "20200229"), row(4, "Абрамов", "ул. лесная", "20230101"),
                        row(5, "ежов", "пер. Шевченко", ""), row(6, "Борисов", "ул.Лесная", "20190101")}));
     dir.write(QStringLiteral("zem.cpg"), "1251");
-    auto rows = [&](const QString &sql) {
-        Query q;
-        q.setDatabaseName(dir.path());
-        q.setSqlText(sql);
-        QStringList out;
-        try {
-            q.open();
-        } catch (const DbError &e) {
-            return QStringList{QStringLiteral("error: ") + e.message()};
-        }
-        for (q.first(); !q.eof(); q.next()) {
-            QStringList cells;
-            for (int i = 0; i < q.fieldCount(); ++i)
-                cells << (q.field(i).dataType() == FieldType::Date ? q.field(i).asDate().toString(Qt::ISODate)
-                                                                    : q.field(i).asString());
-            out << cells.join(u'|');
-        }
-        return out;
-    };
+    auto rows = [&](const QString &sql) { return resultRows(dir, sql); };
     const struct {
         const char *where;
         QStringList ids;
@@ -539,25 +544,7 @@ TEST(Query, DateArithmeticCountsDays)
                       {row(1, "20210412", "20260411", "30"), row(2, "20200229", "20210228", "366"),
                        row(3, "20101010", "20351009", "0"), row(4, "", "", ""), row(5, "20210131", "20210302", "30")}));
     const platform::ScopedService<platform::Clock> clock(QDateTime(QDate(2026, 12, 15), QTime(0, 30)));
-    auto rows = [&](const QString &sql) {
-        Query q;
-        q.setDatabaseName(dir.path());
-        q.setSqlText(sql);
-        QStringList out;
-        try {
-            q.open();
-        } catch (const DbError &e) {
-            return QStringList{QStringLiteral("error: ") + e.message()};
-        }
-        for (q.first(); !q.eof(); q.next()) {
-            QStringList cells;
-            for (int i = 0; i < q.fieldCount(); ++i)
-                cells << (q.field(i).dataType() == FieldType::Date ? q.field(i).asDate().toString(Qt::ISODate)
-                                                                    : q.field(i).asString());
-            out << cells.join(u'|');
-        }
-        return out;
-    };
+    auto rows = [&](const QString &sql) { return resultRows(dir, sql); };
     const struct {
         const char *sql;
         QStringList rows;

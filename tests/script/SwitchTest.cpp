@@ -21,8 +21,11 @@
 
 namespace {
 
+using scripttest::runInLanguage;
+using scripttest::runProgram;
+
 // The switches: the C-like declarations and functions, then the main
-// block's statements; the JScript text is the same with var for the types.
+// block's statements, the same text in both languages.
 const char *const kCDeclarations = R"(int i, j, n;
 string r;
 string Kind(string v) {
@@ -44,25 +47,16 @@ int Early(int x) {
 }
 )";
 
-const char *const kJScriptDeclarations = R"(var i, j, n, r;
-function Kind(v) {
-  var k = "";
-  switch (v) {
-    case "сад": { k = "garden"; break; }
-    case "пашня": { k = "field"; break; k = "never"; }
-    default: { k = "other"; break; }
-  }
-  k = k + "!";
-  return k;
+// The JScript form of the C-like declarations: var for the types.
+QString jscriptDeclarations()
+{
+    QString text = QString::fromUtf8(kCDeclarations);
+    text.replace(QStringLiteral("int i, j, n;\nstring r;"), QStringLiteral("var i, j, n, r;"));
+    text.replace(QStringLiteral("string Kind(string v)"), QStringLiteral("function Kind(v)"));
+    text.replace(QStringLiteral("int Early(int x)"), QStringLiteral("function Early(x)"));
+    text.replace(QStringLiteral("string k ="), QStringLiteral("var k ="));
+    return text;
 }
-function Early(x) {
-  switch (x) {
-    case 1: { return 10; }
-    case 2: { if (x > 1) break; return 20; }
-  }
-  return x * 100;
-}
-)";
 
 // The main block, the same text in both languages.
 const char *const kStatements = R"(  r = "";
@@ -117,30 +111,14 @@ const char *const kStatements = R"(  r = "";
   Print(r);
 )";
 
-// The lines a program prints (trimmed), or what went wrong.
-QString runProgram(const QString &program, const QStringList &arguments)
-{
-    QProcess p;
-    p.start(program, arguments);
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return QStringLiteral("failed: ") + QString::fromUtf8(p.readAllStandardError());
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
-QString runHere(const char *language, const QString &text)
-{
-    scripttest::PrintingScript s;
-    s.script.SyntaxType = QString::fromLatin1(language);
-    return s.run(text, u'\n');
-}
-
 TEST(Switch, CLikeBreakEndsTheCaseAsGccHasIt)
 {
     const QString gpp = QStandardPaths::findExecutable(QStringLiteral("g++"));
     if (gpp.isEmpty())
         GTEST_SKIP() << "g++ is not installed";
     const QString statements = QString::fromUtf8(kStatements);
-    const QString here = runHere("D++Eviviz", QString::fromUtf8(kCDeclarations) + QStringLiteral("{\n") + statements + QStringLiteral("}\n"));
+    const QString here =
+        runInLanguage("D++Eviviz", QString::fromUtf8(kCDeclarations) + QStringLiteral("{\n") + statements + u'}');
     // The C-like language switches over texts as well; C++ needs the
     // texts' switch in another form, so Kind is written with ifs there.
     QString declarations = QString::fromUtf8(kCDeclarations);
@@ -171,8 +149,8 @@ TEST(Switch, JScriptBreakEndsTheCaseAsNodeHasIt)
     const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
     if (node.isEmpty())
         GTEST_SKIP() << "node is not installed";
-    const QString program = QString::fromUtf8(kJScriptDeclarations) + QString::fromUtf8(kStatements);
-    const QString here = runHere("JScript", program);
+    const QString program = jscriptDeclarations() + QString::fromUtf8(kStatements);
+    const QString here = runInLanguage("JScript", program);
     const QString there = runProgram(node, {QStringLiteral("-e"), QStringLiteral("const Print = console.log;\nfunction IntToStr(x) { return String(x); }\n") + program});
     EXPECT_EQ(here.toStdString(), there.toStdString());
 }
