@@ -5,8 +5,10 @@
 
 #include "mapdata/MapDataCore.h"
 #include "mapdata/MapFunctions.h"
+#include "mapdata/Measurements.h"
 #include "mapdata/Rings.h"
 
+#include <QScopedValueRollback>
 #include <QString>
 
 #include <cmath>
@@ -24,8 +26,8 @@ constexpr double kPi = std::numbers::pi;
 // onto itself (an angle below about 1.15 degrees).
 constexpr double kMitreLimit = 100;
 
-// Polygons above this many vertices would be records that the record stream
-// passes over (it takes at most 10000 points).
+// The most vertices a regular polygon around a point gets (more draw no
+// rounder a circle).
 constexpr int kMaxVertices = 9999;
 
 TShpPoint point(double x, double y)
@@ -74,6 +76,12 @@ std::vector<TShpPoint> polygonRing(const std::vector<TShpPoint> &ring, double x)
         out.push_back(offsetVertex(p, ring[j], nx, x));
     }
     return out;
+}
+
+bool keepsItsTurn(const std::vector<TShpPoint> &ring, const std::vector<TShpPoint> &offset)
+{
+    const double a = measure::doubledSignedArea(ring), b = measure::doubledSignedArea(offset);
+    return (a > 0 && b > 0) || (a < 0 && b < 0);
 }
 
 bool keepsItsSides(const std::vector<TShpPoint> &ring, const std::vector<TShpPoint> &offset)
@@ -224,12 +232,17 @@ void MapDataCore::commitZones(const mapdata::MapView &view, TSelObjects &selecti
         ~Figure() { o.clearFigure(); o.Drawing = false; }
     } figure(FNewObject);
     // Every zone is built before the first is committed: one that cannot be
-    // built in degrees leaves the layer as it was. A zone is its rings.
+    // built in degrees leaves the layer as it was. A zone is its rings, and
+    // the name its refusal goes by.
     std::vector<std::vector<TShpParts>> built;
+    std::vector<QString> names;
+    FigureRefusals refused;
     for (const TSelObject &entry : entries) {
         TShpObject shape;
         if (!readSelected(view, entry, shape))
             continue;
+        const QString name = QStringLiteral("зона объекта ") + QString::number(entry.Index + 1) +
+                             QStringLiteral(" слоя ") + FProject.Layers[static_cast<size_t>(entry.Layer)].Name;
         const measure::Ellipsoid *ellipsoid = degrees.of(entry.Layer);
         auto zonesOfPart = [&](const TShpParts &part) {
             return ellipsoid && FProjectionLibrary
@@ -239,35 +252,54 @@ void MapDataCore::commitZones(const mapdata::MapView &view, TSelObjects &selecti
         if (!holes) {
             for (const TShpParts &part : shape.Parts)
                 for (std::vector<TShpPoint> &zone : zonesOfPart(part))
-                    if (!zone.empty())
+                    if (!zone.empty()) {
                         built.push_back({TShpParts{std::move(zone)}});
+                        names.push_back(name);
+                    }
             continue;
         }
         for (const std::vector<TShpParts> &polygon : rings::polygonsOf(shape.Parts)) {
             std::vector<TShpParts> zone;
-            for (size_t k = 0; k < polygon.size(); ++k) {
+            bool none = false;
+            for (size_t k = 0; k < polygon.size() && !none; ++k) {
                 std::vector<std::vector<TShpPoint>> ring = zonesOfPart(polygon[k]);
                 if (ring.empty() || ring.front().empty())
                     continue;
+                // An outer ring offset inward by more than it is wide has
+                // turned inside out: nothing of the parcel is left.
+                if (k == 0 && !buffer::keepsItsTurn(polygon[k].Points, ring.front())) {
+                    none = true;
+                    refused.Refused << name + QStringLiteral(": внутрь на такую ширину от контура не остаётся площади");
+                    continue;
+                }
                 // A hole narrower than twice the width is gone: its offset
                 // ring has crossed over itself.
                 if (k > 0 && !buffer::keepsItsSides(polygon[k].Points, ring.front()))
                     continue;
                 zone.push_back(TShpParts{std::move(ring.front())});
             }
-            if (!zone.empty())
+            if (!zone.empty() && !none) {
                 built.push_back(std::move(zone));
+                names.push_back(name);
+            }
         }
     }
-    // The zones of one command are one step of Отменить.
-    const mapdata::JournalCommand command(*this);
-    for (const std::vector<TShpParts> &zone : built) {
-        FNewObject.clearFigure();
-        // A zone is a polygon whatever the source and the layer.
-        FNewObject.Kind = okPolygon;
-        setNewFigure(zone);
-        CommitNewObject(view, selection, layer, true, true);
+    {
+        // The zones of one command are one step of Отменить. A zone whose
+        // outline is none (a band of a line that turns back onto itself) is
+        // said with the others left out.
+        const QScopedValueRollback naming(FRefusals, &refused);
+        const mapdata::JournalCommand command(*this);
+        for (size_t k = 0; k < built.size(); ++k) {
+            FNewObject.clearFigure();
+            // A zone is a polygon whatever the source and the layer.
+            FNewObject.Kind = okPolygon;
+            setNewFigure(built[k]);
+            refused.Name = names[k];
+            CommitNewObject(view, selection, layer, true, true);
+        }
     }
+    sayRefusedFigures(refused, QStringLiteral("Буфферные зоны не построены"));
 }
 
 void MapDataCore::BufferPolygons(const mapdata::MapView &view, TSelObjects &selection, int layer, double distance)
