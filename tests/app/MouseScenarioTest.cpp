@@ -40,6 +40,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <array>
 #include <optional>
 #include <tuple>
 
@@ -318,11 +319,11 @@ protected:
         press(p, b, keys);
         release(p, b, keys);
     }
-    void doubleClick(QPoint p)
+    void doubleClick(QPoint p, Qt::KeyboardModifiers keys = {})
     {
-        click(p);
-        send(QEvent::MouseButtonDblClick, p, Qt::LeftButton, {});
-        release(p);
+        click(p, Qt::LeftButton, keys);
+        send(QEvent::MouseButtonDblClick, p, Qt::LeftButton, keys);
+        release(p, Qt::LeftButton, keys);
     }
     // Press, moves in steps to `to`, release there.
     void drag(QPoint from, QPoint to, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers keys = {})
@@ -1059,10 +1060,12 @@ TEST_F(MouseScenarioTest, TheFiguresOwnPointsWinAndTheRulerStoresNothing)
     EXPECT_TRUE(map().Drag().Drawing);
     w().nDrawPolygon->trigger();
     ASSERT_TRUE(w().pbDraw->isChecked());
+    // Ended on the first point again: the triangle, closed there once (a
+    // point beyond it would make a ring that touches itself, refused).
     move(QPoint(5, 5));
-    doubleClick(px({1020, 5005}));
+    doubleClick(c1 + QPoint(3, -2));
     EXPECT_EQ(map().Store().Project().Layers[1].Objects.size(), 3u);
-    EXPECT_EQ(recordPoints(plots_, 3).size(), 6u);
+    EXPECT_EQ(recordPoints(plots_, 3).size(), 4u);
 
     // The ruler measures where the user clicks, E included, and stores nothing.
     tool(w().TbLen);
@@ -1236,6 +1239,10 @@ double doubledArea(const Figure &figure)
 class RingEditingTest : public MouseScenarioTest {
 protected:
     enum class Tool { Move, Delete, Insert, NewAfter };
+    // The kind of the layer current while the objects are edited: the
+    // rings' own, or an empty one of lines, points, figures (cosmetic) or
+    // pictures, open to edits.
+    enum class Current { Rings, Lines, Points, Cosmetic, Image };
     // One corner of an object, by ring and corner; for Insert the segment
     // that ends at the corner (the corner's place takes the new one).
     struct Corner {
@@ -1246,7 +1253,43 @@ protected:
         Tool tool;
         std::vector<Corner> edited;   // the first is pressed; all are selected
         QPointF to;                   // where Move and NewAfter drop it
+        Qt::KeyboardModifiers keys = {};   // held through the edit (with Alt for NewAfter)
+        Current current = Current::Rings;
+        // For NewAfter of a shared corner: the neighbouring corner of the side
+        // the picked objects share, which the new vertex goes on in each.
+        std::optional<QPointF> side = std::nullopt;
     };
+
+    // Makes a layer of that kind current (made once, from the program
+    // folder's template, open to edits).
+    void makeKindCurrent(Current kind)
+    {
+        if (kind == Current::Rings) {
+            makeCurrent(rings_);
+            return;
+        }
+        if (kind == Current::Cosmetic) {
+            makeCurrent(2);
+            return;
+        }
+        const QString name = kind == Current::Lines ? QStringLiteral("polyline")
+                             : kind == Current::Points ? QStringLiteral("point")
+                                                       : QStringLiteral("image");
+        int &layer = kindLayers_[static_cast<int>(kind)];
+        if (layer < 0) {
+            const QString folder = dir_.file(QStringLiteral("scene"));
+            for (const char *ext : {".shp", ".shx", ".dbf"})
+                EXPECT_TRUE(QFile::copy(testsupport::programFolder() + QStringLiteral("/Default/") + name + QLatin1String(ext),
+                                        QDir(folder).filePath(QStringLiteral("current-") + name + QLatin1String(ext))));
+            EXPECT_TRUE(w().OpenLayer(QDir(folder).filePath(QStringLiteral("current-") + name + QStringLiteral(".shp")),
+                                      -1, true));
+            layer = static_cast<int>(map().Store().Project().Layers.size()) - 1;
+            map().Store().Project().Layers[static_cast<size_t>(layer)].Edited = true;
+            w().RebuildLayerList(false);
+        }
+        makeCurrent(layer);
+        ASSERT_TRUE(w().CurrentLayerEditable());
+    }
 
     // A fresh copy of the layer "rings" (or of other objects) opened as the
     // current, editable layer; the layer of the case before is hidden.
@@ -1300,30 +1343,34 @@ protected:
         }
         ASSERT_EQ(map().Selection().Entries.size(), edited.size());
     }
-    // The edit through the edit tool, as a user makes it.
+    // The edit through the edit tool, as a user makes it, with the case's
+    // keys held and its kind of layer current; the rings' layer is current
+    // again afterwards.
     void edit(const Case &c)
     {
+        makeKindCurrent(c.current);
         pick(c.edited);
         tool(w().pbEdit);
         const QPoint corner = px(cornerAt(c.edited.front()));
         switch (c.tool) {
         case Tool::Move:
-            drag(corner, px(c.to));
+            drag(corner, px(c.to), Qt::LeftButton, c.keys);
             break;
         case Tool::NewAfter:
-            drag(corner, px(c.to), Qt::LeftButton, Qt::AltModifier);
+            drag(corner, px(c.to), Qt::LeftButton, c.keys | Qt::AltModifier);
             break;
         case Tool::Delete:
-            move(corner);
-            doubleClick(corner);
+            move(corner, c.keys);
+            doubleClick(corner, c.keys);
             break;
         case Tool::Insert: {
             const QPoint middle = px(segmentEndingAt(c.edited.front()));
-            move(middle);
-            doubleClick(middle);
+            move(middle, c.keys);
+            doubleClick(middle, c.keys);
             break;
         }
         }
+        makeCurrent(rings_);
     }
     // The objects as the hand figure has them after the case's edit.
     std::vector<Figure> expected(const Case &c) const
@@ -1343,7 +1390,10 @@ protected:
                 r.insert(e.corner == 0 ? r.end() : at, segmentEndingAt(c.edited.front()));
                 break;
             case Tool::NewAfter:
-                r.insert(at + 1, c.to);
+                if (c.side && r[(static_cast<size_t>(e.corner) + r.size() - 1) % r.size()] == *c.side)
+                    r.insert(e.corner == 0 ? r.end() : at, c.to);   // before the corner
+                else
+                    r.insert(at + 1, c.to);
                 break;
             }
         }
@@ -1383,6 +1433,7 @@ protected:
     }
 
     int rings_ = -1;
+    std::array<int, 5> kindLayers_{-1, -1, -1, -1, -1};
 };
 
 // Move, delete, insert and drag out a new vertex (Alt), at the first, a
@@ -1438,9 +1489,29 @@ TEST_F(RingEditingTest, EveryVertexToolAtEveryCornerKeepsEveryRingClosedAndValid
     cases.push_back({"insert on the shared edge", Tool::Insert, {pLast, p2Second}, {}});
     cases.push_back({"insert on the shared edge", Tool::Insert, {hShared4, hnThird}, {}});
     cases.push_back({"insert on the shared edge", Tool::Insert, {mLast, mnSecond}, {}});
-    cases.push_back({"new after shared", Tool::NewAfter, {pLast, p2First}, {958, 4876}});
-    cases.push_back({"new after shared", Tool::NewAfter, {hShared, hnShared}, {1034, 4912}});
-    cases.push_back({"new after shared", Tool::NewAfter, {mLast, mnFirst}, {973, 4906}});
+    // A new vertex dragged out of a shared corner goes on the side the two
+    // share in both (it went after the corner in each ring's own order: on
+    // different sides, an overlap and a gap), bending the shared side.
+    cases.push_back({"new after shared", Tool::NewAfter, {pLast, p2First}, {962, 4890}, {}, Current::Rings,
+                     QPointF(960, 4900)});
+    cases.push_back({"new after shared", Tool::NewAfter, {hShared, hnShared}, {1032, 4900}, {}, Current::Rings,
+                     QPointF(1030, 4890)});
+    cases.push_back({"new after shared", Tool::NewAfter, {mLast, mnFirst}, {977, 4917}, {}, Current::Rings,
+                     QPointF(975, 4925)});
+    // The keys held and the kind of layer current change none of it.
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier;
+    cases.push_back({"move, Ctrl held", Tool::Move, {pFirst}, minus(pFirst), ctrl});
+    cases.push_back({"move, Ctrl and Shift held", Tool::Move, {hMiddle}, minus(hMiddle), ctrl | shift});
+    cases.push_back({"delete, Shift held", Tool::Delete, {mMiddle}, {}, shift});
+    cases.push_back({"insert on the shared edge, Ctrl held", Tool::Insert, {hShared4, hnThird}, {}, ctrl});
+    cases.push_back({"new after shared, Ctrl held", Tool::NewAfter, {pLast, p2First}, {962, 4890}, ctrl,
+                     Current::Rings, QPointF(960, 4900)});
+    cases.push_back({"move shared, lines current", Tool::Move, {mLast, mnFirst}, minus(mLast), {}, Current::Lines});
+    cases.push_back({"delete shared, points current", Tool::Delete, {pLast, p2First}, {}, {}, Current::Points});
+    cases.push_back({"insert, cosmetic current", Tool::Insert, {hMiddle}, {}, {}, Current::Cosmetic});
+    cases.push_back({"new after, image current", Tool::NewAfter, {mFirst}, {940, 4917.5}, {}, Current::Image});
+    cases.push_back({"new after shared, lines current, Ctrl held", Tool::NewAfter, {hShared, hnShared},
+                     {1032, 4900}, ctrl, Current::Lines, QPointF(1030, 4890)});
 
     QStringList files;
     std::vector<std::vector<Figure>> wanted;
@@ -1816,18 +1887,33 @@ TEST_F(RingEditingTest, EditsThatWouldLeaveAnInvalidOutlineAreRefused)
         Tool tool;
         QPointF corner, to;
         const char *said;
+        Qt::KeyboardModifiers keys = {};   // held through the edit
+        Current current = Current::Rings;
     };
     const char *holeOut = " получился бы контур 2 — дырка, выходящая за свой внешний контур 1.";
+    const char *crossed = "Вершина не перемещена: у объекта 2 слоя invalid.shp получился бы контур с самопересечением.";
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier;
     const std::vector<Case> cases = {
-        {"a corner dragged across the far side", 1, Tool::Move, {1000, 4900}, {1035, 4885},
-         "Вершина не перемещена: у объекта 2 слоя invalid.shp получился бы контур с самопересечением."},
-        {"a new vertex dragged out across the parcel", 1, Tool::NewAfter, {1000, 4870}, {1035, 4895},
-         "Вершина не перемещена: у объекта 2 слоя invalid.shp получился бы контур с самопересечением."},
+        {"a corner dragged across the far side", 1, Tool::Move, {1000, 4900}, {1035, 4885}, crossed},
+        {"a new vertex dragged out across the parcel", 1, Tool::NewAfter, {1000, 4870}, {1035, 4895}, crossed},
         {"the enclave's corner dragged out of the parcel", 0, Tool::Move, {960, 4910}, {960, 4924}, ""},
         {"the outer corner beside the enclave deleted", 0, Tool::Delete, {960, 4920}, {}, ""},
+        // Whatever keys are held, whatever layer is current (Ctrl skipped
+        // the judge: the parcel crossing itself was stored and saved).
+        {"dragged across, Ctrl held", 1, Tool::Move, {1000, 4900}, {1035, 4885}, crossed, ctrl},
+        {"dragged across, Ctrl and Shift held", 1, Tool::Move, {1000, 4900}, {1035, 4885}, crossed, ctrl | shift},
+        {"dragged across, Shift held, lines current", 1, Tool::Move, {1000, 4900}, {1035, 4885}, crossed, shift,
+         Current::Lines},
+        {"dragged out across, Ctrl held, image current", 1, Tool::NewAfter, {1000, 4870}, {1035, 4895}, crossed, ctrl,
+         Current::Image},
+        {"the enclave's corner out, Ctrl held, cosmetic current", 0, Tool::Move, {960, 4910}, {960, 4924}, "", ctrl,
+         Current::Cosmetic},
+        {"the corner beside the enclave deleted, Ctrl held, points current", 0, Tool::Delete, {960, 4920}, {}, "", ctrl,
+         Current::Points},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
+        makeKindCurrent(c.current);
         tool(w().PBPick);
         map().ClearSelection();
         click(px(inside[c.object]));
@@ -1837,11 +1923,11 @@ TEST_F(RingEditingTest, EditsThatWouldLeaveAnInvalidOutlineAreRefused)
         testsupport::ScriptedAnswers answers;
         apptest::replyOk(answers);
         if (c.tool == Tool::Delete) {
-            move(px(c.corner));
-            doubleClick(px(c.corner));
+            move(px(c.corner), c.keys);
+            doubleClick(px(c.corner), c.keys);
         } else {
             drag(px(c.corner), px(c.to), Qt::LeftButton,
-                 c.tool == Tool::NewAfter ? Qt::AltModifier : Qt::KeyboardModifiers{});
+                 c.keys | (c.tool == Tool::NewAfter ? Qt::AltModifier : Qt::KeyboardModifiers{}));
         }
         ASSERT_EQ(answers.messages().size(), 1u);
         const QString said = *c.said ? QString::fromUtf8(c.said)
@@ -1851,6 +1937,7 @@ TEST_F(RingEditingTest, EditsThatWouldLeaveAnInvalidOutlineAreRefused)
         EXPECT_EQ(answers.messages()[0].text, said);
         EXPECT_EQ(map().Store().JournalPos(), journal);
         expectKept(l, objects);
+        makeCurrent(l);
     }
     // The enclave's corner moved within the parcel is stored.
     tool(w().PBPick);

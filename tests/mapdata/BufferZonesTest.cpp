@@ -103,24 +103,18 @@ TEST(BufferZones, ZonesOfPolygonsLinesAndPointsBecomePolygons)
 TEST(BufferZones, ZonesStayFiniteAndArePolygonsInTextLayers)
 {
     BufferZonesMap m;
-    // A line that turns back onto itself and a line of one point: the first
-    // gives a band whose coordinates stay near the line, the second nothing.
+    // A line that turns back onto itself and a line of one point: the band of
+    // the first would cross itself, and is refused with a word naming it; the
+    // second gives nothing. The layer's box stays as it was.
     m.ws.select(m.roads, 1);
     m.ws.select(m.roads, 2);
+    const QByteArray header = m.ws.file(QStringLiteral("zones.Shp")).left(100);
     m.ws.core.BufferLines(m.ws.engine.view, m.ws.engine.selection, m.zones, 1);
-    ASSERT_EQ(m.ws.core.Project().Layers[m.zones].Objects.size(), 1u);
-    const QByteArray shp = m.ws.file(QStringLiteral("zones.Shp"));
-    for (int at = 36; at < 68; at += 8) {                 // the header's box
-        const double v = qFromLittleEndian<double>(shp.constData() + at);
-        EXPECT_TRUE(std::isfinite(v) && v > 40 && v < 70) << at;
-    }
-    const std::vector<XY> band = m.zone(m.zones, 0);
-    ASSERT_EQ(band.size(), 1u);
-    EXPECT_EQ(band[0].size(), 7u);
-    for (const auto &[x, y] : band[0]) {
-        EXPECT_TRUE(x >= 49 - 1e-9 && x <= 61 + 1e-9) << x;
-        EXPECT_TRUE(y >= 49 - 1e-9 && y <= 51 + 1e-9) << y;
-    }
+    EXPECT_TRUE(m.ws.core.Project().Layers[m.zones].Objects.empty());
+    EXPECT_EQ(m.ws.file(QStringLiteral("zones.Shp")).left(100), header);
+    const std::vector<mapdata::Notice> said = m.ws.core.Notices().take();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0].text, QStringLiteral("Буфферные зоны не построены:\nзона объекта 2 слоя roads: контур с самопересечением"));
 
     // In a text/symbol layer a zone of a line is a polygon object (kind 5).
     m.ws.engine.ClearSelection();
