@@ -228,13 +228,14 @@ static std::vector<bool> sharedSidesBefore(MapControlCore &c, const std::vector<
     return before;
 }
 
-// The objects the tool changes, worked out without storing any: false with
-// the refusal (naming the object) where one of them may not be stored so.
-static bool planPickedEdits(MapControlCore &c, VertexTool tool, const TMapPoint &point,
-                            Qt::KeyboardModifiers shift, std::vector<PlannedEdit> &plans, QString &refusal,
-                            QStringList &dropped)
+// The objects of the entries as the tool leaves them, worked out without
+// storing any: false, the refusal (naming the object) said, where one of
+// them may not be stored so. Rings another program left that enclose
+// nothing, dropped on the way, are said too.
+static bool planPickedEdits(MapControlCore &c, const std::vector<TSelObject> &entries, VertexTool tool,
+                            const TMapPoint &point, Qt::KeyboardModifiers shift, std::vector<PlannedEdit> &plans)
 {
-    const std::vector<TSelObject> &entries = c.Selection().Entries;
+    QStringList dropped;
     const std::vector<bool> before =
         tool == VertexTool::NewAfter ? sharedSidesBefore(c, entries) : std::vector<bool>(entries.size(), false);
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -261,7 +262,7 @@ static bool planPickedEdits(MapControlCore &c, VertexTool tool, const TMapPoint 
         bool refused = false;
         if (!applyTool(*L, plan.shape, tool, e.VertexIndex, x, y, shift, before[i], refused)) {
             if (refused) {
-                refusal = rings::deleteRefusedText(plan.outline);
+                c.Store().Notices().information(rings::deleteRefusedText(plan.outline));
                 return false;
             }
             continue;
@@ -271,23 +272,27 @@ static bool planPickedEdits(MapControlCore &c, VertexTool tool, const TMapPoint 
         if (plan.outline) {
             QString gone;
             const rings::RingsFault fault = rings::settleOutline(&plan.before, plan.shape.Parts, &gone);
-            const QString object = QStringLiteral("у объекта ") + QString::number(e.Index + 1) +
+            const QString object = QStringLiteral("объекта ") + QString::number(e.Index + 1) +
                                    QStringLiteral(" слоя ") + L->Name;
             if (!fault.empty()) {
-                refusal = (tool == VertexTool::Delete   ? QStringLiteral("Вершина не удалена: ")
-                           : tool == VertexTool::Insert ? QStringLiteral("Вершина не добавлена: ")
-                                                        : QStringLiteral("Вершина не перемещена: ")) +
-                          object + QStringLiteral(" получился бы ") +
-                          rings::faultText(fault, plan.shape.Parts.size()) + u'.';
+                c.Store().Notices().information(
+                    (tool == VertexTool::Delete   ? QStringLiteral("Вершина не удалена: ")
+                     : tool == VertexTool::Insert ? QStringLiteral("Вершина не добавлена: ")
+                                                  : QStringLiteral("Вершина не перемещена: ")) +
+                    QStringLiteral("у ") + object + QStringLiteral(" получился бы ") +
+                    rings::faultText(fault, plan.shape.Parts.size()) + u'.');
                 return false;
             }
             if (!gone.isEmpty()) {
-                dropped << object + QStringLiteral(" убран ") + gone;
+                dropped << QStringLiteral("У ") + object + QStringLiteral(" убран ") + gone;
                 recomputeBox(*L, plan.shape);
             }
         }
         plans.push_back(std::move(plan));
     }
+    if (!dropped.isEmpty())
+        c.Store().Notices().information(dropped.join(u'\n') +
+                                        QStringLiteral(": он ничего не ограничивал, а с ним объект не сохранить."));
     return true;
 }
 
@@ -297,15 +302,8 @@ bool MapControlCore::EditPickedVertices(VertexTool tool, const TMapPoint &point,
     for (const TSelObject &e : FSelection.Entries)
         edited = edited || editableLayerAt(*this, e.Layer) != nullptr;
     std::vector<PlannedEdit> plans;
-    QString refusal;
-    QStringList dropped;
-    if (!planPickedEdits(*this, tool, point, shift, plans, refusal, dropped)) {
-        store_.Notices().information(refusal);
+    if (!planPickedEdits(*this, FSelection.Entries, tool, point, shift, plans))
         return false;
-    }
-    if (!dropped.isEmpty())
-        store_.Notices().information(dropped.join(u'\n') +
-                                     QStringLiteral(": он ничего не ограничивал, а с ним объект не сохранить."));
     // The vertices of all the objects change as one command.
     mapdata::JournalCommand command(store_);
     for (PlannedEdit &plan : plans) {
@@ -362,26 +360,13 @@ void MapControlCore::DeleteVertex(int layer, int object, int position)
 
 void MapControlCore::editOneVertex(VertexTool tool, int layer, int object, int position, const TMapPoint &point)
 {
-    // The tool on that object alone: the selection for the call is that
-    // object at that vertex.
     TSelObject e;
     e.Layer = layer;
     e.Index = object;
     e.VertexIndex = position;
-    const std::vector<TSelObject> kept = FSelection.Entries;
-    FSelection.Entries = {e};
     std::vector<PlannedEdit> plans;
-    QString refusal;
-    QStringList dropped;
-    const bool fits = planPickedEdits(*this, tool, point, {}, plans, refusal, dropped);
-    FSelection.Entries = kept;
-    if (!fits) {
-        store_.Notices().information(refusal);
+    if (!planPickedEdits(*this, {e}, tool, point, {}, plans))
         return;
-    }
-    if (!dropped.isEmpty())
-        store_.Notices().information(dropped.join(u'\n') +
-                                     QStringLiteral(": он ничего не ограничивал, а с ним объект не сохранить."));
     // A position no part holds changes nothing, and is journalled all the same.
     TMapObject *obj = objectAt(*this, layer, object);
     if (plans.empty()) {

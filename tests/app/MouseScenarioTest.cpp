@@ -41,6 +41,7 @@
 #include <cmath>
 #include <cstring>
 #include <array>
+#include <numbers>
 #include <optional>
 #include <tuple>
 
@@ -1722,6 +1723,192 @@ TEST_F(RingEditingTest, EachClickInAPointLayerIsAPoint)
     w().tbUndo->click();
     EXPECT_TRUE(L.Objects[0].Deleted);
     EXPECT_TRUE(L.Objects[1].Deleted);
+}
+
+// A corner stored twice in a row (CAD and GPS exports leave them) is one
+// corner for the mouse: a drag of the first corner of D1 moves both copies
+// and its closing point (one copy stayed: a notch), a double click on the
+// corner D2 has twice takes it away (one copy went: nothing to see).
+TEST_F(RingEditingTest, ACornerStoredTwiceIsOneCornerForTheMouse)
+{
+    const Figure d1 = {{{940, 4880}, {940, 4880}, {940, 4900}, {960, 4900}, {960, 4880}}};
+    const Figure d2 = {{{970, 4880}, {970, 4900}, {990, 4900}, {990, 4900}, {990, 4880}}};
+    const int l = openRings(QStringLiteral("twice"), {d1, d2});
+    tool(w().PBPick);
+    map().ClearSelection();
+    click(px({950, 4890}));
+    tool(w().pbEdit);
+    drag(px({940, 4880}), px({930, 4880}));
+    tool(w().PBPick);
+    map().ClearSelection();
+    click(px({980, 4886}));
+    tool(w().pbEdit);
+    move(px({990, 4900}));
+    doubleClick(px({990, 4900}));
+    const std::vector<std::vector<QPointF>> want[] = {
+        {{{930, 4880}, {940, 4900}, {960, 4900}, {960, 4880}, {930, 4880}}},
+        {{{970, 4880}, {970, 4900}, {990, 4880}, {970, 4880}}},
+    };
+    for (int i = 0; i < 2; ++i) {
+        TShpObject shape;
+        map().ReadObject(l, i, shape);
+        std::vector<std::vector<QPointF>> got;
+        for (const TShpParts &part : shape.Parts) {
+            got.emplace_back();
+            for (const TShpPoint &p : part.Points)
+                got.back().emplace_back(p.X, p.Y);
+        }
+        EXPECT_EQ(got, want[i]) << i;
+    }
+    if (!testsupport::haveShapely())
+        GTEST_SKIP() << "python3-gdal or python3-shapely is not installed";
+    const std::vector<testsupport::RingVerdict> v = savedVerdicts(QStringLiteral("twice"));
+    ASSERT_EQ(v.size(), 2u);
+    const double areas[] = {400 + 10 * 20 / 2.0, 20 * 20 / 2.0};
+    for (size_t i = 0; i < v.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(v[i].closed && v[i].oriented && v[i].valid) << v[i].reason.toStdString();
+        EXPECT_NEAR(v[i].area, areas[i], 1e-9);
+    }
+}
+
+// What another program leaves is picked and edited: a parcel of more
+// corners than the old reader's tables held (drawn, but no click picked it),
+// and a parcel with a flat hole, whose every edit was refused over the hole:
+// the corner moves, the hole (which encloses nothing, and with which the
+// parcel could not be saved) is dropped with a word, and the layer saves
+// valid.
+TEST_F(RingEditingTest, WhatAnotherProgramLeftIsPickedAndEdited)
+{
+    constexpr int n = 10001;
+    Corners circle;
+    for (int k = 0; k < n; ++k) {
+        const double a = -2 * std::numbers::pi * k / n;   // clockwise
+        circle.emplace_back(k == 0 ? 1015 : 1000 + 15 * std::cos(a), k == 0 ? 4890 : 4890 + 15 * std::sin(a));
+    }
+    const Figure flatHole = {{{940, 4880}, {940, 4900}, {960, 4900}, {960, 4880}}, {{945, 4885}, {950, 4890}, {955, 4895}}};
+    const int l = openRings(QStringLiteral("left"), {{circle}, flatHole});
+
+    tool(w().PBPick);
+    map().ClearSelection();
+    click(px({1000, 4890}));
+    ASSERT_EQ(map().Selection().Entries.size(), 1u);
+    EXPECT_EQ(map().Selection().Entries[0].Index, 0);
+    tool(w().pbEdit);
+    drag(px({1015, 4890}), px({1010, 4890}));
+    TShpObject round;
+    map().ReadObject(l, 0, round);
+    ASSERT_EQ(round.Parts.size(), 1u);
+    ASSERT_EQ(round.Parts[0].Points.size(), static_cast<size_t>(n) + 1);
+    EXPECT_EQ(QPointF(round.Parts[0].Points[0].X, round.Parts[0].Points[0].Y), QPointF(1010, 4890));
+    EXPECT_EQ(QPointF(round.Parts[0].Points[n].X, round.Parts[0].Points[n].Y), QPointF(1010, 4890));
+
+    tool(w().PBPick);
+    map().ClearSelection();
+    click(px({942, 4898}));
+    ASSERT_EQ(map().Selection().Entries.size(), 1u);
+    tool(w().pbEdit);
+    {
+        testsupport::ScriptedAnswers answers;
+        apptest::replyOk(answers);
+        drag(px({960, 4900}), px({964, 4904}));
+        ASSERT_EQ(answers.messages().size(), 1u);
+        EXPECT_EQ(answers.messages()[0].text,
+                  QStringLiteral("У объекта 2 слоя left.shp убран контур 2 без площади (его вершины на одной прямой): "
+                                 "он ничего не ограничивал, а с ним объект не сохранить."));
+    }
+    TShpObject edited;
+    map().ReadObject(l, 1, edited);
+    ASSERT_EQ(edited.Parts.size(), 1u);
+    EXPECT_EQ(QPointF(edited.Parts[0].Points[2].X, edited.Parts[0].Points[2].Y), QPointF(964, 4904));
+
+    if (!testsupport::haveShapely())
+        GTEST_SKIP() << "python3-gdal or python3-shapely is not installed";
+    const std::vector<testsupport::RingVerdict> v = savedVerdicts(QStringLiteral("left"));
+    ASSERT_EQ(v.size(), 2u);
+    for (size_t i = 0; i < v.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(v[i].closed && v[i].oriented && v[i].valid) << v[i].reason.toStdString();
+    }
+    // 20 x 20 and the two strips the corner's move adds.
+    EXPECT_NEAR(v[1].area, 400 + 4 * 20 / 2.0 + 4 * 20 / 2.0, 1e-9);
+}
+
+// Объединение and Разъединение of parcels while a layer of lines, points,
+// figures or pictures is current put them back into the parcels' own layer
+// (they left it for the current one: the rings unmerged as a polyline with
+// an empty row); parcels of two layers are refused with a word and nothing
+// changes.
+TEST_F(RingEditingTest, MergeAndSplitKeepParcelsInTheirLayerWhateverLayerIsCurrent)
+{
+    for (const Current current : {Current::Lines, Current::Points, Current::Cosmetic, Current::Image}) {
+        SCOPED_TRACE(static_cast<int>(current));
+        const int l = openRings(QStringLiteral("merged%1").arg(static_cast<int>(current)));
+        makeKindCurrent(current);
+        // (After the layers the current one may have added.)
+        const TMapLayer &L = map().Store().Project().Layers[static_cast<size_t>(l)];
+        const int other = w().ShownLayerIndex();
+        const size_t held = map().Store().Project().Layers[static_cast<size_t>(other)].Objects.size();
+        tool(w().PBPick);
+        map().ClearSelection();
+        click(px(Inside[0]));
+        click(px(Inside[1]), Qt::LeftButton, Qt::ShiftModifier);
+        ASSERT_EQ(map().Selection().Entries.size(), 2u);
+        const int journal = map().Store().JournalPos();
+        w().aSplit->trigger();
+        ASSERT_EQ(L.Objects.size(), 7u);
+        EXPECT_TRUE(L.Objects[0].Deleted && L.Objects[1].Deleted);
+        TShpObject merged;
+        map().ReadObject(l, 6, merged);
+        ASSERT_EQ(merged.Parts.size(), 1u);
+        EXPECT_DOUBLE_EQ(std::fabs(measure::doubledSignedArea(merged.Parts[0].Points)) / 2, 800);
+        const QList<QLabel *> panels = platform::statusPanels(w().MapStatusBar);
+        ASSERT_GT(panels.size(), 4);
+        EXPECT_TRUE(panels[4]->text().startsWith(QStringLiteral("Объединение: объект слоя ") + L.Name))
+            << panels[4]->text().toStdString();
+        // The two-part parcel split in its layer too.
+        map().ClearSelection();
+        click(px(Inside[4]));
+        w().aUnSplit->trigger();
+        EXPECT_EQ(L.Objects.size(), 9u);
+        EXPECT_TRUE(L.Objects[4].Deleted);
+        EXPECT_EQ(map().Store().Project().Layers[static_cast<size_t>(other)].Objects.size(), held);
+        // Each one step of Отменить.
+        w().tbUndo->click();
+        w().tbUndo->click();
+        EXPECT_EQ(map().Store().JournalPos(), journal);
+        EXPECT_FALSE(L.Objects[0].Deleted || L.Objects[1].Deleted || L.Objects[4].Deleted);
+        makeCurrent(l);
+    }
+    // Parcels of two layers: no layer of theirs to take them both.
+    const int a = openRings(QStringLiteral("first"));
+    std::vector<Figure> far = {ringObjects()[0]};
+    for (QPointF &p : far[0][0])
+        p += QPointF(0, 80);
+    const int b = openRings(QStringLiteral("second"), far);
+    map().Store().Project().Layers[static_cast<size_t>(a)].Visible = true;
+    map().Store().Project().Layers[static_cast<size_t>(a)].Snap = true;
+    w().RedrawMap();
+    makeKindCurrent(Current::Lines);
+    tool(w().PBPick);
+    map().ClearSelection();
+    click(px(Inside[0]));
+    click(px(Inside[0] + QPointF(0, 80)), Qt::LeftButton, Qt::ShiftModifier);
+    ASSERT_EQ(map().Selection().Entries.size(), 2u);
+    ASSERT_NE(map().Selection().Entries[0].Layer, map().Selection().Entries[1].Layer);
+    const int journal = map().Store().JournalPos();
+    {
+        testsupport::ScriptedAnswers answers;
+        apptest::replyOk(answers);
+        w().aSplit->trigger();
+        ASSERT_EQ(answers.messages().size(), 1u);
+        EXPECT_TRUE(answers.messages()[0].text.startsWith(
+            QStringLiteral("Объединение не выполнено: выбранные полигоны лежат в разных слоях")))
+            << answers.messages()[0].text.toStdString();
+    }
+    EXPECT_EQ(map().Store().JournalPos(), journal);
+    EXPECT_FALSE(map().Store().Project().Layers[static_cast<size_t>(a)].Objects[0].Deleted);
+    EXPECT_FALSE(map().Store().Project().Layers[static_cast<size_t>(b)].Objects[0].Deleted);
 }
 
 // A parcel digitized with snapping ends on its first corner however the
