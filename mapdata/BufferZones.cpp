@@ -78,30 +78,42 @@ std::vector<TShpPoint> polygonRing(const std::vector<TShpPoint> &ring, double x)
     return out;
 }
 
-bool keepsItsTurn(const std::vector<TShpPoint> &ring, const std::vector<TShpPoint> &offset)
-{
-    const double a = measure::doubledSignedArea(ring), b = measure::doubledSignedArea(offset);
-    return (a > 0 && b > 0) || (a < 0 && b < 0);
-}
+namespace {
 
-bool keepsItsSides(const std::vector<TShpPoint> &ring, const std::vector<TShpPoint> &offset)
+// How many sides of an offset ring run the way their side of the ring does,
+// of how many sides (of length) the ring has.
+std::pair<size_t, size_t> sidesKept(const std::vector<TShpPoint> &ring, const std::vector<TShpPoint> &offset)
 {
     const size_t n = ring.size();
     if (n < 2 || offset.size() != n)
-        return false;
+        return {0, 0};
     // The sides in order, the closing one too when the ring is left open.
     const size_t sides = samePlace(ring.front(), ring.back()) ? n - 1 : n;
-    bool any = false;
+    size_t kept = 0, counted = 0;
     for (size_t k = 0; k < sides; ++k) {
         const TShpPoint &a = ring[k], &b = ring[(k + 1) % n], &c = offset[k], &d = offset[(k + 1) % n];
         const double dx = b.X - a.X, dy = b.Y - a.Y;
         if (dx == 0 && dy == 0)
             continue;
-        if (dx * (d.X - c.X) + dy * (d.Y - c.Y) <= 0)
-            return false;
-        any = true;
+        ++counted;
+        if (dx * (d.X - c.X) + dy * (d.Y - c.Y) > 0)
+            ++kept;
     }
-    return any;
+    return {kept, counted};
+}
+
+} // namespace
+
+bool turnedBackOut(const std::vector<TShpPoint> &ring, const std::vector<TShpPoint> &offset)
+{
+    const auto [kept, sides] = sidesKept(ring, offset);
+    return sides > 0 && kept == 0;
+}
+
+bool keepsItsSides(const std::vector<TShpPoint> &ring, const std::vector<TShpPoint> &offset)
+{
+    const auto [kept, sides] = sidesKept(ring, offset);
+    return sides > 0 && kept == sides;
 }
 
 std::vector<TShpPoint> lineBand(const std::vector<TShpPoint> &line, double x)
@@ -232,11 +244,14 @@ void MapDataCore::commitZones(const mapdata::MapView &view, TSelObjects &selecti
         ~Figure() { o.clearFigure(); o.Drawing = false; }
     } figure(FNewObject);
     // Every zone is built before the first is committed: one that cannot be
-    // built in degrees leaves the layer as it was. A zone is its rings, and
-    // the name its refusal goes by.
-    std::vector<std::vector<TShpParts>> built;
-    std::vector<QString> names;
-    FigureRefusals refused;
+    // built in degrees leaves the layer as it was. A zone is its rings, the
+    // name its refusal goes by, and why it is none (said in the sources'
+    // order with the zones the judge refuses).
+    struct Zone {
+        std::vector<TShpParts> rings;
+        QString name, none;
+    };
+    std::vector<Zone> built;
     for (const TSelObject &entry : entries) {
         TShpObject shape;
         if (!readSelected(view, entry, shape))
@@ -252,50 +267,56 @@ void MapDataCore::commitZones(const mapdata::MapView &view, TSelObjects &selecti
         if (!holes) {
             for (const TShpParts &part : shape.Parts)
                 for (std::vector<TShpPoint> &zone : zonesOfPart(part))
-                    if (!zone.empty()) {
-                        built.push_back({TShpParts{std::move(zone)}});
-                        names.push_back(name);
-                    }
+                    if (!zone.empty())
+                        built.push_back({{TShpParts{std::move(zone)}}, name, {}});
             continue;
         }
         for (const std::vector<TShpParts> &polygon : rings::polygonsOf(shape.Parts)) {
             std::vector<TShpParts> zone;
             bool none = false;
+            double area = 0;   // twice the zone's, its holes' taken off
             for (size_t k = 0; k < polygon.size() && !none; ++k) {
                 std::vector<std::vector<TShpPoint>> ring = zonesOfPart(polygon[k]);
                 if (ring.empty() || ring.front().empty())
                     continue;
                 // An outer ring offset inward by more than it is wide has
                 // turned inside out: nothing of the parcel is left.
-                if (k == 0 && !buffer::keepsItsTurn(polygon[k].Points, ring.front())) {
+                if (k == 0 && buffer::turnedBackOut(polygon[k].Points, ring.front())) {
                     none = true;
-                    refused.Refused << name + QStringLiteral(": внутрь на такую ширину от контура не остаётся площади");
                     continue;
                 }
                 // A hole narrower than twice the width is gone: its offset
                 // ring has crossed over itself.
                 if (k > 0 && !buffer::keepsItsSides(polygon[k].Points, ring.front()))
                     continue;
+                const double a = std::fabs(measure::doubledSignedArea(ring.front()));
+                area += k == 0 ? a : -a;
                 zone.push_back(TShpParts{std::move(ring.front())});
             }
-            if (!zone.empty() && !none) {
-                built.push_back(std::move(zone));
-                names.push_back(name);
-            }
+            // (Or its enclaves, grown, have taken all of it.)
+            if (none || (!zone.empty() && area <= 0))
+                built.push_back({{}, name, QStringLiteral("внутрь на такую ширину от контура не остаётся площади")});
+            else if (!zone.empty())
+                built.push_back({std::move(zone), name, {}});
         }
     }
+    FigureRefusals refused;
     {
         // The zones of one command are one step of Отменить. A zone whose
         // outline is none (a band of a line that turns back onto itself) is
         // said with the others left out.
         const QScopedValueRollback naming(FRefusals, &refused);
         const mapdata::JournalCommand command(*this);
-        for (size_t k = 0; k < built.size(); ++k) {
+        for (const Zone &zone : built) {
+            if (!zone.none.isEmpty()) {
+                refused.Refused << zone.name + QStringLiteral(": ") + zone.none;
+                continue;
+            }
             FNewObject.clearFigure();
             // A zone is a polygon whatever the source and the layer.
             FNewObject.Kind = okPolygon;
-            setNewFigure(built[k]);
-            refused.Name = names[k];
+            setNewFigure(zone.rings);
+            refused.Name = zone.name;
             CommitNewObject(view, selection, layer, true, true);
         }
     }
