@@ -1952,14 +1952,25 @@ TEST_F(RingEditingTest, DigitizedAndDraggedCornersAreStoredOnce)
             stored.emplace_back(p.X, p.Y);
         EXPECT_EQ(stored, figure.stored);
     }
-    // A double click after the first corner: refused with a word.
+    // A double click after the first corner, and a figure crossing itself
+    // (two corners clicked in the wrong order): refused with a word.
     const size_t before = L.Objects.size();
     {
         testsupport::ScriptedAnswers answers;
         apptest::replyOk(answers);
         click(px({1090, 4880}));
         doubleClick(px({1090, 4900}));
-        EXPECT_TRUE(answers.exhausted());
+        ASSERT_EQ(answers.messages().size(), 1u);
+        EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Полигон не создан: контур из менее чем трёх вершин."));
+    }
+    {
+        testsupport::ScriptedAnswers answers;
+        apptest::replyOk(answers);
+        for (const QPointF &c : {QPointF(1090, 4880), QPointF(1110, 4900), QPointF(1110, 4880)})
+            click(px(c));
+        doubleClick(px({1090, 4896}));
+        ASSERT_EQ(answers.messages().size(), 1u);
+        EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Полигон не создан: контур с самопересечением."));
     }
     EXPECT_EQ(L.Objects.size(), before);
     EXPECT_FALSE(map().Drag().Drawing);
