@@ -1414,6 +1414,18 @@ protected:
             QDir(dir_.file(QStringLiteral("scene"))).filePath(base + QStringLiteral(".shp")));
     }
 
+    // The current layer saved (savedVerdicts) with every polygon closed,
+    // turned as the format keeps rings and valid; the verdicts.
+    std::vector<testsupport::RingVerdict> savedValid(const QString &base)
+    {
+        std::vector<testsupport::RingVerdict> v = savedVerdicts(base);
+        for (size_t i = 0; i < v.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_TRUE(v[i].closed && v[i].oriented && v[i].valid) << v[i].reason.toStdString();
+        }
+        return v;
+    }
+
     // The objects of a layer hold the rings given, each closed at its first
     // corner, as they were before a refused edit.
     void expectKept(int layer, const std::vector<Figure> &objects)
@@ -1762,14 +1774,10 @@ TEST_F(RingEditingTest, ACornerStoredTwiceIsOneCornerForTheMouse)
     }
     if (!testsupport::haveShapely())
         GTEST_SKIP() << "python3-gdal or python3-shapely is not installed";
-    const std::vector<testsupport::RingVerdict> v = savedVerdicts(QStringLiteral("twice"));
+    const std::vector<testsupport::RingVerdict> v = savedValid(QStringLiteral("twice"));
     ASSERT_EQ(v.size(), 2u);
-    const double areas[] = {400 + 10 * 20 / 2.0, 20 * 20 / 2.0};
-    for (size_t i = 0; i < v.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_TRUE(v[i].closed && v[i].oriented && v[i].valid) << v[i].reason.toStdString();
-        EXPECT_NEAR(v[i].area, areas[i], 1e-9);
-    }
+    EXPECT_NEAR(v[0].area, 400 + 10 * 20 / 2.0, 1e-9);
+    EXPECT_NEAR(v[1].area, 20 * 20 / 2.0, 1e-9);
 }
 
 // What another program leaves is picked and edited: a parcel of more
@@ -1824,12 +1832,8 @@ TEST_F(RingEditingTest, WhatAnotherProgramLeftIsPickedAndEdited)
 
     if (!testsupport::haveShapely())
         GTEST_SKIP() << "python3-gdal or python3-shapely is not installed";
-    const std::vector<testsupport::RingVerdict> v = savedVerdicts(QStringLiteral("left"));
+    const std::vector<testsupport::RingVerdict> v = savedValid(QStringLiteral("left"));
     ASSERT_EQ(v.size(), 2u);
-    for (size_t i = 0; i < v.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_TRUE(v[i].closed && v[i].oriented && v[i].valid) << v[i].reason.toStdString();
-    }
     // 20 x 20 and the two strips the corner's move adds.
     EXPECT_NEAR(v[1].area, 400 + 4 * 20 / 2.0 + 4 * 20 / 2.0, 1e-9);
 }
@@ -1991,12 +1995,8 @@ TEST_F(RingEditingTest, DigitizedAndDraggedCornersAreStoredOnce)
 
     if (!testsupport::haveShapely())
         GTEST_SKIP() << "python3-gdal or python3-shapely is not installed";
-    const std::vector<testsupport::RingVerdict> v = savedVerdicts(QStringLiteral("corners"));
+    const std::vector<testsupport::RingVerdict> v = savedValid(QStringLiteral("corners"));
     ASSERT_EQ(v.size(), 9u);
-    for (size_t i = 0; i < v.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_TRUE(v[i].closed && v[i].oriented && v[i].valid) << v[i].reason.toStdString();
-    }
     EXPECT_NEAR(v[0].area, 200, 1e-9);
     EXPECT_NEAR(v[8].area, 200, 1e-9);
 }

@@ -68,6 +68,19 @@ QString ogrinfoListing(const QString &ogrinfo, const QString &file)
     return run.waitForFinished(60000) ? QString::fromUtf8(run.readAllStandardOutput()) : QString();
 }
 
+// Closes the list as the user does: "Да" to keeping the rows, then `leave`
+// to leaving without them after the word of why they cannot be kept.
+// Whether the window closes, and that word.
+std::pair<bool, QString> closeRefused(TNewMapPoint &list, int leave)
+{
+    ScriptedAnswers answers;
+    answers.reply(platform::mrYes);
+    answers.reply(leave);
+    const bool closes = list.WriteBack();
+    EXPECT_EQ(answers.messages().size(), 2u);
+    return {closes, answers.messages().size() == 2 ? answers.messages()[1].text : QString()};
+}
+
 } // namespace
 
 TEST(CoordinateList, EditChangesAVertexThroughTheJournal)
@@ -472,14 +485,8 @@ TEST(CoordinateList, ARingLeftWithoutAreaIsRefused)
             list.SetVertex(r, QString(), QString());
         for (size_t r = 0; r < c.rows.size(); ++r)
             list.SetVertex(static_cast<int>(r), QString::fromUtf8(c.rows[r].first), QString::fromUtf8(c.rows[r].second));
-        {
-            ScriptedAnswers answers;
-            answers.reply(platform::mrYes);
-            answers.reply(platform::mrNo);
-            EXPECT_FALSE(list.WriteBack()) << "the window stays open";
-            ASSERT_EQ(answers.messages().size(), 2u);
-            EXPECT_EQ(answers.messages()[1].text, QString::fromUtf8(c.said) + leave);
-        }
+        EXPECT_EQ(closeRefused(list, platform::mrNo), std::pair(false, QString::fromUtf8(c.said) + leave))
+            << "the window stays open";
         EXPECT_NE(list.Hint, QStringLiteral("Ok"));
         EXPECT_EQ(p.object(p.parcels, 0).JrnOffset, 0);
         const TShpObject after = p.read(0);
@@ -501,13 +508,8 @@ TEST(CoordinateList, ARingLeftWithoutAreaIsRefused)
                              {"2100", "1120"}, {"2110", "1140"}, {"2110", "1120"}, {"2100", "1130"}, {"2100", "1120"}};
     for (int r = 0; r < 9; ++r)
         list.SetVertex(r, QString::fromUtf8(rows[r][0]), QString::fromUtf8(rows[r][1]));
-    ScriptedAnswers answers;
-    answers.reply(platform::mrYes);
-    answers.reply(platform::mrYes);
-    EXPECT_TRUE(list.WriteBack());
-    ASSERT_EQ(answers.messages().size(), 2u);
-    EXPECT_EQ(answers.messages()[1].text,
-              QStringLiteral("Координаты не сохранены: контур 2 (строки 5-9) с самопересечением") + leave);
+    EXPECT_EQ(closeRefused(list, platform::mrYes),
+              std::pair(true, QStringLiteral("Координаты не сохранены: контур 2 (строки 5-9) с самопересечением") + leave));
     EXPECT_EQ(p.layer(p.parcels).Objects.size(), 1u);
 }
 
@@ -566,16 +568,9 @@ TEST(CoordinateList, ARingOfTwoCornersIsNeverSaved)
     list.FormShow();
     for (int r = 2; r < 5; ++r)
         list.SetVertex(r, QString(), QString());
-    {
-        ScriptedAnswers answers;
-        answers.reply(platform::mrYes);
-        answers.reply(platform::mrYes);
-        EXPECT_TRUE(list.WriteBack());
-        ASSERT_EQ(answers.messages().size(), 2u);
-        EXPECT_EQ(answers.messages()[1].text,
-                  QStringLiteral("Координаты не сохранены: контур (строки 1-2) из менее чем трёх вершин.\n"
-                                 "Закрыть окно, не сохраняя координаты?"));
-    }
+    EXPECT_EQ(closeRefused(list, platform::mrYes),
+              std::pair(true, QStringLiteral("Координаты не сохранены: контур (строки 1-2) из менее чем трёх вершин.\n"
+                                             "Закрыть окно, не сохраняя координаты?")));
     ASSERT_EQ(p.read(0).Parts.at(0).Points.size(), 5u);
     // The same ring journalled as an edit that does not judge it.
     TMapObject &obj = p.object(p.parcels, 0);

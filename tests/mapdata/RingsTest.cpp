@@ -52,6 +52,16 @@ double area(const std::vector<TShpPoint> &ring)
     return s / 2;
 }
 
+// Rings given by their points, as the parts of one object.
+using Rings = std::vector<std::vector<std::pair<double, double>>>;
+std::vector<TShpParts> partsOfRings(const Rings &rings)
+{
+    std::vector<TShpParts> out;
+    for (const auto &ring : rings)
+        out.push_back(TShpParts{pts(ring)});
+    return out;
+}
+
 } // namespace
 
 TEST(RingsTest, MovingAnyPointOfARingMovesTheCornerItStandsFor)
@@ -290,13 +300,6 @@ TEST(RingsTest, AContentOnItsWayToAFileHasItsOpenRingsClosedOrIsJudged)
 // stays editable.
 TEST(RingsTest, AnEditThatLeavesAnInvalidOutlineIsJudgedWithTheRingAtFault)
 {
-    using Rings = std::vector<std::vector<std::pair<double, double>>>;
-    const auto of = [](const Rings &rings) {
-        std::vector<TShpParts> out;
-        for (const auto &ring : rings)
-            out.push_back(TShpParts{pts(ring)});
-        return out;
-    };
     const Rings square = {{{0, 0}, {0, 40}, {40, 40}, {40, 0}, {0, 0}}};
     const Rings enclave = {square[0], {{10, 10}, {30, 10}, {30, 30}, {10, 30}, {10, 10}}};
     const Rings twoParts = {square[0], {{50, 0}, {50, 10}, {60, 10}, {60, 0}, {50, 0}}};
@@ -330,7 +333,7 @@ TEST(RingsTest, AnEditThatLeavesAnInvalidOutlineIsJudgedWithTheRingAtFault)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        const std::vector<TShpParts> before = of(c.before), after = of(c.after);
+        const std::vector<TShpParts> before = partsOfRings(c.before), after = partsOfRings(c.after);
         const rings::RingsFault fault = rings::editFault(&before, after);
         EXPECT_EQ(fault.empty() ? QString() : rings::faultText(fault, after.size()), QString::fromUtf8(c.said));
     }
@@ -350,7 +353,7 @@ TEST(RingsTest, AnEditThatLeavesAnInvalidOutlineIsJudgedWithTheRingAtFault)
     };
     for (const auto &c : fresh) {
         SCOPED_TRACE(c.said);
-        const std::vector<TShpParts> after = of(c.rings);
+        const std::vector<TShpParts> after = partsOfRings(c.rings);
         const rings::RingsFault fault = rings::editFault(nullptr, after);
         EXPECT_EQ(fault.empty() ? QString() : rings::faultText(fault, after.size()), QString::fromUtf8(c.said));
     }
@@ -362,13 +365,6 @@ TEST(RingsTest, AnEditThatLeavesAnInvalidOutlineIsJudgedWithTheRingAtFault)
 // is refused.
 TEST(RingsTest, ARingThatWasNoneIsDroppedByAnEditThatLeavesIt)
 {
-    using Rings = std::vector<std::vector<std::pair<double, double>>>;
-    const auto of = [](const Rings &rings) {
-        std::vector<TShpParts> out;
-        for (const auto &ring : rings)
-            out.push_back(TShpParts{pts(ring)});
-        return out;
-    };
     const std::vector<std::pair<double, double>> outer = {{0, 0}, {0, 40}, {40, 40}, {40, 0}, {0, 0}};
     const std::vector<std::pair<double, double>> flat = {{10, 10}, {20, 20}, {30, 30}, {10, 10}};
     struct Case {
@@ -391,8 +387,8 @@ TEST(RingsTest, ARingThatWasNoneIsDroppedByAnEditThatLeavesIt)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        const std::vector<TShpParts> before = of(c.before);
-        std::vector<TShpParts> after = of(c.after);
+        const std::vector<TShpParts> before = partsOfRings(c.before);
+        std::vector<TShpParts> after = partsOfRings(c.after);
         QString dropped;
         const rings::RingsFault fault = rings::settleOutline(&before, after, &dropped);
         EXPECT_EQ(after.size(), c.rings);
