@@ -129,7 +129,7 @@ TEST(In4Import, ParcelsWhoseBoundaryIsNoOutlineAreNamedAndLeftOut)
 {
     exchange::Workspace ws;
     const int layer = ws.addLayer(QStringLiteral("parcels"), 5, {}, {}, in4Fields);
-    const QString file = ws.dir.write(QStringLiteral("swapped.in4"), in4({
+    const QString file = ws.dir.write(QStringLiteral("swapped.in4"), in4Text({
         "BL,KN=48:001:0100", "SR,KOD=1",
         "N=1,X=6091500,Y=2315400", "N=2,X=6091500,Y=2315440", "N=3,X=6091540,Y=2315440", "N=4,X=6091540,Y=2315400",
         "BL,KN=48:001:0101", "SR,KOD=2",
