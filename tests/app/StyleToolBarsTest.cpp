@@ -199,10 +199,13 @@ TEST_F(StyleToolBars, UndoRightAfterAnAppliedFieldUndoesTheMapsChange)
     EXPECT_EQ(map().Store().JournalPos(), journal - 1);
     read(t, 0);
     EXPECT_EQ(map().Store().Template().FontSize, 14);
+    // The field shows the size the text has again, not the undone one.
+    EXPECT_EQ(size->text(), QStringLiteral("14"));
     QTest::keyClick(size, Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(map().Store().JournalPos(), journal);
     read(t, 0);
     EXPECT_EQ(map().Store().Template().FontSize, 30);
+    EXPECT_EQ(size->text(), QStringLiteral("30"));
 
     size->setText(QStringLiteral("30"));
     size->setCursorPosition(2);
