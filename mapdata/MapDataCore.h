@@ -429,7 +429,8 @@ public:
     // The layer's ".Dbf": the base of its file names + ".Dbf".
     QString LayerTableName(int layer) const;
     // Sets "ID" of every row to the row's record number; false when the table
-    // is missing, read-only, cannot be opened, has no "ID" or fails.
+    // is missing, read-only, cannot be opened, has no "ID" (spelt so: another
+    // program's "id" is its data, layerwrite::rowNumberField) or fails.
     bool RenumberLayerRows(int layer);
     // Removes the rows marked deleted (the table opened exclusively); nothing
     // for a missing or read-only table. Engine errors (platform::db::DbError)

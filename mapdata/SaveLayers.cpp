@@ -443,8 +443,9 @@ bool MapDataCore::SaveLayer(int layer, bool refreshSnapshots, bool snapshotsFoll
                 // Packed while it is open (each deletion is on disk already):
                 // the table is not opened a second time. "ID" goes on
                 // numbering the rows where it numbered them (the system's
-                // own layers); another program's identifiers stay.
-                table.packTable(QStringLiteral("ID"));
+                // own layers); another program's identifiers stay, and so
+                // does its "id" whatever it holds.
+                table.packTable(QString::fromUtf16(layerwrite::RowNumberName));
                 table.close();
             } catch (const platform::db::DbError &) {
                 removeMade();
@@ -744,8 +745,7 @@ bool MapDataCore::SaveSelectionAsLayer(const mapdata::MapView &view, const TSelO
                     }
                 from.close();
             }
-            if (platform::db::Field *id = target.findField(u"ID"))
-                id->setValue(rowCount + 1);
+            layerwrite::numberNewRow(target, rowCount);
             if (platform::db::Field *date = target.findField(u"DATEEDIT"))
                 date->setValue(platform::currentDateTime().date());
             target.post();

@@ -256,6 +256,68 @@ TEST(SaveLayer, OnlyLayersWithChangesThatCanBeWrittenAreSaved)
     }
 }
 
+// The identifiers of a table. The system's "ID" numbers the rows: a new
+// object takes the next number (past any number a row holds) and a save that
+// drops a row numbers the rows anew. Another program's "id" (ogr2ogr spells
+// it so) is that program's data: a new object takes a number no row holds
+// (the largest + 1, over a value copied from another row), and a save after a
+// deletion leaves the others as they were, 1 ... N too.
+TEST(SaveLayer, IdentifiersOfAnotherProgramAreItsDataAndTheRowNumberNumbersRows)
+{
+    struct Case {
+        const char *field;
+        std::vector<int> given;         // written into the field before the edits
+        int added;                      // the number the appended object gets
+        std::vector<int> afterDelete;   // after the second object and a save
+    };
+    const std::vector<Case> cases = {
+        {"id", {1, 2, 3, 4}, 5, {1, 3, 4, 5}},
+        {"id", {1, 2, 3, 5}, 6, {1, 3, 5, 6}},
+        {"id", {1004, 1010, 1011, 1013}, 1014, {1004, 1011, 1013, 1014}},
+        {"ID", {1, 2, 3, 4}, 5, {1, 2, 3, 4}},
+        {"ID", {1, 2, 3, 9}, 10, {1, 3, 9, 10}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.field << " " << c.given.back());
+        EditProject p;
+        const int l = p.addLayer(QStringLiteral("a"), 1,
+                                 fixtures::dbf({{c.field, 'N', 9}, {"NAME", 'C', 10}}, {}));
+        for (int i = 0; i < 4; ++i)
+            ASSERT_TRUE(p.commit(l, {{double(i), double(i)}}, {}, {{u8("NAME"), QString::number(i)}}));
+        ASSERT_TRUE(p.core.SaveLayer(l));
+        const QString field = QString::fromLatin1(c.field);
+        auto ids = [&] {
+            platform::db::Table t;
+            t.setDatabaseName(p.dir.path());
+            t.setTableName(QStringLiteral("a.dbf"));
+            t.open();
+            std::vector<int> out;
+            for (t.first(); !t.eof(); t.next())
+                out.push_back(t.fieldByName(field).asInteger());
+            return out;
+        };
+        EXPECT_EQ(ids(), (std::vector<int>{1, 2, 3, 4}));
+        {
+            platform::db::Table t;
+            t.setDatabaseName(p.dir.path());
+            t.setTableName(QStringLiteral("a.dbf"));
+            t.open();
+            for (int r = 1; r <= 4; ++r) {
+                t.setRecNo(r);
+                t.edit();
+                t.fieldByName(field).setValue(c.given[static_cast<size_t>(r - 1)]);
+                t.post();
+            }
+        }
+        // A pasted object brings the identifier of the one it was copied from.
+        ASSERT_TRUE(p.commit(l, {{9, 9}}, {}, {{field.toLower(), QString::number(c.given[1])}}));
+        EXPECT_EQ(ids().back(), c.added);
+        ASSERT_TRUE(p.remove(l, 1));
+        ASSERT_TRUE(p.core.SaveLayer(l));
+        EXPECT_EQ(ids(), c.afterDelete);
+    }
+}
+
 TEST(SaveLayer, TheTableIsPackedWheneverARowGoes)
 {
     // Deletion only: rewritten without the object and its row.
