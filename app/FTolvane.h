@@ -426,6 +426,11 @@ public:
     // saved and could not be, which is said), and the closing of every
     // layer (its files kept when saved, else restored) with the work files.
     std::optional<bool> AskSaveProject(bool askInAutoMode, bool autoMode);
+    // What "Нет" also undoes, for the question that offers it: the fields of
+    // the tables of those layers (of the list's rows, or the one given)
+    // that the table structure editor changed since their last save. Empty
+    // when there are none.
+    QString FieldsUndoneByNo(int layer = -1) const;
     void CloseProjectLayers(bool saved, bool deleteWorkFiles);
     // The open dialog of OpenProjectDialog: the chosen ".tvp" file that
     // exists; empty otherwise.

@@ -514,7 +514,8 @@ void TTolvane::aCloseLayerExecute()
     int answer = platform::mrOk;
     if (hasChanges(L) || map.Store().LayerChangedSinceSave(layer)) {
         answer = platform::messageDlg(QStringLiteral("Слой ") + L.Name +
-                                          QStringLiteral(" изменён. Сохранить изменения перед закрытием?"),
+                                          QStringLiteral(" изменён. Сохранить изменения перед закрытием?") +
+                                          FieldsUndoneByNo(layer),
                                       platform::MsgType::Confirmation, platform::mbYesNoCancel);
         if (answer != platform::mrYes && answer != platform::mrNo)
             return;

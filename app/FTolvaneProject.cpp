@@ -239,8 +239,8 @@ std::optional<bool> TTolvane::AskSaveProject(bool askInAutoMode, bool autoMode)
     if (map.Store().ProjectFile().isEmpty() && map.Store().Project().Layers.empty())
         return false;
     if ((!autoMode || askInAutoMode) &&
-        platform::messageDlg(QStringLiteral("Сохранить проект ") + map.Store().ProjectFile(), platform::MsgType::Confirmation,
-                             platform::mbYesNo) != platform::mrYes)
+        platform::messageDlg(QStringLiteral("Сохранить проект ") + map.Store().ProjectFile() + FieldsUndoneByNo(),
+                             platform::MsgType::Confirmation, platform::mbYesNo) != platform::mrYes)
         return false;
     // Saving without a question comes from "Сохранить как...": with no
     // project name the save would ask for a name again, so only the layers
@@ -268,6 +268,22 @@ std::optional<bool> TTolvane::AskSaveProject(bool askInAutoMode, bool autoMode)
         return std::nullopt;
     }
     return true;
+}
+
+QString TTolvane::FieldsUndoneByNo(int layer) const
+{
+    const MapDataCore &store = MapImage->Store();
+    QStringList names;
+    for (int row = 0; row < ListLayers->topLevelItemCount(); ++row) {
+        const int l = ListLayerIndex(row);
+        if (ValidLayer(l) && (layer < 0 || l == layer) && store.TableFieldsChangedSinceSave(l))
+            names << store.Project().Layers[static_cast<size_t>(l)].Name.trimmed();
+    }
+    if (names.isEmpty())
+        return {};
+    return QStringLiteral("\n\nПоля таблиц слоёв, изменённые в редакторе структуры после сохранения (") +
+           names.join(QStringLiteral(", ")) +
+           QStringLiteral("), записаны в таблицы сразу; ответ «Нет» вернёт и их к последнему сохранению.");
 }
 
 void TTolvane::CloseProjectLayers(bool saved, bool deleteWorkFiles)

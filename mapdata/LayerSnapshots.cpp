@@ -773,3 +773,49 @@ bool MapDataCore::LayerChangedSinceSave(int layer) const
     }
     return false;
 }
+
+namespace {
+
+// The field descriptors of a table file (its header alone is read); none
+// when it cannot be read.
+std::optional<std::vector<platform::db::dbf::Descriptor>> tableFields(const QString &path)
+{
+    namespace dbf = platform::db::dbf;
+    QFile f(path);
+    if (path.isEmpty() || !f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = f.read(dbf::kHeaderSize);
+    if (bytes.size() < dbf::kHeaderSize)
+        return std::nullopt;
+    const int length = dbf::headerLengthOf(bytes);
+    bytes += f.read(std::max(0, length - dbf::kHeaderSize));
+    return dbf::readDescriptors(bytes, length, dbf::DescriptorWalk::Declared);
+}
+
+bool sameFields(const std::vector<platform::db::dbf::Descriptor> &a, const std::vector<platform::db::dbf::Descriptor> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].name != b[i].name || a[i].type != b[i].type || a[i].length != b[i].length ||
+            a[i].decimals != b[i].decimals)
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool MapDataCore::TableFieldsChangedSinceSave(int layer) const
+{
+    if (!validLayer(layer))
+        return false;
+    const TMapLayer &L = FProject.Layers[static_cast<size_t>(layer)];
+    if (L.BackupDbf.isEmpty() || (L.SnapshotsAbsent & (1u << dbfKind)) || (L.SnapshotsStale & (1u << dbfKind)))
+        return false;
+    const QString file = existingFileOf(snapshotBase(L), dbfKind);
+    if (file.isEmpty() || mapdata::fileStampHolds(L.SnapshotStamps[dbfKind], file))
+        return false;
+    const auto now = tableFields(file);
+    const auto saved = tableFields(platform::findExistingPath(L.BackupDbf));
+    return now && saved && !sameFields(*now, *saved);
+}

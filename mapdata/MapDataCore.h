@@ -317,6 +317,10 @@ public:
     // journal holds, or files that differ from their snapshots (attributes,
     // label shifts and objects added are written into the files as made).
     bool LayerChangedSinceSave(int layer) const;
+    // Whether the fields of the layer's table (names, types, sizes, order)
+    // differ from those of its last saved state: the table structure editor
+    // changed them, and "Нет" puts the table back as it was saved.
+    bool TableFieldsChangedSinceSave(int layer) const;
     // A layer without changes of its objects whose table was written since
     // its last save (an SQL statement, a grid, the table editor) with rows
     // marked deleted or rows no object has is marked changed

@@ -983,6 +983,51 @@ TEST_F(SavedStateTest, ClosingAChangedLayerAsksAboutItsChanges)
 
 namespace {
 
+// A field added in the table structure editor is in the table at once; the
+// save question names what "Нет" does to it (it puts the table back as last
+// saved, without the field), and after a save it no longer does.
+TEST_F(SavedStateTest, TheSaveQuestionSaysThatNoUndoesAFieldAdded)
+{
+    freshProject();
+    open();
+    const QString table = QDir(data_).filePath(QStringLiteral("parcels.dbf"));
+    const auto fields = [&] {
+        platform::db::Table t;
+        t.setDatabaseName(data_);
+        t.setTableName(table);
+        t.open();
+        return t.fieldNames();
+    };
+    const QStringList before = fields();
+    addField(QStringLiteral("NOTE1"));
+    ASSERT_EQ(fields(), before + QStringList{QStringLiteral("NOTE1")});
+    const QString name = layer(parcels_).Name.trimmed();
+    {
+        testsupport::ScriptedAnswers answers;
+        reply(answers, platform::mrNo);
+        w().QuerySaveProject(false, false, false);
+        ASSERT_EQ(answers.messages().size(), 1u);
+        const QString text = answers.messages()[0].text;
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Сохранить проект ") + project_)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("изменённые в редакторе структуры после сохранения (") + name + u')'))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("«Нет» вернёт и их к последнему сохранению"))) << text.toStdString();
+    }
+    w().ClearProject();
+    EXPECT_EQ(fields(), before);
+
+    open();
+    addField(QStringLiteral("NOTE2"));
+    save();
+    testsupport::ScriptedAnswers answers;
+    reply(answers, platform::mrNo);
+    w().QuerySaveProject(false, false, false);
+    ASSERT_EQ(answers.messages().size(), 1u);
+    EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Сохранить проект ") + project_);
+    w().ClearProject();
+    EXPECT_EQ(fields(), before + QStringList{QStringLiteral("NOTE2")});
+}
+
 // The features of a layer as ogrinfo reads them: each feature's geometry
 // with its attribute lines, so that a shape is checked against its own row.
 std::map<QString, QString> featureRows(const QString &shp)
