@@ -181,6 +181,17 @@ public:
 
     // ---- view ----
     void ResetPicture();
+    // The metres a map unit stands for at the view's centre
+    // (MapView::UnitMetres): a degree where every visible layer with objects
+    // is shown in degrees (on the ellipsoid of the first of them), else 1.
+    void RefreshViewUnits();
+    // Keeps the scale between 1:1 of the ground (or the largest scale the
+    // view holds) and the smallest: a scale of 0 becomes the largest.
+    void LimitScale();
+    // Fits a box (map units) into the picture with the margin given and
+    // centres the view on it: a box of no width fits its height, one of no
+    // height its width, a point keeps the scale. The scale is limited.
+    void FitBox(double x1, double y1, double x2, double y2, double margin, bool fit = true, bool centre = true);
     void CalcVisibleExtent();
     void ZoomAll();
     // Centres the view on a selection entry; with `fit` the scale makes its
