@@ -375,8 +375,18 @@ void TTolvane::SaveProjectAs()
             lines << QStringLiteral("и ещё файлов: ") + QString::number(files.size() - shown);
         return lines.join(u'\n');
     };
-    QStringList dataNotCopied;
-    const QStringList notCopied = CopyProjectLayers(map.Store().WorkDir(), name, kept, &dataNotCopied);
+    QStringList dataNotCopied, made;
+    // A copy given up leaves nothing of itself behind: what it made goes.
+    struct GivenUp {
+        const QStringList &made;
+        bool done = false;
+        ~GivenUp()
+        {
+            if (!done)
+                projectfile::removeMade(made);
+        }
+    } givenUp{made};
+    const QStringList notCopied = CopyProjectLayers(map.Store().WorkDir(), name, kept, &dataNotCopied, &made);
     // A copy without its layers' own files (a full disk) is no copy: the
     // open project stays as it is, its unsaved edits with it.
     if (!dataNotCopied.isEmpty()) {
@@ -404,6 +414,7 @@ void TTolvane::SaveProjectAs()
     map.Store().SetWorkDir(workDir);
     if (!written)
         return;
+    givenUp.done = true;
     const QString copyFolder = ProjectCopyFolder(name);
     for (int i = 0; i < static_cast<int>(map.Store().Project().Layers.size()); ++i) {
         const projectfile::LayerCopy copy =
@@ -486,12 +497,16 @@ bool TTolvane::AskProjectCopy(const QString &projectPath, std::vector<int> &kept
 }
 
 QStringList TTolvane::CopyProjectLayers(const QString &sourceFolder, const QString &projectPath,
-                                        const std::vector<int> &kept, QStringList *dataNotCopied)
+                                        const std::vector<int> &kept, QStringList *dataNotCopied, QStringList *made)
 {
     TMapVyk &map = *MapImage;
     const QString folder = ProjectCopyFolder(projectPath);
-    if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder))
-        throw ProjectFileError(QStringLiteral("Невозможно создать папку") + folder);
+    if (!QFileInfo(folder).isDir()) {
+        if (!QDir().mkdir(folder))
+            throw ProjectFileError(QStringLiteral("Невозможно создать папку") + folder);
+        if (made)
+            *made << folder;
+    }
     if (!QFileInfo(folder).isDir())
         return {};
     // The files are found from the folder copied from.
@@ -523,10 +538,11 @@ QStringList TTolvane::CopyProjectLayers(const QString &sourceFolder, const QStri
                                           [&](const char *e) { return ext.compare(QLatin1String(e), Qt::CaseInsensitive) == 0; });
             (held ? data : other).push_back(f);
         }
-        const QStringList dataFailed = projectfile::copyFilesInto(data, folder);
+        const QStringList dataFailed = projectfile::copyFilesInto(data, folder, made);
         if (dataNotCopied)
             *dataNotCopied << dataFailed;
-        failed << dataFailed << projectfile::copyFilesInto(other, folder) << projectfile::copyFilesInto(copy.pictures, folder);
+        failed << dataFailed << projectfile::copyFilesInto(other, folder, made)
+               << projectfile::copyFilesInto(copy.pictures, folder, made);
         for (const QString &missing : copy.missing)
             failed << missing + QStringLiteral(" - файл не найден");
     }

@@ -1094,9 +1094,16 @@ void writeProject(MapDataCore &core, const QString &path, ProjectHost &host)
 
     const QString backup = platform::resolvePath(backupName(path));
     const QString temp = platform::resolvePath(tempName(path));
+    // The user knows the project by its own name, not by the name of the
+    // file its text is first written to.
+    const auto notWritten = [&] {
+        return ProjectFileError(QStringLiteral("Проект ") + platform::resolvePath(path) +
+                                QStringLiteral(" не сохранён: его файл не удалось записать (нет места на диске или "
+                                               "доступа к папке). Прежний файл проекта оставлен как был."));
+    };
     QFile file(temp);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw ProjectFileError(QStringLiteral("Невозможно создать файл ") + temp);
+        throw notWritten();
     // A text that could not be written whole (a full disk) leaves no
     // stray file beside the project.
     struct Unfinished {
@@ -1113,7 +1120,7 @@ void writeProject(MapDataCore &core, const QString &path, ProjectHost &host)
     auto put = [&](const QStringList &lines) {
         const QByteArray bytes = encodeLines(lines);
         if (file.write(bytes) != bytes.size())
-            throw ProjectFileError(QStringLiteral("Ошибка записи файла ") + temp);
+            throw notWritten();
     };
 
     const ProjectView view = host.projectView();
@@ -1148,10 +1155,10 @@ void writeProject(MapDataCore &core, const QString &path, ProjectHost &host)
 
     // The new text is on the disk before the old file gives way.
     if (!file.flush() || ::fsync(file.handle()) != 0)
-        throw ProjectFileError(QStringLiteral("Ошибка записи файла ") + temp);
+        throw notWritten();
     file.close();
     if (file.error() != QFileDevice::NoError)
-        throw ProjectFileError(QStringLiteral("Ошибка записи файла ") + temp);
+        throw notWritten();
     unfinished.finished = true;
 
     // The old file becomes the backup, the new one takes its name. The
@@ -1161,14 +1168,17 @@ void writeProject(MapDataCore &core, const QString &path, ProjectHost &host)
     const QString target = existing.isEmpty() ? platform::resolvePath(path) : existing;
     if (!existing.isEmpty()) {
         deleteFound(backup);
-        if (!QFile::rename(existing, backup))
-            throw ProjectFileError(QStringLiteral("Невозможно переименовать файл ") + existing);
+        if (!QFile::rename(existing, backup)) {
+            QFile::remove(temp);
+            throw notWritten();
+        }
     }
     if (!QFile::rename(temp, target)) {
         // The project must not stay missing: the old file comes back.
         if (!existing.isEmpty())
             QFile::rename(backup, existing);
-        throw ProjectFileError(QStringLiteral("Невозможно переименовать файл ") + temp);
+        QFile::remove(temp);
+        throw notWritten();
     }
     if (overRead)
         core.SetProjectLosses({});

@@ -1428,10 +1428,18 @@ TEST_F(SavedStateTest, SaveAsOntoAFullDiskKeepsTheOpenProjectAndItsEdits)
             EXPECT_TRUE(answers.exhausted());
             ASSERT_FALSE(answers.messages().empty());
             EXPECT_TRUE(answers.messages().front().text.contains(*c.blocked ? QStringLiteral("Проект не сохранён")
-                                                                             : QStringLiteral("Невозможно создать файл")))
+                                                                             : QStringLiteral("Проект ") + copy +
+                                                                                   QStringLiteral(" не сохранён")))
                 << answers.messages().front().text.toStdString();
         }
         EXPECT_FALSE(QFile::exists(copy));
+        // Nothing of the copy given up is left: no file, and no data folder
+        // it made (the folders standing for the full disk were there before).
+        QStringList left;
+        for (QDirIterator it(copies, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
+            left << it.next();
+        EXPECT_EQ(left, QStringList());
+        EXPECT_EQ(QFileInfo::exists(QDir(copies).filePath(QStringLiteral("copy"))), *c.blocked != 0);
         ASSERT_EQ(map().Store().ProjectFile(), project_);
         const QString shp = QDir(data_).filePath(QStringLiteral("parcels.shp"));
         EXPECT_TRUE(ogrinfoCp1251(shp).contains(QStringLiteral("OWNER (String) = ") + unsaved));
