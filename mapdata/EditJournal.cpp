@@ -347,6 +347,9 @@ bool MapDataCore::JournalObjects(std::vector<TJournalItem> &items, const TJourna
         }
     }
 
+    // A journal begun afresh has no command whose files could come back.
+    if (FJournalPos <= 0)
+        FCommandFiles.clear();
     for (size_t k = 0; k < items.size(); ++k)
         std::tie(items[k].NewOffset, items[k].NewLength) = newPlace(k);
     // The entries of a batch are one command, and so is every entry of an
@@ -376,10 +379,44 @@ bool joinedAt(const std::vector<char> &joined, std::int32_t k)
 
 } // namespace
 
+void MapDataCore::NoteCommandFile(int layer, int index, std::int32_t newOffset, const QString &path,
+                                  const std::optional<QByteArray> &before, const std::optional<QByteArray> &after)
+{
+    FCommandFiles.push_back({layer, index, newOffset, path, before, after});
+}
+
+void MapDataCore::applyCommandFiles(std::int32_t begin, std::int32_t end, bool undo)
+{
+    if (FCommandFiles.empty())
+        return;
+    mapdata::KeptFile *index = journalIndex();
+    if (!index)
+        return;
+    mapdata::FileOps &ops = fileOps();
+    for (std::int32_t k = begin; k < end; ++k) {
+        jrn::Entry e;
+        if (!readEntry(*index, k, e))
+            continue;
+        for (const TCommandFile &f : FCommandFiles) {
+            if (f.Layer != e.Layer || f.Index != e.Index || f.NewOffset != e.NewOffset)
+                continue;
+            const std::optional<QByteArray> &bytes = undo ? f.Before : f.After;
+            const bool written = bytes ? ops.writeFile(f.Path, *bytes) : (!QFileInfo::exists(f.Path) || ops.removeFile(f.Path));
+            if (!written)
+                FNotices.error(QStringLiteral("Невозможно записать файл ") + f.Path + QStringLiteral(" !"));
+        }
+    }
+}
+
 void MapDataCore::UndoCommand()
 {
     if (FJournalPos <= 0)
         return;
+    // The files beside a layer the command wrote go back with its objects.
+    std::int32_t first = FJournalPos - 1;
+    while (first > 0 && joinedAt(FJournalJoined, first))
+        --first;
+    applyCommandFiles(first, FJournalPos, true);
     UndoEdit();
     // The entry just taken back belongs to the one before it: that goes too.
     while (FJournalPos > 0 && joinedAt(FJournalJoined, FJournalPos))
@@ -390,6 +427,10 @@ void MapDataCore::RedoCommand()
 {
     if (FJournalPos >= FJournalCount)
         return;
+    std::int32_t end = FJournalPos + 1;
+    while (end < FJournalCount && joinedAt(FJournalJoined, end))
+        ++end;
+    applyCommandFiles(FJournalPos, end, false);
     RedoEdit();
     while (FJournalPos < FJournalCount && joinedAt(FJournalJoined, FJournalPos))
         RedoEdit();
@@ -490,6 +531,8 @@ void MapDataCore::RedoEdit()
 
 bool MapDataCore::DropLayerJournal(int layer)
 {
+    // The layer's entries go, and with them what its commands wrote beside it.
+    std::erase_if(FCommandFiles, [layer](const TCommandFile &f) { return f.Layer == layer; });
     mapdata::FileOps &ops = fileOps();
     const QString tmpName = platform::joinPath(FWorkDir, u"updates~.mhx");
     const QString oldName = platform::joinPath(FWorkDir, u"updates`.mhx");

@@ -666,6 +666,14 @@ public:
     void EndCommand();
     void UndoCommand();
     void RedoCommand();
+    // A file beside a layer that a command wrote besides its objects (the
+    // ".prj" a conversion of the coordinates writes): undoing the command
+    // puts the bytes it had before back (none: the file goes), redoing it
+    // the bytes the command wrote. The command is the one that journalled
+    // the object `index` of `layer` at the place `newOffset`. Forgotten when
+    // the layer's entries leave the journal.
+    void NoteCommandFile(int layer, int index, std::int32_t newOffset, const QString &path,
+                         const std::optional<QByteArray> &before, const std::optional<QByteArray> &after);
     // Removes every entry of the layer from the journal (after it was saved).
     // False when the journal could not be rewritten (the redo tail is dropped
     // then, and undo passes over the entries of the layer).
@@ -802,6 +810,16 @@ protected:
     std::int32_t FJournalCount = 0;
     // Per entry: it belongs to the command of the entry before it.
     std::vector<char> FJournalJoined;
+    struct TCommandFile {
+        int Layer = -1, Index = -1;
+        std::int32_t NewOffset = 0;
+        QString Path;
+        std::optional<QByteArray> Before, After;
+    };
+    std::vector<TCommandFile> FCommandFiles;
+    // Writes the files the commands of the journal entries [begin, end)
+    // noted, as they were before (undo) or after.
+    void applyCommandFiles(std::int32_t begin, std::int32_t end, bool undo);
     int FCommandDepth = 0;
     bool FCommandJournalled = false;  // the open command has an entry
     QString FJournalShp, FJournalShx;

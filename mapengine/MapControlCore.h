@@ -657,6 +657,24 @@ private:
     // changed (a selection run reads only the blocks of its objects).
     void takeStoredUnits(const std::vector<std::pair<int, int>> &targets, bool unitsTurned, bool wholeLayer,
                          std::vector<TBlockExtent> wholeLayerStored);
+    // After a run: the ".prj" of each layer whose every object the run
+    // converted follows the system its coordinates are now in (the
+    // destination's of kind 3; kind 4's projection, or its geographic system
+    // for metres taken back to degrees), as WKT the library writes; where no
+    // system can be named (a key of kind 0) or the library cannot write it,
+    // the file goes, and that is said. A shift and a layer converted as its
+    // projection shows it keep theirs; a layer without one gets none. Undoing
+    // the run's command puts the file back (NoteCommandFile).
+    struct ConvertedLayer {
+        int Layer = -1;
+        TStoredUnits Units = TStoredUnits::Unknown; // as the run took them
+        bool Shown = false;                         // converted as its projection shows it
+        bool Whole = false;                         // every object of the layer
+        int Index = -1;                             // an object the run journalled
+        std::int32_t NewOffset = 0;                 // and where
+    };
+    void followProjectionFiles(int kind, const QString &source, const QString &destination,
+                               const std::vector<ConvertedLayer> &layers);
     struct RunDecision {
         TStoredUnits Units = TStoredUnits::Unknown; // of the run's objects of the layer, as stored
         bool Open = false; // a question is open
