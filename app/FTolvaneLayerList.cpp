@@ -459,13 +459,7 @@ bool TTolvane::SaveEditedLayers(bool keepSnapshots, bool snapshotsFollow)
     // A layer that could not be saved keeps its changes in the journal.
     if (!all)
         return false;
-    map.Store().SetJournalPos(0);
-    map.Store().SetJournalCount(0);
-    for (const QString &name : {map.Store().JournalShpName(), map.Store().JournalShxName()}) {
-        const QString found = platform::findExistingPath(name);
-        if (!found.isEmpty() && QFileInfo(found).isFile() && !mapdata::isReadOnlyFile(found))
-            mapdata::deleteFileIfExists(found);
-    }
+    map.Store().DiscardJournal();
     return true;
 }
 

@@ -291,6 +291,10 @@ void TTolvane::CloseProjectLayers(bool saved, bool deleteWorkFiles)
     TMapVyk &map = *MapImage;
     for (int i = 0; i < static_cast<int>(map.Store().Project().Layers.size()); ++i)
         map.Store().RestoreLayerBackup(i, saved);
+    // The project's edits are in its files, or went with "Нет" (each layer's
+    // entries left the journal as its files went back): the journal has
+    // nothing for a later run to take up.
+    map.Store().DiscardJournal();
     // A file that could not be put back is said.
     ShowMapMessages();
     if (deleteWorkFiles)

@@ -745,6 +745,12 @@ void MapDataCore::RestoreLayerBackup(int layer, bool keep)
                 done.fill(false);
         }
     }
+    // The layer's edits went with its files: its entries leave the journal
+    // before its snapshots go, so that a run killed meanwhile never takes
+    // them up over the last save (while the set is being put back, the next
+    // run finishes that and passes them over).
+    if (!keep)
+        DropLayerJournal(layer);
     // A snapshot that could not be put back is kept, with its marker: it
     // holds the last saved state of the file, and the next start finishes
     // putting the set back.

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -674,6 +675,16 @@ public:
     // the layer's entries leave the journal.
     void NoteCommandFile(int layer, int index, std::int32_t newOffset, const QString &path,
                          const std::optional<QByteArray> &before, const std::optional<QByteArray> &after);
+    // After a project was read: the journal a killed run of the program left
+    // in the work folder gives back the whole commands it holds, as the
+    // user left them (the entries applied then are applied again, those
+    // undone wait for redo), each layer known by its files; a command that
+    // did not end gives nothing, and objects its commands appended to the
+    // files (a merge's new parcel) are deleted again. Says what it took up.
+    // Nothing for a program that only reads, or a journal of another form.
+    void RecoverJournal();
+    // Forgets the journal and deletes its files (a project closed).
+    void DiscardJournal();
     // Removes every entry of the layer from the journal (after it was saved).
     // False when the journal could not be rewritten (the redo tail is dropped
     // then, and undo passes over the entries of the layer).
@@ -817,6 +828,23 @@ protected:
         std::optional<QByteArray> Before, After;
     };
     std::vector<TCommandFile> FCommandFiles;
+    // The entries of the commands that ended (the rest belong to the one
+    // open), and the layers the journal's entries name, by their files: kept
+    // with the position and the commands' bounds in "updates.mhs" beside the
+    // journal (its own files keep their published bytes) for a run that
+    // takes up a killed one's.
+    std::int32_t FJournalComplete = 0;
+    std::map<int, QString> FJournalLayers;
+    // Layers whose journal entries no longer apply as they opened: a save a
+    // stopped run left was completed (the entries are in the files), or a
+    // "Нет" it left was finished (the user dropped them).
+    std::set<int> FSavedAtOpen;
+    // "updates.mhs": the journal's position, finished commands, their
+    // bounds and layers, written whole after every change of them.
+    void writeJournalState();
+    // The layers of the items, by their files, among FJournalLayers.
+    void noteJournalLayers(const std::vector<TJournalItem> &items);
+    QString journalStateName() const;
     // Writes the files the commands of the journal entries [begin, end)
     // noted, as they were before (undo) or after.
     void applyCommandFiles(std::int32_t begin, std::int32_t end, bool undo);
@@ -868,6 +896,11 @@ protected:
         bool ok = true;        // every move and deletion it meant to make was made
         bool acted = false;    // a file was (or, with an idle FileOps, would be) moved or deleted
         QStringList messages;  // markers that were ignored, and why; what was left beside the layer
+        // A save whose snapshots follow it was completed: the layer's files
+        // are its last saved state, and snapshots a stopped run left are not.
+        bool snapshotsFollow = false;
+        QString followedPatch; // its patch marker, which the caller removes then
+        bool completed = false; // a save was completed: the new files stand
     };
     // RecoverLayerSave, through the file operations given.
     SaveRecovery recoverLayerSave(const QString &fileName, mapdata::FileOps &ops);

@@ -1471,6 +1471,9 @@ bool readProject(MapDataCore &core, const QString &path, ProjectHost &host)
         throw;
     }
     sayFaults();
+    // What a killed run of the program left in the journal is taken up,
+    // now that every layer is open.
+    core.RecoverJournal();
     // Labels that would show nothing: their table has no such field.
     qsizetype labelsMore = 0;
     if (const QStringList labels = labelFieldsMissing(core, RangeFaults::kListed, labelsMore); !labels.isEmpty())

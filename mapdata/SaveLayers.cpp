@@ -221,6 +221,9 @@ bool MapDataCore::SaveLayer(int layer, bool refreshSnapshots, bool snapshotsFoll
         layerwrite::reportLayerWriteFailure(FNotices, n.layer[0]);
         return false;
     }
+    // A save completed through the snapshots: they follow its files.
+    if (recovery.snapshotsFollow && BackupLayer(layer, false))
+        ops.removeFile(recovery.followedPatch);
     // Markers that stay belong to no save whose files are there (recovery
     // just said so): an older version's or a damaged one holds nothing and
     // makes way for this save's; a whole marker of this version is kept as
@@ -595,14 +598,20 @@ std::optional<bool> MapDataCore::savePatched(int layer, const SaveNames &n, bool
                 platform::fileHasOtherNames(n.layer[k]) && !ops.copyFile(n.layer[k], n.layer[k]))
                 return false;
     if (!pieces.empty()) {
-        if (!ops.writeFile(n.patch, savemarks::patchText(pieces))) {
+        // Written through the snapshots, the records are the saved state at
+        // once: the rest of the set (a row written before the save) follows
+        // before the patch goes, and a run stopped meanwhile has the next one
+        // complete both (SaveRecovery::snapshotsFollow), never leaving new
+        // records beside the last save's table.
+        if (!ops.writeFile(n.patch, savemarks::patchText(pieces, throughSnapshots))) {
             ops.removeFile(n.patch);
             return false;
         }
         for (const savemarks::Piece &p : pieces)
             if (!ops.writeInPlace(n.layer[static_cast<size_t>(p.ext)], p.pos, p.bytes))
                 return false; // the patch marker stays: the next save or start writes it again
-        ops.removeFile(n.patch);
+        if (!throughSnapshots || BackupLayer(layer, false))
+            ops.removeFile(n.patch);
     }
     // The layer's extent follows the header, as the recalculation after a
     // save sets it.

@@ -259,9 +259,11 @@ namespace {
 const QByteArray PatchSignature = QByteArrayLiteral("TOLVANE LAYER PATCH\n");
 } // namespace
 
-QByteArray patchText(const std::vector<Piece> &pieces)
+QByteArray patchText(const std::vector<Piece> &pieces, bool snapshotsFollow)
 {
     QByteArray text = PatchSignature;
+    if (snapshotsFollow)
+        text.append("snapshots\tfollow\n");
     for (const Piece &p : pieces) {
         text.append("piece\t").append(layerExts()[static_cast<size_t>(p.ext)].toUtf8()).append('\t');
         text.append(QByteArray::number(p.pos)).append('\t').append(QByteArray::number(p.bytes.size())).append('\n');
@@ -271,7 +273,7 @@ QByteArray patchText(const std::vector<Piece> &pieces)
     return text.append("sha1\t").append(digest).append("\nend\n");
 }
 
-std::optional<std::vector<Piece>> readPatch(const QString &path)
+std::optional<Patch> readPatch(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -279,8 +281,14 @@ std::optional<std::vector<Piece>> readPatch(const QString &path)
     const QByteArray text = f.readAll();
     if (!text.startsWith(PatchSignature))
         return std::nullopt;
-    std::vector<Piece> pieces;
+    Patch patch;
+    std::vector<Piece> &pieces = patch.pieces;
     qsizetype at = PatchSignature.size();
+    static const QByteArray follow = QByteArrayLiteral("snapshots\tfollow\n");
+    if (text.mid(at, follow.size()) == follow) {
+        patch.snapshotsFollow = true;
+        at += follow.size();
+    }
     for (;;) {
         const qsizetype eol = text.indexOf('\n', at);
         if (eol < 0)
@@ -290,7 +298,7 @@ std::optional<std::vector<Piece>> readPatch(const QString &path)
             if (QCryptographicHash::hash(text.left(at), QCryptographicHash::Sha1).toHex() != parts[1] ||
                 text.mid(eol + 1) != "end\n")
                 return std::nullopt;
-            return pieces;
+            return patch;
         }
         if (parts.size() != 4 || parts[0] != "piece")
             return std::nullopt;

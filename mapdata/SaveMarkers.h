@@ -114,7 +114,9 @@ namespace savemarks {
 // long as before): the bytes each file gets at each place. Written whole
 // beside the layer (stem + "~.Patch") before any byte of the layer's files
 // changes, so that a run stopped half way has the next one write it again;
-// the text: "TOLVANE LAYER PATCH", then per piece a line
+// the text: "TOLVANE LAYER PATCH", then, for a save whose snapshots follow
+// it (the saved state is the layer's files as the patch leaves them), a line
+// "snapshots\tfollow", then per piece a line
 //   "piece", extension, position, length
 // followed by the bytes and a line break, then a line "sha1" and the digest
 // of everything before it, then "end".
@@ -123,9 +125,13 @@ struct Piece {
     qint64 pos = 0;
     QByteArray bytes;
 };
-QByteArray patchText(const std::vector<Piece> &pieces);
+struct Patch {
+    std::vector<Piece> pieces;
+    bool snapshotsFollow = false;
+};
+QByteArray patchText(const std::vector<Piece> &pieces, bool snapshotsFollow = false);
 // The pieces of a whole patch marker; none when it is cut short, damaged or
 // of another form.
-std::optional<std::vector<Piece>> readPatch(const QString &path);
+std::optional<Patch> readPatch(const QString &path);
 
 } // namespace savemarks

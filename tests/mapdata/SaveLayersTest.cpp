@@ -220,6 +220,7 @@ TEST(SaveLayer, AProjectClosedWithoutSavingLeavesTheFilesAsTheyWere)
     auto after = editfix::folderState(p.dir.path());
     after.erase(QStringLiteral("updates.mhp"));
     after.erase(QStringLiteral("updates.mhx"));
+    after.erase(QStringLiteral("updates.mhs"));
     // Layer files as they were, snapshots gone.
     auto expected = before;
     for (auto it = expected.begin(); it != expected.end();)
