@@ -22,6 +22,7 @@ public:
     bool writeAt(const QString &, qint64, const QByteArray &) override { return true; }
     bool writeInPlace(const QString &, qint64, const QByteArray &) override { return true; }
     bool truncate(const QString &, qint64) override { return true; }
+    bool truncateInPlace(const QString &, qint64) override { return true; }
     bool copyFile(const QString &, const QString &) override { return true; }
     bool renameFile(const QString &, const QString &) override { return true; }
     bool linkFile(const QString &, const QString &) override { return true; }

@@ -891,6 +891,14 @@ protected:
     // again). throughSnapshots: the snapshots, names of the same files,
     // are to hold the saved state too.
     std::optional<bool> savePatched(int layer, const SaveNames &n, bool throughSnapshots);
+    // A save of deleted objects (and of objects changed in place before the
+    // first of them) as a patch: the records, index entries and rows after
+    // the first deleted object move down over it, renumbered, and the files
+    // are cut; nothing before it is written. None when the layer's changes
+    // are of another kind, or when the shifted tail costs more than writing
+    // the layer anew (the whole rewrite is then made); false when a write
+    // failed. `gone` marks the objects that go (deleted, or their rows).
+    std::optional<bool> saveShifted(int layer, const SaveNames &n, const std::vector<char> &gone, bool throughSnapshots);
     // What putting right an interrupted save did or found.
     struct SaveRecovery {
         bool ok = true;        // every move and deletion it meant to make was made

@@ -21,6 +21,9 @@
 #include "platform/Paths.h"
 #include "platform/SafeFile.h"
 #include "platform/db/Table.h"
+#include "platform/db/DbTypes.h"
+#include "platform/db/DbfCodec.h"
+#include "mapdata/BinaryFile.h"
 
 #include <QFileInfo>
 
@@ -135,7 +138,7 @@ QByteArray savedContent(std::int32_t headerType, const QByteArray &src, bool fro
 
 // Grows a header box by a record as the recalculation of a layer does, so
 // that it rewrites the saved headers unchanged.
-void growByContent(shp::FileHeader &header, std::int32_t headerType, const QByteArray &c)
+void growByContent(shp::FileHeader &header, std::int32_t headerType, QByteArrayView c)
 {
     switch (shp::recordKindOf(headerType)) {
     case shp::RecordKind::Text: {
@@ -170,7 +173,7 @@ void growByContent(shp::FileHeader &header, std::int32_t headerType, const QByte
 // Appends a record of that content to the bytes of a new ".Shp" and its
 // index entry to those of the ".Shx": numbered and placed after the previous
 // record, which it then becomes.
-void appendRecord(QByteArray &shpBytes, QByteArray &shxBytes, const QByteArray &content, std::int32_t &written,
+void appendRecord(QByteArray &shpBytes, QByteArray &shxBytes, QByteArrayView content, std::int32_t &written,
                   shp::IndexEntry &previous)
 {
     std::int32_t number = 0;
@@ -179,7 +182,7 @@ void appendRecord(QByteArray &shpBytes, QByteArray &shxBytes, const QByteArray &
     char rh[shp::RecordHeaderSize];
     shp::encodeRecordHeader(rh, {number, place.ContentLength});
     shpBytes.append(rh, shp::RecordHeaderSize);
-    shpBytes += content;
+    shpBytes.append(content);
     char ie[shp::IndexEntrySize];
     shp::encodeIndexEntry(ie, place);
     shxBytes.append(ie, shp::IndexEntrySize);
@@ -348,6 +351,27 @@ bool MapDataCore::SaveLayer(int layer, bool refreshSnapshots, bool snapshotsFoll
                 BackupLayer(layer, false);
             return true;
         }
+
+    // Objects deleted: the records after the first of them move down over
+    // it, where that costs less than writing the layer anew.
+    if (const std::optional<bool> shifted = saveShifted(layer, n, rowGone, refreshSnapshots || snapshotsFollow)) {
+        if (!*shifted) {
+            layerwrite::reportLayerWriteFailure(FNotices, n.layer[0]);
+            return false;
+        }
+        L.ObjectsModified = L.ObjectsDeleted = L.ObjectsAppended = false;
+        // The patch goes last: until the journal has let go of the layer's
+        // entries and the snapshots hold the saved files, a stopped run has
+        // the next start complete the save (the same bytes again), which
+        // also drops those entries, whose objects now stand elsewhere. Once
+        // the save is whole it goes whatever the snapshots did: written again
+        // over later changes it would undo them.
+        DropLayerJournal(layer);
+        if (refreshSnapshots || snapshotsFollow)
+            BackupLayer(layer, false);
+        ops.removeFile(n.patch);
+        return true;
+    }
 
     // The new records, renumbered and placed one after the other.
     QByteArray newShp, newShx;
@@ -521,6 +545,273 @@ bool MapDataCore::SaveLayer(int layer, bool refreshSnapshots, bool snapshotsFoll
         ops.removeFile(n.begun);
     if (refreshSnapshots)
         BackupLayer(layer, false);
+    return true;
+}
+
+namespace {
+
+// Whether row `rec` holds `number` in the number field, or nothing; the
+// plain digits every writer leaves are read without the codec.
+bool holdsRowNumber(const platform::db::dbf::DbfField &field, QByteArrayView rec, qint64 number,
+                    platform::db::dbf::TextEncoding encoding)
+{
+    QByteArrayView cell = rec.sliced(field.offset, field.length);
+    while (!cell.isEmpty() && cell.front() == ' ')
+        cell = cell.sliced(1);
+    while (!cell.isEmpty() && cell.back() == ' ')
+        cell.chop(1);
+    if (cell.isEmpty())
+        return true;
+    if (cell.size() < 18 && std::all_of(cell.begin(), cell.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return cell.toLongLong() == number;
+    const QVariant v = platform::db::dbf::decodeValue(field, rec, encoding);
+    return !v.isValid() || v.isNull() || v.toDouble() == double(number);
+}
+
+} // namespace
+
+std::optional<bool> MapDataCore::saveShifted(int layer, const SaveNames &n, const std::vector<char> &gone,
+                                             bool throughSnapshots)
+{
+    TMapLayer &L = FProject.Layers[static_cast<size_t>(layer)];
+    mapdata::KeptFile *shpFile = LayerRecordFile(layer);
+    mapdata::KeptFile *jrnFile = JournalRecordFile();
+    if (!shpFile)
+        return std::nullopt;
+    shp::FileHeader header;
+    const QByteArrayView headBytes = shpFile->head();
+    if (!shp::decodeFileHeader(headBytes.data(), headBytes.size(), header))
+        return std::nullopt;
+    const std::int32_t T = header.ShapeType;
+    // Records of the plain point and poly layouts, each as a save writes it
+    // (its head sound, nothing past its points, its rings closed), are moved
+    // as they are; any other (Z and M blocks, texts, pictures) is written
+    // anew by the whole rewrite.
+    const bool plainPoints = T == shp::stPoint;
+    const bool plainPolys = T == shp::stPolyline || T == shp::stPolygon;
+    if (!plainPoints && !plainPolys)
+        return std::nullopt;
+    auto asSaved = [&](QByteArrayView c) {
+        if (plainPoints)
+            return c.size() == shp::PointContentSize && shp::getLE32(c.data()) == T;
+        shp::PolyRecordHead h;
+        return shp::decodePolyHead(c.data(), c.size(), h) && shp::polyHeadValid(h, shp::HeadRule::SaveFromLayerFile) &&
+               c.size() == shp::PolyHeadSize + 4 * qsizetype(h.NumParts) + shp::PolyPointSize * qsizetype(h.NumPoints) &&
+               (T != shp::stPolygon || rings::contentRingsClosed(c));
+    };
+    const size_t count = L.Objects.size();
+    auto goes = [&](size_t i) { return L.Objects[i].Deleted || (i < gone.size() && gone[i]); };
+    size_t first = 0;
+    while (first < count && !goes(first))
+        ++first;
+    if (first == count)
+        return std::nullopt;
+
+    // Before the first object that goes: records changed in place only, and
+    // every record ends before the place the shifted ones start.
+    std::vector<savemarks::Piece> pieces;
+    shp::FileHeader grown = header;
+    grown.XMin = grown.YMin = grown.XMax = grown.YMax = 0;
+    qint64 headEnd = shp::FileHeaderSize;
+    for (size_t i = 0; i < first; ++i) {
+        const TMapObject &obj = L.Objects[i];
+        const mapdata::StoredRecord stored = mapdata::storedRecord(obj, shpFile, jrnFile);
+        const qint64 at = 2 * qint64(obj.ShpOffset) + shp::RecordHeaderSize;
+        if (obj.ShpLength <= 0 || at + obj.ShpLength > shpFile->size())
+            return std::nullopt;
+        headEnd = std::max(headEnd, at + obj.ShpLength);
+        if (!stored.journal) {
+            const QByteArrayView content = stored.content();
+            if (!asSaved(content))
+                return std::nullopt;
+            growByContent(grown, T, content);
+            continue;
+        }
+        const QByteArray content = savedContent(T, stored.content().toByteArray(), true);
+        if (content.size() != obj.ShpLength)
+            return std::nullopt;
+        growByContent(grown, T, content);
+        if (shpFile->read(at, obj.ShpLength) != QByteArrayView(content))
+            pieces.push_back({0, at, content});
+    }
+    // The records after it, renumbered and placed one after the other from
+    // where the first one that goes began.
+    std::int32_t written = static_cast<std::int32_t>(first);
+    shp::IndexEntry previous;
+    if (first > 0)
+        previous = {L.Objects[first - 1].ShpOffset, static_cast<std::int32_t>(L.Objects[first - 1].ShpLength / 2)};
+    std::int32_t number = 0;
+    const qint64 shpPos = 2 * qint64(shp::appendedRecordPlace(written, previous, number).Offset);
+    if (shpPos < headEnd)
+        return std::nullopt;
+    QByteArray shpTail, shxTail;
+    qint64 tailBytes = 0;
+    for (size_t i = first; i < count; ++i)
+        if (!goes(i))
+            tailBytes += shp::RecordHeaderSize + L.Objects[i].ShpLength;
+    shpTail.reserve(tailBytes + 64);
+    shxTail.reserve(qsizetype(shp::IndexEntrySize) * qsizetype(count - first));
+    for (size_t i = first; i < count; ++i) {
+        if (goes(i))
+            continue;
+        const TMapObject &obj = L.Objects[i];
+        const mapdata::StoredRecord stored = mapdata::storedRecord(obj, shpFile, jrnFile);
+        if (stored.journal) {
+            const QByteArray content = savedContent(T, stored.content().toByteArray(), true);
+            appendRecord(shpTail, shxTail, content, written, previous);
+            growByContent(grown, T, content);
+        } else {
+            const QByteArrayView content = stored.content();
+            if (content.size() != obj.ShpLength || !asSaved(content))
+                return std::nullopt;
+            appendRecord(shpTail, shxTail, content, written, previous);
+            growByContent(grown, T, content);
+        }
+    }
+    const qint64 shpSize = shpPos + shpTail.size();
+    const qint64 shxPos = shp::FileHeaderSize + qint64(shp::IndexEntrySize) * qint64(first);
+    const qint64 shxSize = shp::FileHeaderSize + qint64(shp::IndexEntrySize) * written;
+
+    // The rows the same way: those after the first row that goes move down;
+    // "ID" numbers them anew where it numbered them (each row held its record
+    // number or nothing), as the pack of the whole rewrite does.
+    const bool hasTable = !n.layer[2].isEmpty();
+    QByteArray tableHead, dbfTail;
+    qint64 dbfPos = 0, dbfSize = 0;
+    if (hasTable) {
+        namespace dbfc = platform::db::dbf;
+        QByteArray bytes;
+        {
+            mapdata::BinaryFile dbf;
+            if (!dbf.open(n.layer[2]))
+                return std::nullopt;
+            bytes = dbf.readBytes(0, dbf.size());
+        }
+        if (bytes.size() < 32)
+            return std::nullopt;
+        dbfc::DbfHeader h;
+        try {
+            h = dbfc::parseHeader(bytes, bytes.size(), n.layer[2]);
+        } catch (const platform::db::DbError &) {
+            return std::nullopt;
+        }
+        const qint64 rows = h.recordCount;
+        if (rows < qint64(count) || h.availableRecords < rows || h.recordLength <= 0)
+            return std::nullopt;
+        const dbfc::DbfField *id = nullptr;
+        for (const dbfc::DbfField &f : h.fields)
+            if (layerwrite::isRowNumberName(f.def.name) && f.type == 'N')
+                id = &f;
+        auto rowAt = [&](qint64 r) { // 0-based
+            return QByteArrayView(bytes).sliced(h.headerLength + r * h.recordLength, h.recordLength);
+        };
+        // Rows past the objects are only rows marked deleted (the caller
+        // refused any other), and go.
+        auto rowGoes = [&](qint64 r) { return r >= qint64(count) || goes(size_t(r)); };
+        bool numbers = id != nullptr;
+        qint64 keptRows = 0;
+        for (qint64 r = 0; r < rows; ++r)
+            if (!rowGoes(r)) {
+                ++keptRows;
+                numbers = numbers && holdsRowNumber(*id, rowAt(r), r + 1, h.encoding);
+            }
+        dbfPos = h.headerLength + qint64(first) * h.recordLength;
+        dbfTail.reserve((rows - qint64(first)) * h.recordLength + 1);
+        qint64 k = qint64(first);
+        for (qint64 r = qint64(first); r < rows; ++r) {
+            if (rowGoes(r))
+                continue;
+            const qsizetype at = dbfTail.size();
+            dbfTail.append(rowAt(r));
+            if (numbers && k != r) {
+                QByteArray rec = dbfTail.sliced(at);
+                try {
+                    dbfc::encodeValue(*id, rec, QVariant(k + 1), h.encoding);
+                } catch (const platform::db::DbError &) {
+                    return std::nullopt;
+                }
+                dbfTail.replace(at, rec.size(), rec);
+            }
+            ++k;
+        }
+        dbfTail += char(dbfc::kFileEnd);
+        dbfSize = dbfPos + dbfTail.size();
+        tableHead = bytes.left(8);
+        dbfc::putDateAndCount(tableHead, platform::currentDateTime().date(), quint32(keptRows));
+    }
+
+    // The tail moved costs twice its bytes (the patch, then the files): the
+    // layer written anew costs its bytes once.
+    const qint64 moved = shpTail.size() + shxTail.size() + dbfTail.size();
+    const qint64 whole = shpSize + shxSize + (hasTable ? dbfSize : 0);
+    if (2 * moved > whole)
+        return std::nullopt;
+
+    const auto shpHead = shp::encodeFileHeader(grown, shpSize);
+    const auto shxHead = shp::encodeFileHeader(grown, shxSize);
+    pieces.push_back({0, 0, QByteArray(shpHead.data(), shp::FileHeaderSize)});
+    pieces.push_back({0, shpPos, std::move(shpTail)});
+    pieces.push_back({1, 0, QByteArray(shxHead.data(), shp::FileHeaderSize)});
+    pieces.push_back({1, shxPos, std::move(shxTail)});
+    std::vector<std::pair<int, qint64>> sizes = {{0, shpSize}, {1, shxSize}};
+    if (hasTable) {
+        pieces.push_back({2, 0, tableHead});
+        pieces.push_back({2, dbfPos, std::move(dbfTail)});
+        sizes.emplace_back(2, dbfSize);
+    }
+
+    mapdata::FileOps &ops = fileOps();
+    // Files whose snapshots must stay the last saved state get files of
+    // their own first.
+    if (!throughSnapshots)
+        for (size_t k = 0; k < 3; ++k)
+            if (!n.layer[k].isEmpty() && platform::fileHasOtherNames(n.layer[k]) && !ops.copyFile(n.layer[k], n.layer[k]))
+                return false;
+    // The whole patch is on disk before the first byte of the files changes:
+    // from then on the save is made, by this run or, stopped, by the next
+    // start that finds the patch (the same bytes at the same places, then
+    // the files cut).
+    {
+        const QByteArray text = savemarks::patchText(pieces, throughSnapshots, sizes);
+        if (!ops.writeFile(n.patch, text)) {
+            ops.removeFile(n.patch);
+            return false;
+        }
+    }
+    auto apply = [&] {
+        for (const savemarks::Piece &p : pieces)
+            if (!ops.writeInPlace(n.layer[static_cast<size_t>(p.ext)], p.pos, p.bytes))
+                return false;
+        for (const auto &[ext, size] : sizes)
+            if (!ops.truncateInPlace(n.layer[static_cast<size_t>(ext)], size))
+                return false;
+        return true;
+    };
+    // A step that fails is tried once more from the start; failing again,
+    // the files stay as the patch left them half way, which the next start
+    // completes: meanwhile the layer is not written again.
+    if (!apply() && !apply()) {
+        L.ReadOnly = true;
+        FNotices.error(QStringLiteral("Сохранение слоя ") + n.layer[0] +
+                       QStringLiteral(" не завершено: оно будет завершено при следующем открытии слоя, до тех пор "
+                                      "слой не записывается !"));
+        return false;
+    }
+    pieces.clear();
+
+    // The object table follows the files, as after the whole rewrite.
+    std::vector<TMapObject> left;
+    left.reserve(static_cast<size_t>(written));
+    for (size_t i = 0; i < count; ++i)
+        if (!goes(i))
+            left.push_back(L.Objects[i]);
+    L.Objects = std::move(left);
+    for (TMapObject &obj : L.Objects) {
+        obj.Modified = obj.Deleted = obj.Appended = false;
+        obj.JrnOffset = obj.JrnLength = 0;
+        obj.Shape.clearParts();
+    }
+    RecalcLayer(layer);
     return true;
 }
 

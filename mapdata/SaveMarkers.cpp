@@ -259,11 +259,19 @@ namespace {
 const QByteArray PatchSignature = QByteArrayLiteral("TOLVANE LAYER PATCH\n");
 } // namespace
 
-QByteArray patchText(const std::vector<Piece> &pieces, bool snapshotsFollow)
+QByteArray patchText(const std::vector<Piece> &pieces, bool snapshotsFollow,
+                     const std::vector<std::pair<int, qint64>> &sizes)
 {
     QByteArray text = PatchSignature;
+    qsizetype total = text.size() + 128 * qsizetype(sizes.size() + pieces.size() + 2);
+    for (const Piece &p : pieces)
+        total += p.bytes.size();
+    text.reserve(total);
     if (snapshotsFollow)
         text.append("snapshots\tfollow\n");
+    for (const auto &[ext, size] : sizes)
+        text.append("size\t").append(layerExts()[static_cast<size_t>(ext)].toUtf8()).append('\t')
+            .append(QByteArray::number(size)).append('\n');
     for (const Piece &p : pieces) {
         text.append("piece\t").append(layerExts()[static_cast<size_t>(p.ext)].toUtf8()).append('\t');
         text.append(QByteArray::number(p.pos)).append('\t').append(QByteArray::number(p.bytes.size())).append('\n');
@@ -288,6 +296,19 @@ std::optional<Patch> readPatch(const QString &path)
     if (text.mid(at, follow.size()) == follow) {
         patch.snapshotsFollow = true;
         at += follow.size();
+    }
+    while (text.mid(at, 5) == "size\t") {
+        const qsizetype eol = text.indexOf('\n', at);
+        if (eol < 0)
+            return std::nullopt;
+        const QList<QByteArray> parts = text.mid(at, eol - at).split('\t');
+        bool ok = false;
+        const int ext = parts.size() == 3 ? extIndex(QString::fromUtf8(parts[1])) : -1;
+        const qint64 size = parts.size() == 3 ? parts[2].toLongLong(&ok) : -1;
+        if (ext < 0 || !ok || size < 0)
+            return std::nullopt;
+        patch.sizes.emplace_back(ext, size);
+        at = eol + 1;
     }
     for (;;) {
         const qsizetype eol = text.indexOf('\n', at);

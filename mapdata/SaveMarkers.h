@@ -24,6 +24,7 @@
 
 #include <array>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace savemarks {
@@ -116,10 +117,13 @@ namespace savemarks {
 // changes, so that a run stopped half way has the next one write it again;
 // the text: "TOLVANE LAYER PATCH", then, for a save whose snapshots follow
 // it (the saved state is the layer's files as the patch leaves them), a line
-// "snapshots\tfollow", then per piece a line
+// "snapshots\tfollow", then per file the patch cuts (a save that shifts the
+// records after a deleted one) a line "size", extension, size, then per
+// piece a line
 //   "piece", extension, position, length
 // followed by the bytes and a line break, then a line "sha1" and the digest
-// of everything before it, then "end".
+// of everything before it, then "end". The pieces are written first, then
+// the files cut: written again, a whole patch gives the same files.
 struct Piece {
     int ext = -1; // index into layerExts()
     qint64 pos = 0;
@@ -128,8 +132,10 @@ struct Piece {
 struct Patch {
     std::vector<Piece> pieces;
     bool snapshotsFollow = false;
+    std::vector<std::pair<int, qint64>> sizes; // extension index, the file's size after the patch
 };
-QByteArray patchText(const std::vector<Piece> &pieces, bool snapshotsFollow = false);
+QByteArray patchText(const std::vector<Piece> &pieces, bool snapshotsFollow = false,
+                     const std::vector<std::pair<int, qint64>> &sizes = {});
 // The pieces of a whole patch marker; none when it is cut short, damaged or
 // of another form.
 std::optional<Patch> readPatch(const QString &path);

@@ -141,9 +141,12 @@ MapDataCore::SaveRecovery MapDataCore::recoverLayerSave(const SaveNames &n, mapd
         if (whole)
             for (const savemarks::Piece &p : whole->pieces)
                 through = through || platform::fileHasOtherNames(n.target[static_cast<size_t>(p.ext)]);
-        if (whole)
+        if (whole) {
             for (const savemarks::Piece &p : whole->pieces)
                 applied = ops.writeInPlace(n.target[static_cast<size_t>(p.ext)], p.pos, p.bytes) && applied;
+            for (const auto &[ext, size] : whole->sizes)
+                applied = applied && ops.truncateInPlace(n.target[static_cast<size_t>(ext)], size);
+        }
         // The save's state is the files the patch leaves: the snapshots of
         // its layer follow them (the caller takes them anew), and only then
         // does the patch go, so that "Нет" never puts back a table older than
@@ -346,5 +349,9 @@ bool MapDataCore::completeOlderSave(const SaveNames &n, const std::array<bool, 3
 
 QStringList MapDataCore::RecoverLayerSave(const QString &fileName)
 {
-    return recoverLayerSave(fileName, fileOps()).messages;
+    const SaveRecovery recovery = recoverLayerSave(fileName, fileOps());
+    // The files stand as the save left them; snapshots are the caller's.
+    if (!recovery.followedPatch.isEmpty())
+        fileOps().removeFile(recovery.followedPatch);
+    return recovery.messages;
 }
