@@ -1843,8 +1843,10 @@ TEST_F(SavedStateTest, ChangesOfAKilledRunAreFoundAndCanBeDropped)
 // beside its own row, never a mix of the two; its "Да" keeps what it opened,
 // its "Нет" the last save that went through. Two days of edits: several
 // kinds (an owner written, a parcel digitized with its owner, one moved, one
-// whose row SQL deleted: the save writes new files), and a parcel moved and
-// its row written (the save writes the moved record over itself). Every
+// whose row SQL deleted: the save writes new files), a parcel moved and
+// its row written (the save writes the moved record over itself), and one
+// moved, a row written and a parcel near the end deleted (the save moves the
+// records after it down over it). Every
 // file step (each layer's file, snapshot, marker, patch) is a step of the
 // file operations, stopped in turn as a kill stops it.
 TEST_F(SavedStateTest, AKillAtEveryFileStepOfASaveOrOfNetLeavesTheLayersWhole)
@@ -1900,6 +1902,22 @@ TEST_F(SavedStateTest, AKillAtEveryFileStepOfASaveOrOfNetLeavesTheLayersWhole)
              moved.x += 3, moved.y += 3;
              moved.owner = QStringLiteral("сдвинутый");
              setOwner(QStringLiteral("parcels.dbf"), static_cast<int>(52 % model.size()) + 1, moved.owner);
+             return model;
+         }},
+        {"a parcel moved, another's row written and one near the end deleted (the records after it move down)",
+         [&] {
+             std::vector<ModelParcel> model = lastSaved;
+             const int last = static_cast<int>(model.size()) - 1;
+             select(parcels_, 20);
+             EXPECT_TRUE(map().TransformObjects(2, 2, 1, 3.0, 3.0, 1, 0, {}, {}));
+             map().ClearSelection();
+             model[20].x += 3, model[20].y += 3;
+             model[30].owner = QStringLiteral("переписанный");
+             setOwner(QStringLiteral("parcels.dbf"), 31, model[30].owner);
+             select(parcels_, last - 2);
+             map().DeleteSelection();
+             map().ClearSelection();
+             model[size_t(last - 2)].deleted = true;
              return model;
          }},
     };
