@@ -11,6 +11,7 @@
 // or taken for a leftover. Either way the layer is whole: all old files or
 // all new ones.
 
+#include "mapdata/BinaryFile.h"
 #include "mapdata/LayerUnits.h"
 #include "mapdata/LayerWriting.h"
 #include "mapdata/MapDataCore.h"
@@ -20,15 +21,16 @@
 #include "platform/Environment.h"
 #include "platform/Paths.h"
 #include "platform/SafeFile.h"
-#include "platform/db/Table.h"
 #include "platform/db/DbTypes.h"
 #include "platform/db/DbfCodec.h"
-#include "mapdata/BinaryFile.h"
+#include "platform/db/Table.h"
 
 #include <QFileInfo>
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -568,6 +570,30 @@ bool holdsRowNumber(const platform::db::dbf::DbfField &field, QByteArrayView rec
     return !v.isValid() || v.isNull() || v.toDouble() == double(number);
 }
 
+// Writes `number` into the number field of the row at `rec`, as the codec
+// writes it (right-aligned; by the codec itself for a field with decimals).
+bool putRowNumber(const platform::db::dbf::DbfField &field, char *rec, int recordLength, qint64 number,
+                  platform::db::dbf::TextEncoding encoding)
+{
+    if (field.decimals > 0) {
+        QByteArray row(rec, recordLength);
+        try {
+            platform::db::dbf::encodeValue(field, row, QVariant(number), encoding);
+        } catch (const platform::db::DbError &) {
+            return false;
+        }
+        std::copy(row.begin(), row.end(), rec);
+        return true;
+    }
+    char digits[24];
+    const int n = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(number));
+    if (n <= 0 || n > field.length)
+        return false;
+    std::fill(rec + field.offset, rec + field.offset + field.length - n, ' ');
+    std::copy(digits, digits + n, rec + field.offset + field.length - n);
+    return true;
+}
+
 } // namespace
 
 std::optional<bool> MapDataCore::saveShifted(int layer, const SaveNames &n, const std::vector<char> &gone,
@@ -609,7 +635,7 @@ std::optional<bool> MapDataCore::saveShifted(int layer, const SaveNames &n, cons
 
     // Before the first object that goes: records changed in place only, and
     // every record ends before the place the shifted ones start.
-    std::vector<savemarks::Piece> pieces;
+    std::vector<savemarks::Piece> headPieces;
     shp::FileHeader grown = header;
     grown.XMin = grown.YMin = grown.XMax = grown.YMax = 0;
     qint64 headEnd = shp::FileHeaderSize;
@@ -632,10 +658,11 @@ std::optional<bool> MapDataCore::saveShifted(int layer, const SaveNames &n, cons
             return std::nullopt;
         growByContent(grown, T, content);
         if (shpFile->read(at, obj.ShpLength) != QByteArrayView(content))
-            pieces.push_back({0, at, content});
+            headPieces.push_back({0, at, content});
     }
-    // The records after it, renumbered and placed one after the other from
-    // where the first one that goes began.
+    // The records after it, to be renumbered and placed one after the other
+    // from where the first one that goes began: looked at first (what they
+    // make the box, how long they are), then written straight into the patch.
     std::int32_t written = static_cast<std::int32_t>(first);
     shp::IndexEntry previous;
     if (first > 0)
@@ -644,121 +671,143 @@ std::optional<bool> MapDataCore::saveShifted(int layer, const SaveNames &n, cons
     const qint64 shpPos = 2 * qint64(shp::appendedRecordPlace(written, previous, number).Offset);
     if (shpPos < headEnd)
         return std::nullopt;
-    QByteArray shpTail, shxTail;
-    qint64 tailBytes = 0;
-    for (size_t i = first; i < count; ++i)
-        if (!goes(i))
-            tailBytes += shp::RecordHeaderSize + L.Objects[i].ShpLength;
-    shpTail.reserve(tailBytes + 64);
-    shxTail.reserve(qsizetype(shp::IndexEntrySize) * qsizetype(count - first));
+    std::map<size_t, QByteArray> fromJournal; // the versions the journal holds, as a save writes them
+    qint64 shpTailBytes = 0, tailRecords = 0;
     for (size_t i = first; i < count; ++i) {
         if (goes(i))
             continue;
         const TMapObject &obj = L.Objects[i];
         const mapdata::StoredRecord stored = mapdata::storedRecord(obj, shpFile, jrnFile);
+        QByteArrayView content;
         if (stored.journal) {
-            const QByteArray content = savedContent(T, stored.content().toByteArray(), true);
-            appendRecord(shpTail, shxTail, content, written, previous);
-            growByContent(grown, T, content);
+            content = fromJournal[i] = savedContent(T, stored.content().toByteArray(), true);
         } else {
-            const QByteArrayView content = stored.content();
+            content = stored.content();
             if (content.size() != obj.ShpLength || !asSaved(content))
                 return std::nullopt;
-            appendRecord(shpTail, shxTail, content, written, previous);
-            growByContent(grown, T, content);
         }
+        growByContent(grown, T, content);
+        shpTailBytes += shp::RecordHeaderSize + content.size();
+        ++tailRecords;
     }
-    const qint64 shpSize = shpPos + shpTail.size();
+    const qint64 shpSize = shpPos + shpTailBytes;
     const qint64 shxPos = shp::FileHeaderSize + qint64(shp::IndexEntrySize) * qint64(first);
-    const qint64 shxSize = shp::FileHeaderSize + qint64(shp::IndexEntrySize) * written;
+    const qint64 shxTailBytes = qint64(shp::IndexEntrySize) * tailRecords;
+    const qint64 shxSize = shxPos + shxTailBytes;
 
     // The rows the same way: those after the first row that goes move down;
     // "ID" numbers them anew where it numbered them (each row held its record
     // number or nothing), as the pack of the whole rewrite does.
+    namespace dbfc = platform::db::dbf;
     const bool hasTable = !n.layer[2].isEmpty();
-    QByteArray tableHead, dbfTail;
-    qint64 dbfPos = 0, dbfSize = 0;
+    QByteArray table, tableHead;
+    dbfc::DbfHeader h;
+    const dbfc::DbfField *id = nullptr;
+    bool numbers = false;
+    qint64 rows = 0, dbfPos = 0, dbfTailBytes = 0, dbfSize = 0;
+    auto rowGoes = [&](qint64 r) { return r >= qint64(count) || goes(size_t(r)); };
     if (hasTable) {
-        namespace dbfc = platform::db::dbf;
-        QByteArray bytes;
         {
             mapdata::BinaryFile dbf;
             if (!dbf.open(n.layer[2]))
                 return std::nullopt;
-            bytes = dbf.readBytes(0, dbf.size());
+            table = dbf.readBytes(0, dbf.size());
         }
-        if (bytes.size() < 32)
+        if (table.size() < 32)
             return std::nullopt;
-        dbfc::DbfHeader h;
         try {
-            h = dbfc::parseHeader(bytes, bytes.size(), n.layer[2]);
+            h = dbfc::parseHeader(table, table.size(), n.layer[2]);
         } catch (const platform::db::DbError &) {
             return std::nullopt;
         }
-        const qint64 rows = h.recordCount;
+        rows = h.recordCount;
+        // Rows past the objects are only rows marked deleted (the caller
+        // refused any other), and go.
         if (rows < qint64(count) || h.availableRecords < rows || h.recordLength <= 0)
             return std::nullopt;
-        const dbfc::DbfField *id = nullptr;
         for (const dbfc::DbfField &f : h.fields)
             if (layerwrite::isRowNumberName(f.def.name) && f.type == 'N')
                 id = &f;
-        auto rowAt = [&](qint64 r) { // 0-based
-            return QByteArrayView(bytes).sliced(h.headerLength + r * h.recordLength, h.recordLength);
-        };
-        // Rows past the objects are only rows marked deleted (the caller
-        // refused any other), and go.
-        auto rowGoes = [&](qint64 r) { return r >= qint64(count) || goes(size_t(r)); };
-        bool numbers = id != nullptr;
+        numbers = id != nullptr;
         qint64 keptRows = 0;
         for (qint64 r = 0; r < rows; ++r)
             if (!rowGoes(r)) {
                 ++keptRows;
-                numbers = numbers && holdsRowNumber(*id, rowAt(r), r + 1, h.encoding);
+                numbers = numbers && holdsRowNumber(*id, QByteArrayView(table).sliced(h.headerLength + r * h.recordLength, h.recordLength),
+                                                    r + 1, h.encoding);
             }
         dbfPos = h.headerLength + qint64(first) * h.recordLength;
-        dbfTail.reserve((rows - qint64(first)) * h.recordLength + 1);
-        qint64 k = qint64(first);
-        for (qint64 r = qint64(first); r < rows; ++r) {
-            if (rowGoes(r))
-                continue;
-            const qsizetype at = dbfTail.size();
-            dbfTail.append(rowAt(r));
-            if (numbers && k != r) {
-                QByteArray rec = dbfTail.sliced(at);
-                try {
-                    dbfc::encodeValue(*id, rec, QVariant(k + 1), h.encoding);
-                } catch (const platform::db::DbError &) {
-                    return std::nullopt;
-                }
-                dbfTail.replace(at, rec.size(), rec);
-            }
-            ++k;
-        }
-        dbfTail += char(dbfc::kFileEnd);
-        dbfSize = dbfPos + dbfTail.size();
-        tableHead = bytes.left(8);
+        dbfTailBytes = (keptRows - qint64(first)) * h.recordLength + 1;
+        dbfSize = dbfPos + dbfTailBytes;
+        tableHead = table.left(8);
         dbfc::putDateAndCount(tableHead, platform::currentDateTime().date(), quint32(keptRows));
     }
 
     // The tail moved costs twice its bytes (the patch, then the files): the
     // layer written anew costs its bytes once.
-    const qint64 moved = shpTail.size() + shxTail.size() + dbfTail.size();
+    const qint64 moved = shpTailBytes + shxTailBytes + dbfTailBytes;
     const qint64 whole = shpSize + shxSize + (hasTable ? dbfSize : 0);
     if (2 * moved > whole)
         return std::nullopt;
 
+    // The patch, each piece's bytes written straight into it.
+    std::vector<std::pair<int, qint64>> sizes = {{0, shpSize}, {1, shxSize}};
+    if (hasTable)
+        sizes.emplace_back(2, dbfSize);
+    qint64 headPieceBytes = 0;
+    for (const savemarks::Piece &p : headPieces)
+        headPieceBytes += p.bytes.size();
+    savemarks::PatchBuilder patch(throughSnapshots, sizes,
+                                  headPieceBytes + moved + 2 * shp::FileHeaderSize + (hasTable ? 8 : 0));
+    QByteArray &text = patch.bytes();
+    for (const savemarks::Piece &p : headPieces) {
+        patch.piece(p.ext, p.pos, p.bytes.size());
+        text.append(p.bytes);
+    }
+    headPieces.clear();
     const auto shpHead = shp::encodeFileHeader(grown, shpSize);
     const auto shxHead = shp::encodeFileHeader(grown, shxSize);
-    pieces.push_back({0, 0, QByteArray(shpHead.data(), shp::FileHeaderSize)});
-    pieces.push_back({0, shpPos, std::move(shpTail)});
-    pieces.push_back({1, 0, QByteArray(shxHead.data(), shp::FileHeaderSize)});
-    pieces.push_back({1, shxPos, std::move(shxTail)});
-    std::vector<std::pair<int, qint64>> sizes = {{0, shpSize}, {1, shxSize}};
-    if (hasTable) {
-        pieces.push_back({2, 0, tableHead});
-        pieces.push_back({2, dbfPos, std::move(dbfTail)});
-        sizes.emplace_back(2, dbfSize);
+    patch.piece(0, 0, shp::FileHeaderSize);
+    text.append(shpHead.data(), shp::FileHeaderSize);
+    QByteArray shxTail;
+    shxTail.reserve(shxTailBytes);
+    patch.piece(0, shpPos, shpTailBytes);
+    for (size_t i = first; i < count; ++i) {
+        if (goes(i))
+            continue;
+        const auto journalled = fromJournal.find(i);
+        appendRecord(text, shxTail,
+                     journalled != fromJournal.end() ? QByteArrayView(journalled->second)
+                                                     : mapdata::storedRecord(L.Objects[i], shpFile, jrnFile).content(),
+                     written, previous);
     }
+    fromJournal.clear();
+    patch.piece(1, 0, shp::FileHeaderSize);
+    text.append(shxHead.data(), shp::FileHeaderSize);
+    patch.piece(1, shxPos, shxTailBytes);
+    text.append(shxTail);
+    shxTail = QByteArray();
+    if (hasTable) {
+        patch.piece(2, 0, tableHead.size());
+        text.append(tableHead);
+        patch.piece(2, dbfPos, dbfTailBytes);
+        qint64 k = qint64(first);
+        for (qint64 r = qint64(first); r < rows; ++r) {
+            if (rowGoes(r))
+                continue;
+            const qsizetype at = text.size();
+            text.append(QByteArrayView(table).sliced(h.headerLength + r * h.recordLength, h.recordLength));
+            if (numbers && k != r && !putRowNumber(*id, text.data() + at, h.recordLength, k + 1, h.encoding))
+                return std::nullopt;
+            ++k;
+        }
+        text.append(char(dbfc::kFileEnd));
+        table = QByteArray();
+    }
+    QByteArray patchBytes;
+    std::vector<savemarks::Piece> pieces;
+    if (!patch.finish(patchBytes, pieces))
+        return std::nullopt;
 
     mapdata::FileOps &ops = fileOps();
     // Files whose snapshots must stay the last saved state get files of
@@ -771,12 +820,9 @@ std::optional<bool> MapDataCore::saveShifted(int layer, const SaveNames &n, cons
     // from then on the save is made, by this run or, stopped, by the next
     // start that finds the patch (the same bytes at the same places, then
     // the files cut).
-    {
-        const QByteArray text = savemarks::patchText(pieces, throughSnapshots, sizes);
-        if (!ops.writeFile(n.patch, text)) {
-            ops.removeFile(n.patch);
-            return false;
-        }
+    if (!ops.writeFile(n.patch, patchBytes)) {
+        ops.removeFile(n.patch);
+        return false;
     }
     auto apply = [&] {
         for (const savemarks::Piece &p : pieces)
@@ -798,6 +844,7 @@ std::optional<bool> MapDataCore::saveShifted(int layer, const SaveNames &n, cons
         return false;
     }
     pieces.clear();
+    patchBytes = QByteArray();
 
     // The object table follows the files, as after the whole rewrite.
     std::vector<TMapObject> left;

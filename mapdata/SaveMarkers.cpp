@@ -259,26 +259,64 @@ namespace {
 const QByteArray PatchSignature = QByteArrayLiteral("TOLVANE LAYER PATCH\n");
 } // namespace
 
+PatchBuilder::PatchBuilder(bool snapshotsFollow, const std::vector<std::pair<int, qint64>> &sizes, qint64 bytes)
+{
+    // Room for the lines of the sizes and of a few pieces besides the bytes.
+    text_.reserve(PatchSignature.size() + 128 * qsizetype(sizes.size() + 16) + bytes);
+    text_.append(PatchSignature);
+    if (snapshotsFollow)
+        text_.append("snapshots\tfollow\n");
+    for (const auto &[ext, size] : sizes)
+        text_.append("size\t").append(layerExts()[static_cast<size_t>(ext)].toUtf8()).append('\t')
+            .append(QByteArray::number(size)).append('\n');
+}
+
+bool PatchBuilder::closePiece()
+{
+    if (pieces_.empty())
+        return true;
+    const Open &p = pieces_.back();
+    sound_ = sound_ && text_.size() - p.at == p.length;
+    text_.append('\n');
+    return sound_;
+}
+
+void PatchBuilder::piece(int ext, qint64 pos, qint64 length)
+{
+    closePiece();
+    text_.append("piece\t").append(layerExts()[static_cast<size_t>(ext)].toUtf8()).append('\t');
+    text_.append(QByteArray::number(pos)).append('\t').append(QByteArray::number(length)).append('\n');
+    pieces_.push_back({ext, pos, length, text_.size()});
+}
+
+bool PatchBuilder::finish(QByteArray &text, std::vector<Piece> &pieces)
+{
+    if (!closePiece())
+        return false;
+    const QByteArray digest = QCryptographicHash::hash(text_, QCryptographicHash::Sha1).toHex();
+    text_.append("sha1\t").append(digest).append("\nend\n");
+    text = std::move(text_);
+    pieces.clear();
+    for (const Open &p : pieces_)
+        pieces.push_back({p.ext, p.pos, QByteArray::fromRawData(text.constData() + p.at, p.length)});
+    return true;
+}
+
 QByteArray patchText(const std::vector<Piece> &pieces, bool snapshotsFollow,
                      const std::vector<std::pair<int, qint64>> &sizes)
 {
-    QByteArray text = PatchSignature;
-    qsizetype total = text.size() + 128 * qsizetype(sizes.size() + pieces.size() + 2);
+    qint64 bytes = 0;
     for (const Piece &p : pieces)
-        total += p.bytes.size();
-    text.reserve(total);
-    if (snapshotsFollow)
-        text.append("snapshots\tfollow\n");
-    for (const auto &[ext, size] : sizes)
-        text.append("size\t").append(layerExts()[static_cast<size_t>(ext)].toUtf8()).append('\t')
-            .append(QByteArray::number(size)).append('\n');
+        bytes += p.bytes.size();
+    PatchBuilder b(snapshotsFollow, sizes, bytes);
     for (const Piece &p : pieces) {
-        text.append("piece\t").append(layerExts()[static_cast<size_t>(p.ext)].toUtf8()).append('\t');
-        text.append(QByteArray::number(p.pos)).append('\t').append(QByteArray::number(p.bytes.size())).append('\n');
-        text.append(p.bytes).append('\n');
+        b.piece(p.ext, p.pos, p.bytes.size());
+        b.bytes().append(p.bytes);
     }
-    const QByteArray digest = QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex();
-    return text.append("sha1\t").append(digest).append("\nend\n");
+    QByteArray text;
+    std::vector<Piece> views;
+    b.finish(text, views);
+    return text;
 }
 
 std::optional<Patch> readPatch(const QString &path)

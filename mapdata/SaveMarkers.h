@@ -136,6 +136,32 @@ struct Patch {
 };
 QByteArray patchText(const std::vector<Piece> &pieces, bool snapshotsFollow = false,
                      const std::vector<std::pair<int, qint64>> &sizes = {});
+// A patch's text built in one buffer: each piece's bytes are appended where
+// they stay, never copied again (a save that moves a layer's tail writes a
+// patch as large as the tail).
+class PatchBuilder {
+public:
+    // `bytes`: the pieces' bytes in all, so that the buffer is never moved.
+    PatchBuilder(bool snapshotsFollow, const std::vector<std::pair<int, qint64>> &sizes, qint64 bytes);
+    // Begins a piece of `length` bytes at `pos` of file `ext`: its bytes are
+    // then appended to bytes().
+    void piece(int ext, qint64 pos, qint64 length);
+    QByteArray &bytes() { return text_; }
+    // The whole text, and the pieces as views of its bytes (they live as
+    // long as the text). False when a piece was not given its length.
+    bool finish(QByteArray &text, std::vector<Piece> &pieces);
+
+private:
+    bool closePiece();
+    QByteArray text_;
+    struct Open {
+        int ext = -1;
+        qint64 pos = 0, length = 0;
+        qsizetype at = 0; // where its bytes begin in the text
+    };
+    std::vector<Open> pieces_;
+    bool sound_ = true;
+};
 // The pieces of a whole patch marker; none when it is cut short, damaged or
 // of another form.
 std::optional<Patch> readPatch(const QString &path);

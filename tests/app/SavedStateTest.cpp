@@ -1870,6 +1870,7 @@ TEST_F(SavedStateTest, AKillAtEveryFileStepOfASaveOrOfNetLeavesTheLayersWhole)
     const struct {
         const char *name;
         std::function<std::vector<ModelParcel>()> edit;
+        bool shifted = false; // the save moves the records after a deleted one down
     } days[] = {
         {"an owner written, a parcel digitized, one moved, one whose row SQL deleted",
          [&] {
@@ -1919,7 +1920,8 @@ TEST_F(SavedStateTest, AKillAtEveryFileStepOfASaveOrOfNetLeavesTheLayersWhole)
              map().ClearSelection();
              model[size_t(last - 2)].deleted = true;
              return model;
-         }},
+         },
+         true},
     };
     const QString shp = QDir(data_).filePath(QStringLiteral("parcels.shp"));
     // The parcels as text, sorted: each owner with its shape's corner.
@@ -1957,6 +1959,9 @@ TEST_F(SavedStateTest, AKillAtEveryFileStepOfASaveOrOfNetLeavesTheLayersWhole)
                 editfix::FaultyOps ops;
                 command(ops);
                 total = ops.steps;
+                if (day.shifted && !net)
+                    EXPECT_TRUE(ops.log.contains(QStringLiteral("truncate in place parcels.shp")))
+                        << ops.log.join(u',').toStdString();
                 saved = onDisk();
                 w().ClearProject();
             }
