@@ -504,7 +504,7 @@ bool MapDataCore::SaveLayer(int layer, bool refreshSnapshots, bool snapshotsFoll
     for (size_t k = 0; k < savemarks::layerExts().size() && swapped; ++k)
         if (swapping[k])
             swapped = ops.renameFile(n.layer[k], w.old[k]) && ops.renameFile(w.fresh[k], n.layer[k]);
-    bool markersGone = false;
+    bool markersGone = false, cleaned = false;
     if (!swapped) {
         // Without the done marker the files set aside come back; when it
         // cannot go, the new ones are completed instead.
@@ -516,12 +516,10 @@ bool MapDataCore::SaveLayer(int layer, bool refreshSnapshots, bool snapshotsFoll
         }
         markersGone = true;
     } else {
-        bool cleaned = true;
+        cleaned = true;
         for (size_t k = 0; k < savemarks::layerExts().size(); ++k)
             if (swapping[k])
                 cleaned = ops.removeFile(w.old[k]) && cleaned;
-        // Old files left over keep the markers, which say they are spare.
-        markersGone = cleaned && ops.removeFile(n.swap) && ops.removeFile(n.done);
     }
 
     // The object table follows the new files: the entries of the objects
@@ -541,12 +539,19 @@ bool MapDataCore::SaveLayer(int layer, bool refreshSnapshots, bool snapshotsFoll
     RecalcLayer(layer);
     L.ObjectsModified = L.ObjectsDeleted = L.ObjectsAppended = false;
     DropLayerJournal(layer);
-    // The first marker names the journal's new index too: it goes once the
-    // journal is done.
-    if (markersGone)
-        ops.removeFile(n.begun);
     if (refreshSnapshots)
         BackupLayer(layer, false);
+    // The markers go last: until the journal has let go of the layer's
+    // entries and the snapshots hold the new files, a stopped run has the
+    // next start complete the save, which also drops those entries (taken up
+    // again, an entry of an object that went would change the one now at its
+    // place). Old files left over keep the markers, which say they are
+    // spare; the first marker, which names the journal's new index too, goes
+    // after the others.
+    if (swapped)
+        markersGone = cleaned && ops.removeFile(n.swap) && ops.removeFile(n.done);
+    if (markersGone)
+        ops.removeFile(n.begun);
     return true;
 }
 

@@ -1279,6 +1279,60 @@ TEST(SaveLayer, AKilledSaveOrNetLeavesTheLayerWholeForTheNextRunsYesAndNo)
     }
 }
 
+// A save of a deletion stopped at any step, then the next run opening the
+// layer and taking up the journal the stopped run left: when the save's
+// files stand, its commands are in them and none is taken up again (an
+// entry of an object that went, taken up, would change the object now at
+// its place); when the files are the old ones, the commands come back.
+TEST(SaveLayer, ASavedLayersCommandsAreNotTakenUpAgain)
+{
+    for (const SaveKind kind : {SaveKind::Rewrite, SaveKind::Shift}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        Triple oldFiles, newFiles;
+        int total = 0;
+        {
+            EditProject p;
+            const int l = editedFor(p, kind);
+            oldFiles = triple(p, QStringLiteral("parcels"));
+            editfix::FaultyOps ops;
+            p.core.setFileOps(&ops);
+            ASSERT_TRUE(p.core.SaveLayer(l));
+            newFiles = triple(p, QStringLiteral("parcels"));
+            total = ops.steps;
+        }
+        for (int n = 1; n <= total; ++n) {
+            EditProject p;
+            const int l = editedFor(p, kind);
+            editfix::FaultyOps ops;
+            ops.stopAt = n;
+            p.core.setFileOps(&ops);
+            p.core.SaveLayer(l);
+            p.core.setFileOps(nullptr);
+            p.core.ReleaseLayerFiles();
+            const QString step = ops.log.value(n - 1);
+            SCOPED_TRACE(testing::Message() << "stopped at step " << n << ": " << step.toStdString());
+
+            MapDataCore next;
+            next.SetWorkDir(p.dir.path());
+            editfix::MessageLog log(next);
+            ASSERT_TRUE(next.OpenLayer(QStringLiteral("parcels.shp"), -1, true));
+            next.RecoverJournal();
+            const Triple now = triple(p, QStringLiteral("parcels"));
+            ASSERT_TRUE(now == oldFiles || now == newFiles);
+            const TMapLayer &L = next.Project().Layers[0];
+            int taken = 0;
+            for (const TMapObject &o : L.Objects)
+                taken += o.Modified || o.Deleted || o.Appended || o.JrnOffset != 0;
+            if (now == newFiles) {
+                EXPECT_EQ(taken, 0) << log.texts().join(u'\n').toStdString();
+                EXPECT_FALSE(L.ObjectsModified || L.ObjectsDeleted || L.ObjectsAppended);
+            } else {
+                EXPECT_GT(taken, 0) << log.texts().join(u'\n').toStdString();
+            }
+        }
+    }
+}
+
 // A ring another program left open (GDAL: "Non closed ring detected") is
 // written closed by every save, whether it changes that object, another one
 // (a save that would write only the changed record in place) or deletes one.
