@@ -575,6 +575,20 @@ bool holdsRowNumber(const platform::db::dbf::DbfField &field, QByteArrayView rec
     return !v.isValid() || v.isNull() || v.toDouble() == double(number);
 }
 
+// Whether the number field of row `rec` holds `number` as the codec writes
+// it (right-aligned digits), so that numbering the row anew leaves it as it is.
+bool rowNumberAsWritten(const platform::db::dbf::DbfField &field, QByteArrayView rec, qint64 number)
+{
+    char digits[24];
+    const int n = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(number));
+    if (field.decimals > 0 || n <= 0 || n > field.length)
+        return false;
+    const QByteArrayView cell = rec.sliced(field.offset, field.length);
+    const qsizetype blanks = field.length - n;
+    return std::all_of(cell.begin(), cell.begin() + blanks, [](char c) { return c == ' '; }) &&
+           cell.sliced(blanks) == QByteArrayView(digits, n);
+}
+
 // Writes `number` into the number field of the row at `rec`, as the codec
 // writes it (right-aligned; by the codec itself for a field with decimals).
 bool putRowNumber(const platform::db::dbf::DbfField &field, char *rec, int recordLength, qint64 number,
@@ -734,13 +748,21 @@ std::optional<bool> MapDataCore::saveShifted(int layer, const SaveNames &n, cons
             if (layerwrite::isRowNumberName(f.def.name) && f.type == 'N')
                 id = &f;
         numbers = id != nullptr;
+        // The pack writes every row's number, those before the first row
+        // that goes too: one written otherwise there (blank, zeros before
+        // it) is left to the whole rewrite.
+        bool headAsWritten = true;
+        for (qint64 r = 0; r < rows && numbers; ++r)
+            if (!rowGoes(r)) {
+                const QByteArrayView row = QByteArrayView(table).sliced(h.headerLength + r * h.recordLength, h.recordLength);
+                numbers = holdsRowNumber(*id, row, r + 1, h.encoding);
+                headAsWritten = headAsWritten && (r >= qint64(first) || rowNumberAsWritten(*id, row, r + 1));
+            }
+        if (numbers && !headAsWritten)
+            return std::nullopt;
         qint64 keptRows = 0;
         for (qint64 r = 0; r < rows; ++r)
-            if (!rowGoes(r)) {
-                ++keptRows;
-                numbers = numbers && holdsRowNumber(*id, QByteArrayView(table).sliced(h.headerLength + r * h.recordLength, h.recordLength),
-                                                    r + 1, h.encoding);
-            }
+            keptRows += rowGoes(r) ? 0 : 1;
         dbfPos = h.headerLength + qint64(first) * h.recordLength;
         dbfTailBytes = (keptRows - qint64(first)) * h.recordLength + 1;
         dbfSize = dbfPos + dbfTailBytes;

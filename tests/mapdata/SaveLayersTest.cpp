@@ -1396,11 +1396,14 @@ TEST(SaveLayer, ADeletionMovesTheRecordsAfterItDown)
         std::vector<int> left;           // the squares left
         std::vector<const char *> idsLeft;
         Box box;
+        bool moved = true; // false: written anew (the pack numbers a row before the deleted one)
     };
     const Case cases[] = {
         {"the system's numbering", {"1", "2", "3", "4", "5"}, -1, {0, 1, 2, 4}, {"1", "2", "3", "4"}, {100, 100, 145, 145}},
         {"another numbering", {"10", "20", "30", "40", "50"}, -1, {0, 1, 2, 4}, {"10", "20", "30", "50"}, {100, 100, 145, 145}},
         {"the last row marked deleted", {"1", "2", "3", "4", "5"}, 4, {0, 1, 2}, {"1", "2", "3"}, {100, 100, 125, 125}},
+        {"a row without its number before the deleted one", {"1", "", "3", "4", "5"}, -1, {0, 1, 2, 4},
+         {"1", "2", "3", "4"}, {100, 100, 145, 145}, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -1421,8 +1424,8 @@ TEST(SaveLayer, ADeletionMovesTheRecordsAfterItDown)
         ASSERT_TRUE(p.core.SaveLayer(l));
         p.core.setFileOps(nullptr);
         // Moved where they are, not written anew.
-        EXPECT_EQ(inodeOf(p.path(QStringLiteral("o.shp"))), shp);
-        EXPECT_FALSE(ops.log.join(u',').contains(QStringLiteral("rename o"))) << ops.log.join(u',').toStdString();
+        EXPECT_EQ(inodeOf(p.path(QStringLiteral("o.shp"))) == shp, c.moved);
+        EXPECT_EQ(ops.log.join(u',').contains(QStringLiteral("rename o")), !c.moved) << ops.log.join(u',').toStdString();
 
         std::vector<QByteArray> contents, rowsLeft;
         for (size_t k = 0; k < c.left.size(); ++k) {
