@@ -534,11 +534,15 @@ QStringList TTolvane::CopyProjectLayers(const QString &sourceFolder, const QStri
         if (copyInPlace(copy, folder))
             continue;
         // The files that hold the layer's data and its edits (those its
-        // snapshots keep) apart from the rest (projection, pictures).
+        // snapshots keep) apart from the rest (projection, pictures): the
+        // ".prj", kept among the snapshots so that "Нет" puts back the one a
+        // conversion replaced, is one of the rest here, a copy without it
+        // said and not given up.
         std::vector<projectfile::FileToCopy> data, other;
         for (const projectfile::FileToCopy &f : copy.layerFiles) {
             const QString ext = QFileInfo(f.relative).suffix();
-            const bool held = std::any_of(mapdata::layerfiles::SnapshotExts.begin(), mapdata::layerfiles::SnapshotExts.end(),
+            const bool held = ext.compare(QLatin1String("prj"), Qt::CaseInsensitive) != 0 &&
+                              std::any_of(mapdata::layerfiles::SnapshotExts.begin(), mapdata::layerfiles::SnapshotExts.end(),
                                           [&](const char *e) { return ext.compare(QLatin1String(e), Qt::CaseInsensitive) == 0; });
             (held ? data : other).push_back(f);
         }

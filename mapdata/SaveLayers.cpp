@@ -348,9 +348,13 @@ bool MapDataCore::SaveLayer(int layer, bool refreshSnapshots, bool snapshotsFoll
                 obj.Shape.clearParts();
             }
             L.ObjectsModified = L.ObjectsAppended = false;
+            // The patch goes once the journal has let go of the layer's
+            // entries and the snapshots hold the saved files; it stays when
+            // they could not be taken, so that the next start makes them
+            // follow the files.
             DropLayerJournal(layer);
-            if (refreshSnapshots)
-                BackupLayer(layer, false);
+            if (!(refreshSnapshots || snapshotsFollow) || BackupLayer(layer, false))
+                ops.removeFile(n.patch);
             return true;
         }
 
@@ -975,8 +979,6 @@ std::optional<bool> MapDataCore::savePatched(int layer, const SaveNames &n, bool
         for (const savemarks::Piece &p : pieces)
             if (!ops.writeInPlace(n.layer[static_cast<size_t>(p.ext)], p.pos, p.bytes))
                 return false; // the patch marker stays: the next save or start writes it again
-        if (!throughSnapshots || BackupLayer(layer, false))
-            ops.removeFile(n.patch);
     }
     // The layer's extent follows the header, as the recalculation after a
     // save sets it.

@@ -1279,14 +1279,15 @@ TEST(SaveLayer, AKilledSaveOrNetLeavesTheLayerWholeForTheNextRunsYesAndNo)
     }
 }
 
-// A save of a deletion stopped at any step, then the next run opening the
-// layer and taking up the journal the stopped run left: when the save's
-// files stand, its commands are in them and none is taken up again (an
-// entry of an object that went, taken up, would change the object now at
-// its place); when the files are the old ones, the commands come back.
+// A save stopped at any step (of a deletion, or of a parcel moved), then
+// the next run opening the layer and taking up the journal the stopped run
+// left: when the save's files stand, its commands are in them and none is
+// taken up again (an entry of an object that went, taken up, would change
+// the object now at its place); when the files are the old ones, the
+// commands come back.
 TEST(SaveLayer, ASavedLayersCommandsAreNotTakenUpAgain)
 {
-    for (const SaveKind kind : {SaveKind::Rewrite, SaveKind::Shift}) {
+    for (const SaveKind kind : {SaveKind::Rewrite, SaveKind::Shift, SaveKind::Patch}) {
         SCOPED_TRACE(static_cast<int>(kind));
         Triple oldFiles, newFiles;
         int total = 0;
