@@ -403,9 +403,12 @@ public:
     // The files the copy's layers need, copied into its data folder but for
     // the `kept` layers'; what could not be copied, one line each (those of
     // the files that hold the layers' data and edits go to `dataNotCopied`
-    // too, when given).
+    // too, when given). `made` gets the folders and files the copy made where
+    // there were none, the data folder first (projectfile::removeMade takes
+    // a copy given up away).
     QStringList CopyProjectLayers(const QString &sourceFolder, const QString &projectPath,
-                                  const std::vector<int> &kept = {}, QStringList *dataNotCopied = nullptr);
+                                  const std::vector<int> &kept = {}, QStringList *dataNotCopied = nullptr,
+                                  QStringList *made = nullptr);
     // Asks about saving and closes the project's layers; false (said) when
     // the user chose to save and the save did not go through: the project
     // stays open with its edits.
@@ -431,6 +434,11 @@ public:
     // saved and could not be, which is said), and the closing of every
     // layer (its files kept when saved, else restored) with the work files.
     std::optional<bool> AskSaveProject(bool askInAutoMode, bool autoMode);
+    // What "Нет" also undoes, for the question that offers it: the fields of
+    // the tables of those layers (of the list's rows, or the one given)
+    // that the table structure editor changed since their last save. Empty
+    // when there are none.
+    QString FieldsUndoneByNo(int layer = -1) const;
     void CloseProjectLayers(bool saved, bool deleteWorkFiles);
     // The open dialog of OpenProjectDialog: the chosen ".tvp" file that
     // exists; empty otherwise.

@@ -495,13 +495,7 @@ bool TTolvane::SaveEditedLayers(bool keepSnapshots, bool snapshotsFollow)
     // A layer that could not be saved keeps its changes in the journal.
     if (!all)
         return false;
-    map.Store().SetJournalPos(0);
-    map.Store().SetJournalCount(0);
-    for (const QString &name : {map.Store().JournalShpName(), map.Store().JournalShxName()}) {
-        const QString found = platform::findExistingPath(name);
-        if (!found.isEmpty() && QFileInfo(found).isFile() && !mapdata::isReadOnlyFile(found))
-            mapdata::deleteFileIfExists(found);
-    }
+    map.Store().DiscardJournal();
     return true;
 }
 
@@ -550,7 +544,8 @@ void TTolvane::aCloseLayerExecute()
     int answer = platform::mrOk;
     if (hasChanges(L) || map.Store().LayerChangedSinceSave(layer)) {
         answer = platform::messageDlg(QStringLiteral("Слой ") + L.Name +
-                                          QStringLiteral(" изменён. Сохранить изменения перед закрытием?"),
+                                          QStringLiteral(" изменён. Сохранить изменения перед закрытием?") +
+                                          FieldsUndoneByNo(layer),
                                       platform::MsgType::Confirmation, platform::mbYesNoCancel);
         if (answer != platform::mrYes && answer != platform::mrNo)
             return;

@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace layerwrite {
@@ -143,8 +145,7 @@ bool appendRecord(mapdata::FileOps &ops, mapdata::Notices &notices, const QStrin
         const int rowCount = table.recordCount();
         table.append();
         fillRow(table);
-        if (platform::db::Field *id = table.findField(u"ID"))
-            id->setValue(rowCount + 1);
+        numberNewRow(table, rowCount);
         if (platform::db::Field *date = table.findField(u"DATEEDIT"))
             date->setValue(platform::currentDateTime().date());
         table.post();
@@ -160,6 +161,39 @@ bool appendRecord(mapdata::FileOps &ops, mapdata::Notices &notices, const QStrin
     out.header = grown;
     out.before = {shpBefore, shxBefore, dbfBefore};
     return true;
+}
+
+bool isRowNumberName(const QString &name)
+{
+    return name.trimmed() == QStringView(RowNumberName);
+}
+
+platform::db::Field *rowNumberField(const platform::db::DataSet &table)
+{
+    platform::db::Field *f = table.findField(RowNumberName);
+    return f && isRowNumberName(f->fieldName()) && platform::db::isNumericType(f->dataType()) ? f : nullptr;
+}
+
+void numberNewRow(platform::db::DataSet &table, int rowsBefore)
+{
+    platform::db::Field *f = table.findField(RowNumberName);
+    if (!f)
+        return;
+    if (!platform::db::isNumericType(f->dataType())) {
+        // Another program's identifier kept as text: no number is made up.
+        if (!isRowNumberName(f->fieldName()))
+            f->clear();
+        return;
+    }
+    // Rows marked deleted count too: their numbers stay until a save.
+    const bool own = isRowNumberName(f->fieldName());
+    double largest = own ? rowsBefore : 0;
+    for (int r = 1; r <= rowsBefore; ++r) {
+        const QVariant v = table.valueAt(r, f->index());
+        if (v.isValid() && !v.isNull())
+            largest = std::max(largest, std::floor(v.toDouble()));
+    }
+    f->setValue(qint64(largest) + 1);
 }
 
 bool readLayerHeader(const QString &path, shp::FileHeader &header)

@@ -65,6 +65,26 @@ bool setFieldFromText(platform::db::Field &field, const QString &text);
 // is none) or leaves the field blank.
 QString fieldTextFault(const platform::db::Field &field, const QString &text);
 
+// The numbers of rows. The system's own tables number their rows in a
+// number field "ID", spelt as its templates spell it (upper case): a new
+// row takes the next number, a save that packs the table numbers the rows
+// anew where they held their own numbers, and no dialog writes it. A field
+// "id" or "Id" (another program's: ogr2ogr, another GIS) holds that
+// program's identifiers: the user's data, written as typed and never
+// numbered anew.
+inline constexpr char16_t RowNumberName[] = u"ID";
+// Whether a field name is the row number's (blanks around it ignored).
+bool isRowNumberName(const QString &name);
+// The table's row-number field: "ID" of a number type; null for none.
+platform::db::Field *rowNumberField(const platform::db::DataSet &table);
+// Gives the row being appended (rowsBefore rows before it) a number no row
+// of the table holds: the row number field its row's number, or the largest
+// it holds + 1 when that is larger (numbers another program wrote there);
+// a number field "ID" of another letter case the largest + 1 (1 for the
+// first), overwriting a value copied from another row (a pasted, split or
+// duplicated object), and a text field of that name nothing.
+void numberNewRow(platform::db::DataSet &table, int rowsBefore);
+
 // What appendRecord wrote: the new record's place, the header with its box
 // grown, and the three files as they were before (.Shp, .Shx, .Dbf), to be
 // put back when what follows fails.

@@ -663,7 +663,12 @@ void DbfFile::pack(const QString &rowNumberField)
     checkWritable();
     rollbackBatch();
     keepGuessedCodePage();
-    const int numberField = rowNumberField.isEmpty() ? -1 : findFieldDef(defs_, rowNumberField);
+    // The field named exactly so: one of another letter case is another
+    // program's ("id" of a layer ogr2ogr wrote) and holds its own data.
+    int numberField = -1;
+    for (size_t i = 0; i < defs_.size() && !rowNumberField.isEmpty(); ++i)
+        if (defs_[i].name.trimmed() == rowNumberField.trimmed())
+            numberField = static_cast<int>(i);
     const dbf::DbfField *number =
         numberField >= 0 && header_.fields[static_cast<size_t>(numberField)].type == 'N'
             ? &header_.fields[static_cast<size_t>(numberField)]
