@@ -697,8 +697,6 @@ bool MapControlCore::TransformObjects(int kind, int digits, double K, double DX,
                     return false;
                 }
                 setBox(shape, box);
-                if (!settleRings(*this, L, index, slot.noRing, shape, dropped))
-                    return false;
                 fitImageBox(L, shape);
                 // The map lays pictures unturned: one the run turns is said.
                 if (slot.picture) {
@@ -717,6 +715,8 @@ bool MapControlCore::TransformObjects(int kind, int digits, double K, double DX,
                                                      "их по отдельности."));
                 return false;
             }
+            if (!settleRings(*this, L, index, slot.noRing, shape, dropped))
+                return false;
             Pending p;
             p.hasParts = !shape.Parts.empty();
             if (selectionRun)
