@@ -173,8 +173,17 @@ void MapControlCore::MoveObjectRecord(int destLayer, int sourceLayer, int index,
     if (!layerwrite::readLayerHeader(shpName, header))
         return;
     const std::int32_t T = header.ShapeType;
-    if (shape.Parts.empty() || numPoints == 0 || T == shp::stRaster)
+    // A layer that keeps no objects of the source's kind takes no copy: said,
+    // naming both, rather than nothing happening at all.
+    auto noKind = [&] {
+        notes << QStringLiteral("Объект ") + QString::number(index + 1) + QStringLiteral(" слоя ") + S.Name +
+                     QStringLiteral(" не скопирован: текущий слой ") + D.Name +
+                     QStringLiteral(" хранит объекты другого вида.");
+    };
+    if (shape.Parts.empty() || numPoints == 0)
         return;
+    if (T == shp::stRaster)
+        return noKind();
 
     // The record in the destination's own coordinates. A copy in place into
     // a layer of the same projection keeps the stored points as they are.
@@ -217,7 +226,9 @@ void MapControlCore::MoveObjectRecord(int destLayer, int sourceLayer, int index,
         break;
     }
     case shp::RecordKind::Point: {
-        if (!shp::isPointType(sourceType) || rec.Parts.front().Points.empty())
+        if (!shp::isPointType(sourceType))
+            return noKind();
+        if (rec.Parts.front().Points.empty())
             return;
         const TShpPoint first = rec.Parts.front().Points.front();
         rec.Parts.assign(1, TShpParts{{first}});
@@ -230,7 +241,7 @@ void MapControlCore::MoveObjectRecord(int destLayer, int sourceLayer, int index,
         const bool fits = shp::isLineType(T) ? shp::isLineType(sourceType) || shp::isPolygonType(sourceType)
                                              : shp::isPolygonType(sourceType);
         if (!fits)
-            return;
+            return noKind();
         if (shp::isPolygonType(T)) {
             const std::vector<TShpParts> source = rec.Parts;
             QStringList dropped;
@@ -252,7 +263,7 @@ void MapControlCore::MoveObjectRecord(int destLayer, int sourceLayer, int index,
     }
     case shp::RecordKind::Raster:
     case shp::RecordKind::None:
-        return;
+        return noKind();
     }
 
     // The source row is read before the destination table opens: both may

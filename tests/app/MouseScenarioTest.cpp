@@ -2333,3 +2333,38 @@ TEST_F(RingEditingTest, WholeObjectCommandsOnAFlatHoleLeaveALayerThatSaves)
         EXPECT_NEAR(v[road.rewritten == 0 ? 1 : 0].area, 400, 1e-9);
     }
 }
+
+// Дублировать and a Ctrl-drag copy of a parcel while a layer of points or
+// pictures is current: that layer keeps no parcels, so nothing is copied,
+// and the user is told so naming the parcel and the layer (nothing happened
+// and nothing was said).
+TEST_F(RingEditingTest, ACopyTheCurrentLayerCannotKeepIsSaid)
+{
+    const int l = openRings(QStringLiteral("kept"));
+    const size_t parcels = map().Store().Project().Layers[static_cast<size_t>(l)].Objects.size();
+    for (const Current current : {Current::Points, Current::Image}) {
+        for (const bool drag : {false, true}) {
+            SCOPED_TRACE(static_cast<int>(current) * 2 + drag);
+            makeKindCurrent(current);
+            const int dest = map().Store().Project().ActiveLayer;
+            const TMapLayer &D = map().Store().Project().Layers[static_cast<size_t>(dest)];
+            tool(w().PBPick);
+            map().ClearSelection();
+            click(px(Inside[0]));
+            ASSERT_EQ(map().Selection().Entries.size(), 1u);
+            {
+                testsupport::ScriptedAnswers answers;
+                apptest::replyOk(answers);
+                if (drag)
+                    this->drag(px(Inside[0]), px(Inside[0]) + QPoint(0, 40), Qt::LeftButton, Qt::ControlModifier);
+                else
+                    w().nObjectCopy->trigger();
+                ASSERT_EQ(answers.messages().size(), 1u);
+                EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Объект 1 слоя kept.shp не скопирован: текущий слой ") +
+                                                          D.Name + QStringLiteral(" хранит объекты другого вида."));
+            }
+            EXPECT_TRUE(D.Objects.empty());
+            EXPECT_EQ(map().Store().Project().Layers[static_cast<size_t>(l)].Objects.size(), parcels);
+        }
+    }
+}
