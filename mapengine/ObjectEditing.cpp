@@ -243,11 +243,17 @@ void MapControlCore::MoveObjectRecord(int destLayer, int sourceLayer, int index,
         if (!fits)
             return noKind();
         if (shp::isPolygonType(T)) {
+            // A copy is a new outline, judged whole as a pasted one is: a
+            // parcel another program left crossing itself is not copied.
+            // Only the rings of the source that enclose nothing are left
+            // behind first, said.
             const std::vector<TShpParts> source = rec.Parts;
             QStringList dropped;
-            if (const rings::RingsFault fault =
-                    settleStored(QStringLiteral("копии ") + objectWords(S, index), source, rec.Parts, dropped);
-                !fault.empty()) {
+            rings::RingsFault fault =
+                settleStored(QStringLiteral("копии ") + objectWords(S, index), source, rec.Parts, dropped);
+            if (fault.empty())
+                fault = rings::editFault(nullptr, rec.Parts);
+            if (!fault.empty()) {
                 notes << QStringLiteral("Объект ") + QString::number(index + 1) + QStringLiteral(" слоя ") + S.Name +
                              QStringLiteral(" не скопирован: ") + rings::faultText(fault, rec.Parts.size()) + u'.';
                 return;

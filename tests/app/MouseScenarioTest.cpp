@@ -2334,36 +2334,55 @@ TEST_F(RingEditingTest, WholeObjectCommandsOnAFlatHoleLeaveALayerThatSaves)
     }
 }
 
-// Дублировать and a Ctrl-drag copy of a parcel while a layer of points or
-// pictures is current: that layer keeps no parcels, so nothing is copied,
-// and the user is told so naming the parcel and the layer (nothing happened
-// and nothing was said).
-TEST_F(RingEditingTest, ACopyTheCurrentLayerCannotKeepIsSaid)
+// Дублировать and a Ctrl-drag copy that cannot be kept: a parcel while a
+// layer of points or pictures is current (that layer keeps no parcels), and
+// a parcel another program left with a spike (the copy would be a new
+// outline that crosses itself, as a pasted one is refused). Nothing is
+// copied, and the user is told so naming the parcel (nothing happened and
+// nothing was said; the spike was copied).
+TEST_F(RingEditingTest, ACopyThatCannotBeKeptIsSaid)
 {
-    const int l = openRings(QStringLiteral("kept"));
-    const size_t parcels = map().Store().Project().Layers[static_cast<size_t>(l)].Objects.size();
-    for (const Current current : {Current::Points, Current::Image}) {
+    const Figure spike = {{{940, 4880}, {940, 4900}, {950, 4900}, {950, 4890}, {970, 4890}, {950, 4890}, {950, 4880}}};
+    struct Row {
+        Current current;
+        bool spiked;
+        const char *why;   // after "не скопирован: "; empty: the current layer's kind
+    } rows[] = {
+        {Current::Points, false, ""},
+        {Current::Image, false, ""},
+        {Current::Rings, true, "контур с самопересечением."},
+    };
+    int n = 0;
+    for (const Row &row : rows) {
         for (const bool drag : {false, true}) {
-            SCOPED_TRACE(static_cast<int>(current) * 2 + drag);
-            makeKindCurrent(current);
+            SCOPED_TRACE(n);
+            const QString base = QStringLiteral("kept%1").arg(n++);
+            const int l = row.spiked ? openRings(base, {spike}) : openRings(base);
+            const size_t parcels = map().Store().Project().Layers[static_cast<size_t>(l)].Objects.size();
+            const QPointF inside = row.spiked ? QPointF(945, 4890) : Inside[0];
+            makeKindCurrent(row.current);
             const int dest = map().Store().Project().ActiveLayer;
-            const TMapLayer &D = map().Store().Project().Layers[static_cast<size_t>(dest)];
+            const size_t destObjects = map().Store().Project().Layers[static_cast<size_t>(dest)].Objects.size();
             tool(w().PBPick);
             map().ClearSelection();
-            click(px(Inside[0]));
+            click(px(inside));
             ASSERT_EQ(map().Selection().Entries.size(), 1u);
             {
                 testsupport::ScriptedAnswers answers;
                 apptest::replyOk(answers);
                 if (drag)
-                    this->drag(px(Inside[0]), px(Inside[0]) + QPoint(0, 40), Qt::LeftButton, Qt::ControlModifier);
+                    this->drag(px(inside), px(inside) + QPoint(0, 40), Qt::LeftButton, Qt::ControlModifier);
                 else
                     w().nObjectCopy->trigger();
                 ASSERT_EQ(answers.messages().size(), 1u);
-                EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Объект 1 слоя kept.shp не скопирован: текущий слой ") +
-                                                          D.Name + QStringLiteral(" хранит объекты другого вида."));
+                const TMapLayer &D = map().Store().Project().Layers[static_cast<size_t>(dest)];
+                EXPECT_EQ(answers.messages()[0].text,
+                          QStringLiteral("Объект 1 слоя ") + base + QStringLiteral(".shp не скопирован: ") +
+                              (*row.why ? QString::fromUtf8(row.why)
+                                        : QStringLiteral("текущий слой ") + D.Name +
+                                              QStringLiteral(" хранит объекты другого вида.")));
             }
-            EXPECT_TRUE(D.Objects.empty());
+            EXPECT_EQ(map().Store().Project().Layers[static_cast<size_t>(dest)].Objects.size(), destObjects);
             EXPECT_EQ(map().Store().Project().Layers[static_cast<size_t>(l)].Objects.size(), parcels);
         }
     }
