@@ -298,24 +298,37 @@ RingsFault settleOutline(const std::vector<TShpParts> *before, std::vector<TShpP
     std::vector<TShpParts> was = *before;
     normaliseRings(was);
     // A ring that is none, found as it was: dropped from both, so that the
-    // edit is judged by what stays of the outline.
+    // edit is judged by what stays of the outline. Found by its points, or,
+    // where the edit moved every point (a shift, a turn, a copy elsewhere, a
+    // reversal, a transformation) and kept the rings, by its place.
+    const bool samePlaces = was.size() == after.size();
+    std::vector<bool> wasGone(was.size(), false);
     QStringList gone;
     std::vector<TShpParts> kept;
     std::vector<int> origin; // of each ring kept, its number as given
     for (size_t k = 0; k < after.size(); ++k) {
         const std::vector<TShpPoint> &ring = after[k].Points;
         const QString fault = ringFault(ring);
-        const auto same = std::find_if(was.begin(), was.end(), [&](const TShpParts &w) {
-            return w.Points.size() == ring.size() && std::equal(ring.begin(), ring.end(), w.Points.begin(), samePoint);
-        });
-        if (fault.isEmpty() || same == was.end()) {
+        size_t same = was.size();
+        for (size_t w = 0; w < was.size() && same == was.size() && !fault.isEmpty(); ++w)
+            if (!wasGone[w] && was[w].Points.size() == ring.size() &&
+                std::equal(ring.begin(), ring.end(), was[w].Points.begin(), samePoint))
+                same = w;
+        if (same == was.size() && !fault.isEmpty() && samePlaces && !wasGone[k] && !ringFault(was[k].Points).isEmpty())
+            same = k;
+        if (same == was.size()) {
             kept.push_back(after[k]);
             origin.push_back(static_cast<int>(k) + 1);
             continue;
         }
         gone << QStringLiteral("контур ") + QString::number(k + 1) + u' ' + fault;
-        was.erase(same);
+        wasGone[same] = true;
     }
+    std::vector<TShpParts> wasKept;
+    for (size_t w = 0; w < was.size(); ++w)
+        if (!wasGone[w])
+            wasKept.push_back(std::move(was[w]));
+    was = std::move(wasKept);
     if (gone.isEmpty() || kept.empty())
         return editFault(before, after);
     after = std::move(kept);

@@ -62,8 +62,10 @@ RingsFault editFault(const std::vector<TShpParts> *before, const std::vector<TSh
 
 // The outline an edit of `before` (null: a new one) leaves, as it will be
 // stored: `after` normalised (normaliseRings), and the rings that were no
-// rings already before the edit (a flat hole another program left) and that
-// the edit did not touch dropped, where another ring stays: they enclose
+// rings already before the edit (a flat hole another program left) dropped,
+// where another ring stays: found as they were, or at their place where the
+// edit kept the number of rings (a shift, a turn, a copy, a reversal, a
+// transformation moves every point of them). They enclose
 // nothing, and no edit of the object could be saved beside them. `dropped`
 // gets what was dropped ("контур 2 без площади (его вершины на одной
 // прямой)", numbered as `after` was given), empty for nothing. Then judged

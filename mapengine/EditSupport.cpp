@@ -65,6 +65,32 @@ void takeInBox(MapControlCore &c, int layer, int index, const Box &mapBox)
         }
 }
 
+QString objectWords(const TMapLayer &L, int index)
+{
+    return QStringLiteral("объекта ") + QString::number(index + 1) + QStringLiteral(" слоя ") + L.Name;
+}
+
+rings::RingsFault settleStored(const QString &object, const std::vector<TShpParts> &before,
+                               std::vector<TShpParts> &parts, QStringList &dropped)
+{
+    QString gone;
+    const rings::RingsFault fault = rings::settleOutline(&before, parts, &gone);
+    if (fault.empty() && !gone.isEmpty())
+        dropped << QStringLiteral("У ") + object + QStringLiteral(" убран ") + gone;
+    return fault;
+}
+
+QString droppedText(const QStringList &dropped)
+{
+    return dropped.join(u'\n') + QStringLiteral(": он ничего не ограничивал, а с ним объект не сохранить.");
+}
+
+void sayDropped(MapControlCore &c, const QStringList &dropped)
+{
+    if (!dropped.isEmpty())
+        c.Store().Notices().information(droppedText(dropped));
+}
+
 void journal(MapControlCore &c, int layer, int index)
 {
     TMapObject *obj = objectAt(c, layer, index);

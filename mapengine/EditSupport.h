@@ -4,6 +4,7 @@
 // block extent, selection boxes, journal).
 
 #include "mapdata/LayerUnits.h"
+#include "mapdata/Rings.h"
 #include "mapengine/MapControlCore.h"
 
 namespace mapengine::edit {
@@ -45,6 +46,20 @@ Box mapBoxOf(MapControlCore &c, int layer, const TShpObject &shape);
 // its layer and into the selection entries of the object, so that picking
 // and drawing by blocks find the object where it now is.
 void takeInBox(MapControlCore &c, int layer, int index, const Box &mapBox);
+// The outline `parts` of an object as it will be stored in place of
+// `before` (its outline before the change, or the one it is a copy of):
+// settled (rings::settleOutline). Rings another program left that enclose
+// nothing are dropped on the way, and said in `dropped` ("У объекта 2 слоя
+// X убран контур 2 без площади ...", `object` naming it), for sayDropped.
+rings::RingsFault settleStored(const QString &object, const std::vector<TShpParts> &before,
+                               std::vector<TShpParts> &parts, QStringList &dropped);
+// The message of the rings settleStored dropped.
+QString droppedText(const QStringList &dropped);
+// Says the rings settleStored dropped, in one message; nothing for none.
+void sayDropped(MapControlCore &c, const QStringList &dropped);
+// "объекта 2 слоя X": an object named in a message.
+QString objectWords(const TMapLayer &L, int index);
+
 // Journals the object's shape from the object table and keeps the place the
 // journal gives it.
 void journal(MapControlCore &c, int layer, int index);

@@ -51,6 +51,39 @@ struct Pending {
     Box mapBox;
 };
 
+// The rings of a converted polygon: one that was no ring already before the
+// run (`noRing`, by place: a flat hole another program left) is dropped
+// where another stays, as every edit drops it, and said in `dropped`; one
+// that the run leaves without area (coordinates rounded) stops the run,
+// said, false.
+bool settleRings(MapControlCore &c, const TMapLayer &L, int index, const std::vector<bool> &noRing, TShpObject &shape,
+                 QStringList &dropped)
+{
+    if (noRing.size() != shape.Parts.size())
+        return true;
+    std::vector<TShpParts> kept;
+    QStringList gone;
+    for (size_t k = 0; k < shape.Parts.size(); ++k) {
+        const QString fault = rings::ringFault(shape.Parts[k].Points);
+        if (fault.isEmpty()) {
+            kept.push_back(shape.Parts[k]);
+        } else if (noRing[k]) {
+            gone << QStringLiteral("контур ") + QString::number(k + 1) + u' ' + fault;
+        } else {
+            c.Store().Notices().plain(QStringLiteral("Координаты не преобразованы: у ") + objectWords(L, index) +
+                                      QStringLiteral(" получился бы ") +
+                                      rings::faultText({fault, static_cast<int>(k) + 1}, shape.Parts.size()) + u'.');
+            return false;
+        }
+    }
+    if (gone.isEmpty() || kept.empty())
+        return true;
+    shape.Parts = std::move(kept);
+    recomputePointsBox(shape);
+    dropped << QStringLiteral("У ") + objectWords(L, index) + QStringLiteral(" убран ") + gone.join(QStringLiteral(", "));
+    return true;
+}
+
 // The objects are read a batch at a time, their points converted in several
 // threads, and then laid out in order as journal records.
 constexpr size_t batchPoints = size_t(1) << 16;
@@ -76,6 +109,9 @@ struct Slot {
     TRasterObject pictureBefore;
     // Read as the layer shows it; stored back after the conversion.
     bool shown = false;
+    // Of a polygon: each ring's place, whether it was no ring already (a flat
+    // hole another program left).
+    std::vector<bool> noRing;
     size_t firstPiece = 0, pieces = 0;
 };
 
@@ -508,6 +544,7 @@ bool MapControlCore::TransformObjects(int kind, int digits, double K, double DX,
     std::vector<raster::TurnedPicture> turned;
     std::vector<TJournalItem> items;
     TJournalRecords records;
+    QStringList dropped;
     if (selectionRun)
         pending.reserve(targets.size());
     items.reserve(targets.size());
@@ -580,6 +617,10 @@ bool MapControlCore::TransformObjects(int kind, int digits, double K, double DX,
                 styles = true;
             }
             const TMapLayer &layerRead = store_.Project().Layers[static_cast<size_t>(slot.layer)];
+            slot.noRing.clear();
+            if (shp::isPolygonType(layerRead.ShapeType))
+                for (const TShpParts &part : slot.shape.Parts)
+                    slot.noRing.push_back(!rings::ringFault(part.Points).isEmpty());
             slot.picture = isImageLayer(layerRead) && !slot.shape.Parts.empty();
             if (slot.picture)
                 slot.pictureBefore = raster::rasterFromShape(slot.shape);
@@ -674,6 +715,8 @@ bool MapControlCore::TransformObjects(int kind, int digits, double K, double DX,
                                                      "их по отдельности."));
                 return false;
             }
+            if (!settleRings(*this, L, index, slot.noRing, shape, dropped))
+                return false;
             Pending p;
             p.hasParts = !shape.Parts.empty();
             if (selectionRun)
@@ -817,6 +860,7 @@ bool MapControlCore::TransformObjects(int kind, int digits, double K, double DX,
     }
     if (!turned.empty())
         store_.Notices().plain(raster::turnedPicturesMessage(turned));
+    sayDropped(*this, dropped);
     if (selectionRun) {
         for (size_t k = 0; k < items.size(); ++k) {
             const TJournalItem &it = items[k];

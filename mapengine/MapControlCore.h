@@ -390,7 +390,12 @@ public:
     void MoveSelection(double dX, double dY);
     // Copies one object to the end of the destination layer. On success the
     // entry names the copy and holds its box; otherwise its Layer and Index are -1.
-    void MoveObjectRecord(int destLayer, int sourceLayer, int index, double dX, double dY, TSelObject &entry);
+    // A copy into a polygon layer is a new outline, judged whole
+    // (rings::settleOutline): a ring another program left that encloses
+    // nothing stays behind, a copy whose outline is no valid one is none;
+    // what was dropped or refused goes to `said` (null: said at once).
+    void MoveObjectRecord(int destLayer, int sourceLayer, int index, double dX, double dY, TSelObject &entry,
+                          QStringList *said = nullptr);
     // Deletes the selected objects of editable layers (kinds 0, 1, 8); empties the selection.
     void DeleteSelection();
     // Reverses the point order of every part of the selected objects of editable layers.

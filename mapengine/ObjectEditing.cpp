@@ -11,6 +11,7 @@
 #include "platform/Rounding.h"
 #include "platform/db/Table.h"
 
+#include <QScopeGuard>
 #include <QVariant>
 
 #include <algorithm>
@@ -105,13 +106,14 @@ void MapControlCore::MoveSelection(double dX, double dY)
         return;
     TSelObject work;
     bool copied = false;
+    QStringList said;
     // The copies are one command.
     mapdata::JournalCommand command(store_);
     for (TSelObject &entry : FSelection.Entries) {
         const TMapObject *source = objectAt(*this, entry.Layer, entry.Index);
         if (!source)
             continue;
-        MoveObjectRecord(dest, entry.Layer, entry.Index, dX, dY, work);
+        MoveObjectRecord(dest, entry.Layer, entry.Index, dX, dY, work, &said);
         if (work.Layer != -1 && work.Index != -1) {
             entry = work;
             copied = true;
@@ -120,11 +122,19 @@ void MapControlCore::MoveSelection(double dX, double dY)
     // The frame follows the copies.
     if (copied)
         RecalcSelectionExtent();
+    if (!said.isEmpty())
+        store_.Notices().information(said.join(u'\n'));
 }
 
 void MapControlCore::MoveObjectRecord(int destLayer, int sourceLayer, int index, double dX, double dY,
-                                      TSelObject &entry)
+                                      TSelObject &entry, QStringList *said)
 {
+    QStringList own;
+    const auto sayOwn = qScopeGuard([&] {
+        if (!said && !own.isEmpty())
+            store_.Notices().information(own.join(u'\n'));
+    });
+    QStringList &notes = said ? *said : own;
     entry.Layer = -1;
     entry.Index = -1;
     if (!store_.validLayer(destLayer) || !objectAt(*this, sourceLayer, index))
@@ -163,8 +173,17 @@ void MapControlCore::MoveObjectRecord(int destLayer, int sourceLayer, int index,
     if (!layerwrite::readLayerHeader(shpName, header))
         return;
     const std::int32_t T = header.ShapeType;
-    if (shape.Parts.empty() || numPoints == 0 || T == shp::stRaster)
+    // A layer that keeps no objects of the source's kind takes no copy: said,
+    // naming both, rather than nothing happening at all.
+    auto noKind = [&] {
+        notes << QStringLiteral("Объект ") + QString::number(index + 1) + QStringLiteral(" слоя ") + S.Name +
+                     QStringLiteral(" не скопирован: текущий слой ") + D.Name +
+                     QStringLiteral(" хранит объекты другого вида.");
+    };
+    if (shape.Parts.empty() || numPoints == 0)
         return;
+    if (T == shp::stRaster)
+        return noKind();
 
     // The record in the destination's own coordinates. A copy in place into
     // a layer of the same projection keeps the stored points as they are.
@@ -207,7 +226,9 @@ void MapControlCore::MoveObjectRecord(int destLayer, int sourceLayer, int index,
         break;
     }
     case shp::RecordKind::Point: {
-        if (!shp::isPointType(sourceType) || rec.Parts.front().Points.empty())
+        if (!shp::isPointType(sourceType))
+            return noKind();
+        if (rec.Parts.front().Points.empty())
             return;
         const TShpPoint first = rec.Parts.front().Points.front();
         rec.Parts.assign(1, TShpParts{{first}});
@@ -220,14 +241,35 @@ void MapControlCore::MoveObjectRecord(int destLayer, int sourceLayer, int index,
         const bool fits = shp::isLineType(T) ? shp::isLineType(sourceType) || shp::isPolygonType(sourceType)
                                              : shp::isPolygonType(sourceType);
         if (!fits)
-            return;
+            return noKind();
+        if (shp::isPolygonType(T)) {
+            // A copy is a new outline, judged whole as a pasted one is: a
+            // parcel another program left crossing itself is not copied.
+            // Only the rings of the source that enclose nothing are left
+            // behind first, said.
+            const std::vector<TShpParts> source = rec.Parts;
+            QStringList dropped;
+            rings::RingsFault fault =
+                settleStored(QStringLiteral("копии ") + objectWords(S, index), source, rec.Parts, dropped);
+            if (fault.empty())
+                fault = rings::editFault(nullptr, rec.Parts);
+            if (!fault.empty()) {
+                notes << QStringLiteral("Объект ") + QString::number(index + 1) + QStringLiteral(" слоя ") + S.Name +
+                             QStringLiteral(" не скопирован: ") + rings::faultText(fault, rec.Parts.size()) + u'.';
+                return;
+            }
+            if (!dropped.isEmpty()) {
+                notes << droppedText(dropped);
+                recomputePointsBox(rec);
+            }
+        }
         rec.ShapeType = T;
         content = shp::encodeObjectContent(T, rec, store_.Template());
         break;
     }
     case shp::RecordKind::Raster:
     case shp::RecordKind::None:
-        return;
+        return noKind();
     }
 
     // The source row is read before the destination table opens: both may
@@ -278,6 +320,7 @@ void MapControlCore::ReverseSelection()
 {
     mapdata::JournalCommand command(store_);
     bool polygonKept = false;
+    QStringList dropped, refused;
     for (const TSelObject &entry : FSelection.Entries) {
         TMapLayer *L = editableLayerAt(*this, entry.Layer);
         TMapObject *obj = objectAt(*this, entry.Layer, entry.Index);
@@ -288,12 +331,24 @@ void MapControlCore::ReverseSelection()
             // The rings of a polygon run as the format has them (outer rings
             // clockwise, holes counter-clockwise; the other way round a ring
             // is read as a hole): only rings turned the other way are put
-            // right.
-            if (!rings::normaliseRings(obj->Shape->Parts)) {
+            // right, as every outline is settled before it is stored.
+            const std::vector<TShpParts> before = obj->Shape->Parts;
+            std::vector<TShpParts> turned = before;
+            const bool turns = rings::normaliseRings(turned);
+            const qsizetype said = dropped.size();
+            if (const rings::RingsFault fault = settleStored(objectWords(*L, entry.Index), before, obj->Shape->Parts, dropped);
+                !fault.empty()) {
+                refused << QStringLiteral("у ") + objectWords(*L, entry.Index) + u' ' +
+                               rings::faultText(fault, obj->Shape->Parts.size());
+                obj->Shape.clearParts();
+                continue;
+            }
+            if (dropped.size() == said && !turns) {
                 obj->Shape.clearParts();
                 polygonKept = true;
                 continue;
             }
+            recomputePointsBox(*obj->Shape);
         } else {
             // Whole points change places: a control point keeps its pixel.
             for (TShpParts &part : obj->Shape->Parts)
@@ -303,6 +358,10 @@ void MapControlCore::ReverseSelection()
         obj->Modified = true;
         journal(*this, entry.Layer, entry.Index);
     }
+    sayDropped(*this, dropped);
+    if (!refused.isEmpty())
+        store_.Notices().information(QStringLiteral("Направление не изменено: ") + refused.join(QStringLiteral("; ")) +
+                                     u'.');
     if (polygonKept)
         store_.Notices().information(
             QStringLiteral("Направление контуров полигона не меняется: внешний контур идёт по часовой стрелке, "

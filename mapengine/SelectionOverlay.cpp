@@ -368,6 +368,7 @@ void MapControlCore::DragTransformSelection(int x, int y, int handle)
     }
     // The objects move, turn or resize as one command.
     mapdata::JournalCommand command(store_);
+    QStringList dropped;
 
     for (size_t r = 0; r < FSelection.Entries.size(); ++r) {
         const TSelObject e = FSelection.Entries[r];
@@ -391,6 +392,7 @@ void MapControlCore::DragTransformSelection(int x, int y, int handle)
                     for (TShpPoint &p : part.Points)
                         units.toMap(p.X, p.Y);
             }
+            const std::vector<TShpParts> before = shape.Parts;
             const bool hasAnchor = !onMap.front().Points.empty();
             const TShpPoint anchor = hasAnchor ? onMap.front().Points.front() : TShpPoint{};
             mapBox = Box{};
@@ -421,6 +423,11 @@ void MapControlCore::DragTransformSelection(int x, int y, int handle)
                         units.toLayer(stored.X, stored.Y);
                     }
                 }
+                // The outline as every edit stores it (judged above): a
+                // ring another program left that encloses nothing is
+                // dropped, it would keep the layer from being saved.
+                if (rings::partsAreRings(L->ShapeType, t))
+                    settleStored(objectWords(*L, e.Index), before, shape.Parts, dropped);
                 recomputePointsBox(shape);
             }
 
@@ -471,6 +478,7 @@ void MapControlCore::DragTransformSelection(int x, int y, int handle)
     FSelection.PivotX = pivotMoved ? lastPivotX : pivotX;
     FSelection.PivotY = pivotMoved ? lastPivotY : pivotY;
     RecalcSelectionExtent();
+    sayDropped(*this, dropped);
 }
 
 void MapControlCore::DrawPointMark(double x, double y)

@@ -270,29 +270,23 @@ static bool planPickedEdits(MapControlCore &c, const std::vector<TSelObject> &en
         plan.pivot = tool != VertexTool::Delete && tool != VertexTool::Insert &&
                      !((shift & Qt::ControlModifier) && isImageLayer(*L));
         if (plan.outline) {
-            QString gone;
-            const rings::RingsFault fault = rings::settleOutline(&plan.before, plan.shape.Parts, &gone);
-            const QString object = QStringLiteral("объекта ") + QString::number(e.Index + 1) +
-                                   QStringLiteral(" слоя ") + L->Name;
+            const qsizetype said = dropped.size();
+            const rings::RingsFault fault = settleStored(objectWords(*L, e.Index), plan.before, plan.shape.Parts, dropped);
             if (!fault.empty()) {
                 c.Store().Notices().information(
                     (tool == VertexTool::Delete   ? QStringLiteral("Вершина не удалена: ")
                      : tool == VertexTool::Insert ? QStringLiteral("Вершина не добавлена: ")
                                                   : QStringLiteral("Вершина не перемещена: ")) +
-                    QStringLiteral("у ") + object + QStringLiteral(" получился бы ") +
+                    QStringLiteral("у ") + objectWords(*L, e.Index) + QStringLiteral(" получился бы ") +
                     rings::faultText(fault, plan.shape.Parts.size()) + u'.');
                 return false;
             }
-            if (!gone.isEmpty()) {
-                dropped << QStringLiteral("У ") + object + QStringLiteral(" убран ") + gone;
+            if (dropped.size() > said)
                 recomputeBox(*L, plan.shape);
-            }
         }
         plans.push_back(std::move(plan));
     }
-    if (!dropped.isEmpty())
-        c.Store().Notices().information(dropped.join(u'\n') +
-                                        QStringLiteral(": он ничего не ограничивал, а с ним объект не сохранить."));
+    sayDropped(c, dropped);
     return true;
 }
 

@@ -40,6 +40,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <array>
 #include <numbers>
 #include <optional>
@@ -2363,5 +2364,133 @@ TEST_F(RingEditingTest, SplitAndTurnOfRingsAroundHoles)
         EXPECT_TRUE(v[i].oriented);
         EXPECT_TRUE(v[i].valid) << v[i].reason.toStdString();
         EXPECT_NEAR(v[i].area, 300, 1e-9);
+    }
+}
+
+// A parcel another program left with a flat hole (three corners on one line)
+// beside a sound one, through every road that rewrites or copies whole
+// objects: Изменить направление, Дублировать, a drag, a Ctrl-drag copy, a
+// shift of the picked parcel and of the whole layer. Each leaves a layer that saves
+// with no refusal, the hole said and gone from what was rewritten, and GEOS
+// finds the rewritten parcel valid with its 20 x 20 m.
+TEST_F(RingEditingTest, WholeObjectCommandsOnAFlatHoleLeaveALayerThatSaves)
+{
+    // Outer ring counter-clockwise: Изменить направление has it to turn.
+    const Figure flatHole = {{{940, 4880}, {960, 4880}, {960, 4900}, {940, 4900}},
+                             {{945, 4885}, {950, 4890}, {955, 4895}}};
+    const Figure sound = {{{1000, 4880}, {1000, 4900}, {1020, 4900}, {1020, 4880}}};
+    struct Road {
+        const char *what;
+        std::function<void()> run;
+        int rewritten;   // the object the command leaves without the hole
+        int objects;     // objects in the layer after it
+    };
+    const std::vector<Road> roads = {
+        {"direction", [this] { w().aRevase->trigger(); }, 0, 2},
+        {"duplicate", [this] { w().nObjectCopy->trigger(); }, 2, 3},
+        {"move drag", [this] { drag(px({947, 4893}), px({947, 4843})); }, 0, 2},
+        {"ctrl drag copy",
+         [this] { drag(px({942, 4898}), px({942, 4848}), Qt::LeftButton, Qt::ControlModifier); }, 2, 3},
+        // Слой → Сдвиг, as its dialog runs it: the picked parcel, then
+        // with nothing picked the whole layer.
+        {"shift of the pick",
+         [this] {
+             EXPECT_TRUE(map().TransformObjects(2, 2, 1, 5.0, 5.0, 1, 0, {}, {}));
+             w().RedrawMap();
+         },
+         0, 2},
+        {"shift of the layer",
+         [this] {
+             map().ClearSelection();
+             EXPECT_TRUE(map().TransformObjects(2, 2, 1, 5.0, 5.0, 1, 0, {}, {}));
+             w().RedrawMap();
+         },
+         0, 2},
+    };
+    for (size_t k = 0; k < roads.size(); ++k) {
+        const Road &road = roads[k];
+        SCOPED_TRACE(road.what);
+        const QString base = QStringLiteral("flat%1").arg(k);
+        const int l = openRings(base, {flatHole, sound});
+        tool(w().PBPick);
+        map().ClearSelection();
+        click(px({942, 4898}));
+        ASSERT_EQ(map().Selection().Entries.size(), 1u);
+        {
+            testsupport::ScriptedAnswers answers;
+            apptest::replyOk(answers);
+            road.run();
+            QStringList said;
+            for (const auto &m : answers.messages())
+                said << m.text;
+            EXPECT_EQ(said.size(), 1) << said.join(u'|').toStdString();
+            EXPECT_TRUE(said.join(u'|').contains(QStringLiteral("без площади"))) << said.join(u'|').toStdString();
+        }
+        ASSERT_EQ(map().Store().Project().Layers[static_cast<size_t>(l)].Objects.size(), static_cast<size_t>(road.objects));
+        TShpObject shape;
+        map().ReadObject(l, road.rewritten, shape);
+        EXPECT_EQ(shape.Parts.size(), 1u);
+        if (!testsupport::haveShapely())
+            continue;
+        const std::vector<testsupport::RingVerdict> v = savedVerdicts(base);
+        ASSERT_EQ(v.size(), static_cast<size_t>(road.objects));
+        const testsupport::RingVerdict &r = v[static_cast<size_t>(road.rewritten)];
+        EXPECT_TRUE(r.closed && r.oriented && r.valid) << r.reason.toStdString();
+        EXPECT_NEAR(r.area, 400, 1e-9);
+        EXPECT_NEAR(v[road.rewritten == 0 ? 1 : 0].area, 400, 1e-9);
+    }
+}
+
+// Дублировать and a Ctrl-drag copy that cannot be kept: a parcel while a
+// layer of points or pictures is current (that layer keeps no parcels), and
+// a parcel another program left with a spike (the copy would be a new
+// outline that crosses itself, as a pasted one is refused). Nothing is
+// copied, and the user is told so naming the parcel (nothing happened and
+// nothing was said; the spike was copied).
+TEST_F(RingEditingTest, ACopyThatCannotBeKeptIsSaid)
+{
+    const Figure spike = {{{940, 4880}, {940, 4900}, {950, 4900}, {950, 4890}, {970, 4890}, {950, 4890}, {950, 4880}}};
+    struct Row {
+        Current current;
+        bool spiked;
+        const char *why;   // after "не скопирован: "; empty: the current layer's kind
+    } rows[] = {
+        {Current::Points, false, ""},
+        {Current::Image, false, ""},
+        {Current::Rings, true, "контур с самопересечением."},
+    };
+    int n = 0;
+    for (const Row &row : rows) {
+        for (const bool drag : {false, true}) {
+            SCOPED_TRACE(n);
+            const QString base = QStringLiteral("kept%1").arg(n++);
+            const int l = row.spiked ? openRings(base, {spike}) : openRings(base);
+            const size_t parcels = map().Store().Project().Layers[static_cast<size_t>(l)].Objects.size();
+            const QPointF inside = row.spiked ? QPointF(945, 4890) : Inside[0];
+            makeKindCurrent(row.current);
+            const int dest = map().Store().Project().ActiveLayer;
+            const size_t destObjects = map().Store().Project().Layers[static_cast<size_t>(dest)].Objects.size();
+            tool(w().PBPick);
+            map().ClearSelection();
+            click(px(inside));
+            ASSERT_EQ(map().Selection().Entries.size(), 1u);
+            {
+                testsupport::ScriptedAnswers answers;
+                apptest::replyOk(answers);
+                if (drag)
+                    this->drag(px(inside), px(inside) + QPoint(0, 40), Qt::LeftButton, Qt::ControlModifier);
+                else
+                    w().nObjectCopy->trigger();
+                ASSERT_EQ(answers.messages().size(), 1u);
+                const TMapLayer &D = map().Store().Project().Layers[static_cast<size_t>(dest)];
+                EXPECT_EQ(answers.messages()[0].text,
+                          QStringLiteral("Объект 1 слоя ") + base + QStringLiteral(".shp не скопирован: ") +
+                              (*row.why ? QString::fromUtf8(row.why)
+                                        : QStringLiteral("текущий слой ") + D.Name +
+                                              QStringLiteral(" хранит объекты другого вида.")));
+            }
+            EXPECT_EQ(map().Store().Project().Layers[static_cast<size_t>(dest)].Objects.size(), destObjects);
+            EXPECT_EQ(map().Store().Project().Layers[static_cast<size_t>(l)].Objects.size(), parcels);
+        }
     }
 }

@@ -384,6 +384,13 @@ TEST(RingsTest, ARingThatWasNoneIsDroppedByAnEditThatLeavesIt)
         {"a hole dragged flat", {outer, {{10, 10}, {30, 10}, {20, 30}, {10, 10}}},
          {outer, {{10, 10}, {30, 10}, {20, 10}, {10, 10}}}, 2, "", "контур 2 без площади (его вершины на одной прямой)"},
         {"a ring alone is never dropped", {flat}, {flat}, 1, "", "контур без площади (его вершины на одной прямой)"},
+        // Every point moved, the rings kept: the flat one is found at its place.
+        {"the parcel shifted", {outer, flat},
+         {{{5, 5}, {5, 45}, {45, 45}, {45, 5}, {5, 5}}, {{15, 15}, {25, 25}, {35, 35}, {15, 15}}}, 1,
+         "контур 2 без площади (его вершины на одной прямой)", ""},
+        {"the parcel reversed", {outer, flat},
+         {{{0, 0}, {40, 0}, {40, 40}, {0, 40}, {0, 0}}, {{10, 10}, {30, 30}, {20, 20}, {10, 10}}}, 1,
+         "контур 2 без площади (его вершины на одной прямой)", ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
