@@ -371,10 +371,10 @@ TEST(LeadTools, ConvertingAndRotatingFiles)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
 }
 
-// The 8-bit copy the registration window shows a scan from keeps the scan's
-// colours: pastel paper of some 800 shades under dark blue and red lines
-// comes out within a few levels of every pixel, where a fixed cube of 216
-// colours (steps of 51) turned the paper grey or pink, up to 25 levels off.
+// The 8-bit copy the registration window shows a scan from, and a GIF, keep
+// the scan's colours: pastel paper of some 800 shades under dark blue and red
+// lines comes out within a few levels of every pixel, where a fixed cube of
+// 216 colours (steps of 51) turned the paper grey or pink, up to 25 levels off.
 // A picture of 256 colours or fewer keeps each of them exactly.
 TEST(LeadTools, AnEightBitCopyKeepsThePicturesColours)
 {
@@ -392,22 +392,35 @@ TEST(LeadTools, AnEightBitCopyKeepsThePicturesColours)
     ASSERT_TRUE(scan.save(dir.file("scan.png")));
     ASSERT_TRUE(blockPattern().save(dir.file("blocks.png")));
 
-    ASSERT_TRUE(raster::ConvertImageFile(nullptr, dir.file("scan.png"), dir.file("scan.bmp"), img::FILE_BMP, 8));
-    const QImage copy(dir.file("scan.bmp"));
-    ASSERT_EQ(copy.format(), QImage::Format_Indexed8);
-    ASSERT_EQ(copy.size(), scan.size());
-    long total = 0;
-    int worst = 0;
-    for (int y = 0; y < scan.height(); ++y)
-        for (int x = 0; x < scan.width(); ++x) {
-            const QRgb a = scan.pixel(x, y), b = copy.pixel(x, y);
-            const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                    std::abs(qBlue(a) - qBlue(b))});
-            total += d;
-            worst = std::max(worst, d);
-        }
-    EXPECT_LE(double(total) / (scan.width() * scan.height()), 3.0);
-    EXPECT_LE(worst, 8);
+    // The BMP copy (read back in its colour indices), and a GIF asked in 8
+    // and in 24 bits (it holds 8 whatever is asked; Qt reads it in full
+    // colour).
+    const struct {
+        const char *name;
+        int format, bits;
+        QImage::Format readAs;
+    } copies[] = {{"scan.bmp", img::FILE_BMP, 8, QImage::Format_Indexed8},
+                  {"scan.gif", img::FILE_GIF, 8, QImage::Format_RGB32},
+                  {"scan24.gif", img::FILE_GIF, 24, QImage::Format_RGB32}};
+    for (const auto &[name, format, bits, readAs] : copies) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(raster::ConvertImageFile(nullptr, dir.file("scan.png"), dir.file(name), format, bits));
+        const QImage copy(dir.file(name));
+        ASSERT_EQ(copy.format(), readAs);
+        ASSERT_EQ(copy.size(), scan.size());
+        long total = 0;
+        int worst = 0;
+        for (int y = 0; y < scan.height(); ++y)
+            for (int x = 0; x < scan.width(); ++x) {
+                const QRgb a = scan.pixel(x, y), b = copy.pixel(x, y);
+                const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                        std::abs(qBlue(a) - qBlue(b))});
+                total += d;
+                worst = std::max(worst, d);
+            }
+        EXPECT_LE(double(total) / (scan.width() * scan.height()), 3.0);
+        EXPECT_LE(worst, 8);
+    }
 
     ASSERT_TRUE(raster::ConvertImageFile(nullptr, dir.file("blocks.png"), dir.file("blocks.bmp"), img::FILE_BMP, 8));
     const QImage blocks(dir.file("blocks.bmp"));
