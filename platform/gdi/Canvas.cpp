@@ -57,6 +57,19 @@ int brushStyleNumber(const Brush &brush)
     return 1;
 }
 
+std::span<const double> penDashes(int penStyle)
+{
+    static constexpr double dash[] = {18, 6}, dot[] = {3, 3}, dashDot[] = {9, 6, 3, 6},
+                            dashDotDot[] = {9, 3, 3, 3, 3, 3};
+    switch (penStyle) {
+    case PS_DASH: return dash;
+    case PS_DOT: return dot;
+    case PS_DASHDOT: return dashDot;
+    case PS_DASHDOTDOT: return dashDotDot;
+    default: return {};
+    }
+}
+
 int rop2FromPenMode(int penMode)
 {
     static constexpr int table[16] = {R2_BLACK,      R2_WHITE,       R2_NOP,        R2_NOT,

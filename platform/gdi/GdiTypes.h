@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <span>
 
 namespace platform::gdi {
 
@@ -163,6 +164,11 @@ constexpr bool isNtFamily() { return true; }
 Brush brushFromStyleNumber(int number, Color color);
 // The number back (1 for a clear brush).
 int brushStyleNumber(const Brush &brush);
+
+// The dashes and gaps, one after another, of a styled pen of at most one
+// unit, in units of the width it is drawn at (on 18, off 6 for a dash);
+// empty for a solid or null pen.
+std::span<const double> penDashes(int penStyle);
 
 // The class library's pen-mode numbers (0 black, 1 white, 2 nop, 3 not, 4 copy,
 // 5 not copy, 6 merge pen not, 7 mask pen not, 8 merge not pen, 9 mask not pen,

@@ -7,6 +7,9 @@
 #include "platform/SafeFile.h"
 
 #include <QFile>
+#include <QLineF>
+#include <QPainterPath>
+#include <QPolygonF>
 
 #include <algorithm>
 #include <cmath>
@@ -61,6 +64,49 @@ bool apartFromDrawingState(int type)
 bool isDashed(const Pen &pen)
 {
     return pen.style >= PS_DASH && pen.style <= PS_DASHDOTDOT;
+}
+
+// Lines cut into the pieces of a pen's pattern (in units of the width),
+// each line from the pattern's start, as the painter lays a styled line;
+// false when they would make more pieces than a picture should hold.
+bool cutIntoDashes(const std::vector<QPolygonF> &lines, std::span<const double> pattern, int width,
+                   std::vector<std::vector<QPoint>> &dashes, std::vector<std::vector<QPoint>> &gaps)
+{
+    constexpr double kMostPieces = 200000;
+    double period = 0, length = 0;
+    for (const double step : pattern)
+        period += step * width;
+    for (const QPolygonF &line : lines)
+        for (qsizetype k = 1; k < line.size(); ++k)
+            length += QLineF(line[k - 1], line[k]).length();
+    if (length / period * static_cast<double>(pattern.size()) > kMostPieces)
+        return false;
+    auto point = [](const QPointF &p) { return QPoint(roundToIntSaturated(p.x()), roundToIntSaturated(p.y())); };
+    for (const QPolygonF &line : lines) {
+        if (line.size() < 2)
+            continue;
+        size_t step = 0;
+        double left = pattern[0] * width;
+        std::vector<QPoint> piece{point(line[0])};
+        for (qsizetype k = 1; k < line.size(); ++k) {
+            const QPointF a = line[k - 1], b = line[k];
+            const double l = QLineF(a, b).length();
+            double done = 0;
+            while (l - done > left) {
+                done += left;
+                piece.push_back(point(a + (b - a) * (done / l)));
+                (step % 2 == 0 ? dashes : gaps).push_back(std::move(piece));
+                piece = {point(a + (b - a) * (done / l))};
+                step = (step + 1) % pattern.size();
+                left = pattern[step] * width;
+            }
+            left -= l - done;
+            piece.push_back(point(b));
+        }
+        if (piece.size() > 1)
+            (step % 2 == 0 ? dashes : gaps).push_back(std::move(piece));
+    }
+    return true;
 }
 
 } // namespace
@@ -604,6 +650,101 @@ void MetafileCanvas::flatten(const RecordView &r)
     const QTransform toOurs = logicalToDevice() * state_.outer.inverted(&ok);
     if (!ok)
         return;
+    if (!flattenDashes(r, toOurs))
+        pushFlat(r, toOurs);
+}
+
+bool MetafileCanvas::flattenDashes(const RecordView &r, const QTransform &toOurs)
+{
+    // A styled pen of one unit shows its dashes at the width a play makes
+    // of it, laid in units of that width; a pen that wide is solid in a
+    // picture's records (and in every reader of its file), so the dashes are
+    // written as the lines they are: a sheet's dashed frame, laid over the
+    // map in pixels and written in 0.01 mm for the page, came out solid on
+    // paper.
+    const Pen styled = state_.pen;
+    const std::span<const double> pattern = penDashes(styled.style);
+    const int width = std::max(1, roundToIntSaturated(styled.width * std::hypot(toOurs.m11(), toOurs.m12())));
+    if (styled.width != 1 || pattern.empty() || width <= 1)
+        return false;
+    std::vector<QPolygonF> lines;
+    bool closed = true;
+    switch (r.type) {
+    case EMR_LINETO:
+        lines.push_back(QPolygonF{toOurs.map(QPointF(state_.current)), toOurs.map(QPointF(r.point))});
+        closed = false;
+        break;
+    case EMR_POLYLINE: case EMR_POLYGON: {
+        QPolygonF line;
+        for (const QPoint &p : r.points)
+            line << toOurs.map(QPointF(p));
+        if (r.type == EMR_POLYGON && !line.isEmpty() && line.front() != line.back())
+            line << line.front();
+        lines.push_back(line);
+        closed = r.type == EMR_POLYGON;
+        break;
+    }
+    case EMR_POLYPOLYGON: {
+        size_t at = 0;
+        for (const int n : r.counts) {
+            QPolygonF ring;
+            for (int k = 0; k < n && at < r.points.size(); ++k, ++at)
+                ring << toOurs.map(QPointF(r.points[at]));
+            if (!ring.isEmpty() && ring.front() != ring.back())
+                ring << ring.front();
+            lines.push_back(ring);
+        }
+        break;
+    }
+    case EMR_RECTANGLE: {
+        // The painter keeps a wide outline inside the rectangle.
+        const double in = width / 2.0;
+        const QRectF box = toOurs.mapRect(QRectF(QPointF(r.rect.left, r.rect.top), QPointF(r.rect.right, r.rect.bottom)))
+                               .normalized()
+                               .adjusted(in, in, -in, -in);
+        lines.push_back(QPolygonF(box));
+        break;
+    }
+    case EMR_ELLIPSE: {
+        QPainterPath path;
+        path.addEllipse(QRectF(QPointF(r.rect.left, r.rect.top), QPointF(r.rect.right, r.rect.bottom)).normalized());
+        for (const QPolygonF &ring : toOurs.map(path).toSubpathPolygons())
+            lines.push_back(ring);
+        break;
+    }
+    default:
+        return false;
+    }
+    std::vector<std::vector<QPoint>> dashes, gaps;
+    if (!cutIntoDashes(lines, pattern, width, dashes, gaps))
+        return false;
+
+    // The figure's fill, without an outline; then the gaps in the text
+    // background's colour where it is opaque, and the dashes over them.
+    if (closed && state_.brush.style != BS_NULL) {
+        state_.pen = Pen{PS_NULL, 0, styled.color};
+        pushFlat(r, toOurs);
+    }
+    auto lay = [&](const std::vector<std::vector<QPoint>> &pieces, Color colour) {
+        state_.pen = Pen{PS_SOLID, 1, colour};
+        emitState();
+        for (const std::vector<QPoint> &piece : pieces) {
+            RecordView m;
+            m.type = EMR_POLYLINE;
+            m.points = piece;
+            m.bounds = lastBounds_;
+            push(m);
+        }
+    };
+    if (state_.bkMode == OPAQUE)
+        lay(gaps, state_.bkColor);
+    lay(dashes, styled.color);
+    state_.pen = styled;
+    return true;
+}
+
+void MetafileCanvas::pushFlat(const RecordView &r, const QTransform &toOurs)
+{
     auto map = [&](const QPoint &p) {
         const QPointF q = toOurs.map(QPointF(p));
         return QPoint(roundToIntSaturated(q.x()), roundToIntSaturated(q.y()));

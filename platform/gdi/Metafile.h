@@ -113,6 +113,10 @@ private:
     QRectF shapeBox(const QTransform &toDevice, const Rect &rect) const;
     void recordPattern(const RecordView &record);
     void flatten(const RecordView &record);
+    // A styled line that a play widens, written as its dashes (false: drawn
+    // as any other record).
+    bool flattenDashes(const RecordView &record, const QTransform &toOurs);
+    void pushFlat(const RecordView &record, const QTransform &toOurs);
     void emitState();
     void push(const RecordView &record)
     {

@@ -212,15 +212,9 @@ const QPen &PainterCanvas::qpen(const QColor &color)
         q.setJoinStyle(Qt::RoundJoin);
     }
     // Dashes only show on pens of at most one logical unit.
-    if (pen.width <= 1) {
-        switch (pen.style) {
-        case PS_DASH: q.setDashPattern({18, 6}); break;
-        case PS_DOT: q.setDashPattern({3, 3}); break;
-        case PS_DASHDOT: q.setDashPattern({9, 6, 3, 6}); break;
-        case PS_DASHDOTDOT: q.setDashPattern({9, 3, 3, 3, 3, 3}); break;
-        default: break;
-        }
-    }
+    if (pen.width <= 1)
+        if (const std::span<const double> dashes = penDashes(pen.style); !dashes.empty())
+            q.setDashPattern(QList<qreal>(dashes.begin(), dashes.end()));
     pen_ = q;
     return pen_;
 }

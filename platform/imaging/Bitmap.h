@@ -46,6 +46,12 @@ inline std::int32_t shownHeight(const Bitmap &b) { return isQuarterTurned(b) ? b
 QImage::Format formatForBits(int bits);
 // The depth a picture is reported with.
 int bitsOf(const QImage &image);
+// A picture in 8-bit colour indices. More than 256 colours get a palette of
+// the picture's own (median cut, each entry the mean of its colours) and each
+// pixel the nearest entry: a fixed cube of 216 colours turned pastel paper
+// grey or pink. A picture with transparent parts, or 256 colours or fewer,
+// is converted as it is.
+QImage toIndexed8(const QImage &image);
 
 using BitmapList = std::vector<Bitmap>;
 

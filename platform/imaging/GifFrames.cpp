@@ -3,6 +3,7 @@
 #include "platform/imaging/GifFrames.h"
 
 #include "platform/SafeFile.h"
+#include "platform/imaging/Bitmap.h"
 #include "platform/imaging/ImagingErrors.h"
 
 #include <QByteArray>
@@ -38,7 +39,7 @@ bool writeFrame(GifFileType *gif, const QImage &frame)
     // At most 256 colours, in a table as long as a power of two.
     const QImage indexed = frame.format() == QImage::Format_Indexed8
                                ? frame
-                               : frame.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+                               : toIndexed8(frame);
     const QList<QRgb> table = indexed.colorTable();
     int bits = 1;
     while ((1 << bits) < table.size() && bits < 8)

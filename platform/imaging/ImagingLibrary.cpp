@@ -109,7 +109,9 @@ QImage toBits(const QImage &image, int bits)
     const QImage::Format f = formatForBits(bits);
     if (f == QImage::Format_Invalid)
         return image;
-    if (f == QImage::Format_Indexed8 || f == QImage::Format_Mono)
+    if (f == QImage::Format_Indexed8)
+        return toIndexed8(image);
+    if (f == QImage::Format_Mono)
         return image.convertToFormat(f, Qt::ThresholdDither | Qt::AvoidDither);
     return image.convertToFormat(f);
 }

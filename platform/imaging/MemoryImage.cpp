@@ -31,6 +31,8 @@ QImage inBits(const QImage &image, int bits)
     const QImage::Format f = bits > 0 && bitsOf(image) != bits ? formatForBits(bits) : QImage::Format_Invalid;
     if (f == QImage::Format_Invalid)
         return image;
+    if (f == QImage::Format_Indexed8)
+        return toIndexed8(image);
     return image.convertToFormat(f, Qt::ThresholdDither | Qt::AvoidDither);
 }
 

@@ -8,6 +8,7 @@
 
 #include "EngineFixtures.h"
 
+#include "geodesy/ImageRegistration.h"
 #include "geodesy/LayerProjection.h"
 #include "geodesy/PointTransform.h"
 #include "raster/RasterObject.h"
@@ -228,7 +229,9 @@ TEST(LayerTransform, RasterObjectsAreRefittedToTheirMovedPoints)
 // through a key with a turn: its control points go where cs2cs (or the key)
 // puts them and keep their pixels, and the sheet, which the map lays
 // unturned, is said by name with the turn (the direction of its top edge
-// before and after, from cs2cs's corners) and how far its control points
+// before and after, from cs2cs's corners, counter-clockwise: the turn the
+// registration window shows for the points the run wrote and offers to
+// make) and how far its control points
 // now lie from the places the unturned sheet gives their pixels. A shift,
 // a key without a turn and a turn too small to move the far corner by a
 // pixel say nothing.
@@ -292,9 +295,15 @@ TEST(LayerTransform, ASheetTheRunTurnsIsSaidWithItsTurnAndOffset)
             continue;
         }
         ASSERT_EQ(notices.size(), 1) << notices.join(u'\n').toStdString();
-        // The turn: of the top edge's direction, counter-clockwise.
+        // The turn: of the top edge's direction, counter-clockwise; the
+        // registration window's for the points the run wrote.
         const double turn = std::atan2(want[1].second - want[0].second, want[1].first - want[0].first) * 180 /
                             std::numbers::pi;
+        std::vector<georef::RegPoint> registered;
+        for (int i = 0; i < 4; ++i)
+            registered.push_back({QString(), moved[size_t(i)].first, moved[size_t(i)].second,
+                                  le32(rec, 282 + 24 * i + 16), le32(rec, 282 + 24 * i + 20)});
+        EXPECT_NEAR(georef::rotationAngleDeg(registered), turn, 0.01);
         // The unturned sheet of the record's box: each corner's pixel at its
         // share of the box; the farthest corner from its map point.
         const double left = leDouble(rec, 4), bottom = leDouble(rec, 12), right = leDouble(rec, 20),

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -707,6 +708,103 @@ TEST(WmfFile, PlaceableHeaderAndRoundTrip)
     for (const RecordView &r : back->records())
         found |= r.type == EMR_EXTTEXTOUTW && r.text() == QStringLiteral("Участок 12");
     EXPECT_TRUE(found);
+}
+
+// A dashed pen of one unit (a sheet's frame on the map) shows its dashes
+// wherever the picture goes: played larger (onto paper) its dashes grow
+// with its width, and the file written and read back, or a copy played into
+// a picture of other units, draws the same dashes, not a solid line.
+TEST(Metafile, AOneUnitDashedLineShowsTheSameDashesWhereverThePictureGoes)
+{
+    // 40 × 30 mm in 0.01 mm, as the map draws its overlay: a dashed frame of
+    // one unit in grey, and a dashed line on an opaque blue background; the
+    // overlay is laid over the map's picture in pixels.
+    Metafile overlay(pinnedMetrics());
+    overlay.setMmSize(4000, 3000);
+    {
+        MetafileCanvas c(overlay);
+        c.setMapMode(MM_HIMETRIC);
+        c.setBkMode(TRANSPARENT);
+        c.setBrush(Brush{BS_NULL, 0, 0});
+        c.setPen(Pen{PS_DASH, 1, rgb(96, 96, 96)});
+        c.rectangle(Rect{500, -500, 3500, -2000});
+        c.setBkMode(OPAQUE);
+        c.setBkColor(rgb(0, 0, 255));
+        c.setPen(Pen{PS_DASH, 1, rgb(255, 0, 0)});
+        c.moveTo(0, -2500);
+        c.lineTo(4000, -2500);
+        c.finish();
+    }
+    Metafile m(pinnedMetrics());
+    m.setMmSize(4000, 3000);
+    {
+        MetafileCanvas c(m);
+        c.drawMetafile(overlay, Rect{0, 0, m.width(), m.height()});
+        c.finish();
+    }
+    // A copy in 0.01 mm, as the pictures of reports and pages are made.
+    Metafile copy(pinnedMetrics());
+    copy.setMmSize(4000, 3000);
+    {
+        MetafileCanvas c(copy);
+        c.setMapMode(MM_HIMETRIC);
+        c.drawMetafile(m, Rect{0, 0, 4000, -3000});
+        c.finish();
+    }
+    // 300 pixels an inch: 472 × 354 pixels for 40 × 30 mm; the frame's top
+    // edge lies at 5 mm, the line at 25 mm.
+    struct Runs {
+        int dashes = 0, gaps = 0, thickest = 0;
+    };
+    auto runs = [](const QImage &page, int y0, int y1, Color ink, Color gap) {
+        Runs r;
+        bool inked = false;
+        // Between the frame's sides (at 59 and 413).
+        for (int x = 80; x < 390; ++x) {
+            int thick = 0;
+            bool gapHere = false;
+            for (int y = y0; y <= y1; ++y) {
+                thick += at(page, x, y) == ink;
+                gapHere |= at(page, x, y) == gap;
+            }
+            r.thickest = std::max(r.thickest, thick);
+            r.dashes += thick > 0 && !inked;
+            r.gaps += gapHere && inked && thick == 0;
+            inked = thick > 0;
+        }
+        return r;
+    };
+    const QImage straight = render(m, 472, 354, Rect{0, 0, 472, 354});
+    const Runs frame = runs(straight, 50, 70, rgb(96, 96, 96), rgb(255, 255, 255));
+    const Runs line = runs(straight, 285, 305, rgb(255, 0, 0), rgb(0, 0, 255));
+    // Played three times larger, the one-pixel pen is three pixels wide and
+    // dashed: 54 on, 18 off.
+    ASSERT_GE(frame.dashes, 4);
+    EXPECT_EQ(frame.thickest, 3);
+    ASSERT_GE(line.dashes, 4);
+    ASSERT_GE(line.gaps, 4);
+    const struct {
+        const char *road;
+        std::optional<Metafile> picture;
+    } roads[] = {
+        {"its WMF file read back", Metafile::fromBytes(m.toWmf())},
+        {"its EMF file read back", Metafile::fromBytes(m.toEmf())},
+        {"a copy in 0.01 mm", copy},
+        {"the copy's WMF file read back", Metafile::fromBytes(copy.toWmf())},
+        {"the copy's EMF file read back", Metafile::fromBytes(copy.toEmf())},
+    };
+    for (const auto &r : roads) {
+        SCOPED_TRACE(r.road);
+        ASSERT_TRUE(r.picture.has_value());
+        const QImage page = render(*r.picture, 472, 354, Rect{0, 0, 472, 354});
+        keepArtefact(page, QStringLiteral("dashed-frame"));
+        const Runs f = runs(page, 50, 70, rgb(96, 96, 96), rgb(255, 255, 255));
+        EXPECT_NEAR(f.dashes, frame.dashes, 1);
+        EXPECT_NEAR(f.thickest, frame.thickest, 1);
+        const Runs l = runs(page, 285, 305, rgb(255, 0, 0), rgb(0, 0, 255));
+        EXPECT_NEAR(l.dashes, line.dashes, 1);
+        EXPECT_NEAR(l.gaps, line.gaps, 1);
+    }
 }
 
 TEST(WmfFile, FarVerticesAreClippedNotWrappedAround)

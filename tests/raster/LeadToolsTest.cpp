@@ -371,6 +371,63 @@ TEST(LeadTools, ConvertingAndRotatingFiles)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
 }
 
+// The 8-bit copy the registration window shows a scan from, and a GIF, keep
+// the scan's colours: pastel paper of some 800 shades under dark blue and red
+// lines comes out within a few levels of every pixel, where a fixed cube of
+// 216 colours (steps of 51) turned the paper grey or pink, up to 25 levels off.
+// A picture of 256 colours or fewer keeps each of them exactly.
+TEST(LeadTools, AnEightBitCopyKeepsThePicturesColours)
+{
+    testsupport::TempFolder dir;
+    QImage scan(96, 64, QImage::Format_RGB32);
+    for (int y = 0; y < scan.height(); ++y)
+        for (int x = 0; x < scan.width(); ++x) {
+            QRgb c = qRgb(200 + x % 32, 190 + y % 24, 170 + (x + y) % 30);
+            if (x % 20 == 0 || y % 20 == 0)
+                c = qRgb(20, 20, 120);
+            else if (std::abs(x - y) < 2)
+                c = qRgb(200, 40, 30);
+            scan.setPixel(x, y, c);
+        }
+    ASSERT_TRUE(scan.save(dir.file("scan.png")));
+    ASSERT_TRUE(blockPattern().save(dir.file("blocks.png")));
+
+    // The BMP copy (read back in its colour indices), and a GIF asked in 8
+    // and in 24 bits (it holds 8 whatever is asked; Qt reads it in full
+    // colour).
+    const struct {
+        const char *name;
+        int format, bits;
+        QImage::Format readAs;
+    } copies[] = {{"scan.bmp", img::FILE_BMP, 8, QImage::Format_Indexed8},
+                  {"scan.gif", img::FILE_GIF, 8, QImage::Format_RGB32},
+                  {"scan24.gif", img::FILE_GIF, 24, QImage::Format_RGB32}};
+    for (const auto &[name, format, bits, readAs] : copies) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(raster::ConvertImageFile(nullptr, dir.file("scan.png"), dir.file(name), format, bits));
+        const QImage copy(dir.file(name));
+        ASSERT_EQ(copy.format(), readAs);
+        ASSERT_EQ(copy.size(), scan.size());
+        long total = 0;
+        int worst = 0;
+        for (int y = 0; y < scan.height(); ++y)
+            for (int x = 0; x < scan.width(); ++x) {
+                const QRgb a = scan.pixel(x, y), b = copy.pixel(x, y);
+                const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                        std::abs(qBlue(a) - qBlue(b))});
+                total += d;
+                worst = std::max(worst, d);
+            }
+        EXPECT_LE(double(total) / (scan.width() * scan.height()), 3.0);
+        EXPECT_LE(worst, 8);
+    }
+
+    ASSERT_TRUE(raster::ConvertImageFile(nullptr, dir.file("blocks.png"), dir.file("blocks.bmp"), img::FILE_BMP, 8));
+    const QImage blocks(dir.file("blocks.bmp"));
+    ASSERT_EQ(blocks.format(), QImage::Format_Indexed8);
+    EXPECT_EQ(blocks.convertToFormat(QImage::Format_RGB32), blockPattern().convertToFormat(QImage::Format_RGB32));
+}
+
 TEST(LeadTools, RotatingAFileOfSeveralPagesKeepsTheOtherPages)
 {
     testsupport::TempFolder dir;
