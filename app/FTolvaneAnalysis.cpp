@@ -12,7 +12,6 @@
 #include "app/HostHooks.h"
 #include "dialogs/FNewForAll.h"
 #include "dialogs/LabelSettings.h"
-#include "geodesy/TypedNumbers.h"
 #include "mapdata/BinaryFile.h"
 #include "mapdata/LayerFiles.h"
 #include "mapdata/LayerUnits.h"
@@ -21,6 +20,7 @@
 #include "platform/NumberFormat.h"
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
+#include "platform/TypedNumber.h"
 #include "platform/UserAnswers.h"
 #include "platform/db/Table.h"
 
@@ -67,9 +67,9 @@ bool askUntilRead(const QString &caption, QString &text, const std::function<boo
 bool askNumber(const QString &caption, QString &text, double &value)
 {
     return askUntilRead(caption, text, [&](QString &why) {
-        if (geodesy::readTypedNumber(text, value) == geodesy::TypedNumber::Number)
+        if (platform::readNumberText(text, value) == platform::TypedNumber::Number)
             return true;
-        why = geodesy::notANumberMessage(caption, text);
+        why = platform::notANumberMessage(caption, text);
         return false;
     });
 }
@@ -360,7 +360,7 @@ void TTolvane::aBufferForPointExecute()
     int count = 0;
     // A blank count, and any below 4, makes squares.
     const bool confirmed = askUntilRead(QStringLiteral("Точек, шт"), countText, [&](QString &why) {
-        return geodesy::readWholeField(QStringLiteral("Точек, шт"), countText, 0, kMaxZoneVertices, 0, count, why);
+        return platform::readWholeField(QStringLiteral("Точек, шт"), countText, 0, kMaxZoneVertices, 0, count, why);
     });
     const int n = std::max(4, count);
     if (!(r > 0)) {

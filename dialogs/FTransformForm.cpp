@@ -2,6 +2,7 @@
 
 #include "geodesy/PointTransform.h"
 #include "geodesy/TypedNumbers.h"
+#include "platform/TypedNumber.h"
 #include "mapdata/VykFunctions.h"
 #include "mapdata/ui/FormTranslation.h"
 #include "mapdata/ui/ShowNotices.h"
@@ -87,7 +88,7 @@ double number(const QString &text, double defaultValue)
 bool readNumber(QLineEdit *edit, const QString &caption, double defaultValue, double &value)
 {
     QString why;
-    if (geodesy::readField(caption, edit->text(), defaultValue, value, why))
+    if (platform::readNumberField(caption, edit->text(), defaultValue, value, why))
         return true;
     platform::messageDlg(why, platform::MsgType::Warning, platform::mbOK);
     edit->setFocus();

@@ -1,12 +1,12 @@
 #include "dialogs/LabelSettings.h"
 
 #include "dialogs/SearchRequests.h"
-#include "geodesy/TypedNumbers.h"
 #include "mapdata/MapFunctions.h"
 #include "mapengine/MapControlCore.h"
 #include "platform/IniFile.h"
 #include "platform/NumberFormat.h"
 #include "platform/Paths.h"
+#include "platform/TypedNumber.h"
 #include "platform/db/Table.h"
 
 #include <exception>
@@ -201,7 +201,7 @@ QStringList roundingItems()
 
 bool readRounding(const QString &text, int &decimals, QString &why)
 {
-    return geodesy::readWholeField(kRounding, text, 0, 15, 0, decimals, why);
+    return platform::readWholeField(kRounding, text, 0, 15, 0, decimals, why);
 }
 
 QStringList layerTableFields(MapControlCore &map, int layer)

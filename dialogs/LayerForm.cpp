@@ -3,6 +3,7 @@
 #include "geodesy/PointTransform.h"
 #include "geodesy/ProjectCatalogue.h"
 #include "geodesy/TypedNumbers.h"
+#include "platform/TypedNumber.h"
 #include "mapdata/LayerFiles.h"
 #include "mapdata/MapDataCore.h"
 #include "mapdata/VykFunctions.h"
@@ -61,7 +62,7 @@ void keepOrReadTyped(const QString &shown, const QString &edited, double &field,
     if (edited == shown)
         return;
     double v = 0;
-    if (geodesy::readTypedNumber(edited, v) == geodesy::TypedNumber::Number)
+    if (platform::readNumberText(edited, v) == platform::TypedNumber::Number)
         field = v;
     else
         field = defaultValue;
@@ -250,9 +251,9 @@ QString projectionRefusal(const Values &e)
         return {};
     double v = 0;
     QString why;
-    if (!geodesy::readField(QStringLiteral("См-ние X ="), e.edX, 0, v, why) ||
-        !geodesy::readField(QStringLiteral("См-ние Y ="), e.edY, 0, v, why) ||
-        !geodesy::readField(QStringLiteral("Масшт. k ="), e.edK, 1, v, why))
+    if (!platform::readNumberField(QStringLiteral("См-ние X ="), e.edX, 0, v, why) ||
+        !platform::readNumberField(QStringLiteral("См-ние Y ="), e.edY, 0, v, why) ||
+        !platform::readNumberField(QStringLiteral("Масшт. k ="), e.edK, 1, v, why))
         return why;
     if (QString a = geodesy::angleRefusal(QStringLiteral("Долгота"), e.cbLongitude); !a.isEmpty())
         return a;

@@ -28,16 +28,16 @@ void MapDataCore::ImportIn4(const mapdata::MapView &view, TSelObjects &selection
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    // The whole file is read first: a coordinate that is no number stops the
-    // import before any parcel of the file is stored.
-    QStringList damaged;
-    const std::vector<in4::Parcel> parcels = in4::readParcels(platform::fromCp1251(file.readAll()), fileName, &damaged);
+    // The whole file is read first: a parcel whose points the file does not
+    // give whole is left out and named with its line.
+    QStringList refused;
+    const std::vector<in4::Parcel> parcels = in4::readParcels(platform::fromCp1251(file.readAll()), fileName, &refused);
     file.close();
-    if (!damaged.isEmpty())
+    if (!refused.isEmpty())
         FNotices.error(QStringLiteral("Файл In4 ") + QDir::toNativeSeparators(path)
-                       + QStringLiteral(" повреждён: в строках точек нет одной из координат (X или Y). Участки "
-                                        "с этими точками не импортированы, остальные импортированы !\n")
-                       + damaged.join(u'\n'));
+                       + QStringLiteral(" повреждён: в строках точек координата отсутствует или не является числом. "
+                                        "Участки с этими точками не импортированы, остальные импортированы !\n")
+                       + refused.join(u'\n'));
 
     // The figure is emptied and the drawing flag cleared however the loop
     // ends (a commit may raise the database engine's error).

@@ -5,11 +5,9 @@
 
 #include "platform/Environment.h"
 #include "platform/Paths.h"
-#include "platform/NumberFormat.h"
 #include "platform/db/Table.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace layerwrite {
 
@@ -188,76 +186,22 @@ bool lastIndexEntry(const QString &shxPath, std::int32_t &count, shp::IndexEntry
     return true;
 }
 
-MapFunctions::FieldKind fieldKindOf(platform::db::FieldType type)
-{
-    using T = platform::db::FieldType;
-    using K = MapFunctions::FieldKind;
-    switch (type) {
-    case T::String:
-    case T::FixedChar:
-        return K::String;
-    case T::Memo:
-    case T::FmtMemo:
-        return K::Memo;
-    case T::WideString:
-        return K::WideString;
-    case T::Smallint:
-        return K::SmallInt;
-    case T::Integer:
-    case T::AutoInc:
-        return K::Integer;
-    case T::Word:
-        return K::Word;
-    case T::Largeint:
-        return K::LargeInt;
-    case T::Boolean:
-        return K::Boolean;
-    case T::Float:
-    case T::BCD:
-        return K::Float;
-    case T::Currency:
-        return K::Currency;
-    default:
-        return K::Other;
-    }
-}
-
 bool setFieldFromText(platform::db::Field &field, const QString &text)
 {
-    const MapFunctions::FieldKind kind = fieldKindOf(field.dataType());
-    if (kind == MapFunctions::FieldKind::Float || kind == MapFunctions::FieldKind::Currency) {
-        // A number in the exponent form ("-1E-11", "1e-6", as tables and
-        // other programs write small values) is that number: the tolerant
-        // reading would take its digits alone.
-        static const QRegularExpression exponent(QStringLiteral("^\\s*[+-]?\\d+([.,]\\d*)?[eE][+-]?\\d+\\s*$"));
-        if (exponent.match(text).hasMatch()) {
-            bool ok = false;
-            const double value = QString(text).replace(u',', u'.').trimmed().toDouble(&ok);
-            if (ok) {
-                field.setValue(value);
-                return true;
-            }
-        }
-    }
-    if (kind != MapFunctions::FieldKind::Other) {
-        QVariant value;
-        try {
-            value = MapFunctions::TextToFieldValue(text, kind);
-        } catch (const platform::ConvertError &) {
-            return true; // no number in the text: the field stays blank
-        }
-        // A logical field takes only the words of a logical value.
-        if (kind == MapFunctions::FieldKind::Boolean && !value.isValid())
-            return text.trimmed().isEmpty();
-        field.setValue(value);
+    using platform::db::FieldType;
+    const FieldType type = field.dataType();
+    if (platform::db::isStringType(type) || type == FieldType::Memo || type == FieldType::FmtMemo) {
+        field.setValue(text);
         return true;
     }
-    // Other types (dates among them) take the text as the engine reads it,
-    // or are refused and stay blank when it reads no value of the type.
+    // Numbers, dates and logical values are read by the engine, by the rules
+    // every typed value is: "2.5" is 2.5 (3 in a whole-number field), not
+    // the 25 of its digits; a number in the exponent form is that number;
+    // "12,5а" is no number and is refused, the field left blank.
     if (text.trimmed().isEmpty())
         return true;
     try {
-        field.setAsString(text.trimmed());
+        field.setValue(text.trimmed());
     } catch (const platform::db::DbError &) {
         return false;
     }

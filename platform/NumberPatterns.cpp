@@ -94,6 +94,54 @@ double roundFigure(double value, int decimals, Halves halves)
     return out;
 }
 
+std::int64_t roundFigureWhole(double value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 9.2233720368547758e18)
+        return INT64_MAX;
+    if (value <= -9.2233720368547758e18)
+        return INT64_MIN;
+    if (std::fabs(value) >= 1e15)
+        return static_cast<std::int64_t>(std::round(value));
+    return static_cast<std::int64_t>(roundFigure(value, 0));
+}
+
+std::string fixedFigure(double value, int decimals)
+{
+    decimals = std::clamp(decimals, 0, 18);
+    std::string out;
+    if (std::fabs(value) >= 1e15) {
+        // Whole digits beyond the figure's fifteen: the value's own.
+        char buf[32];
+        const auto res = std::to_chars(buf, buf + sizeof buf, std::round(value), std::chars_format::fixed, 0);
+        out.assign(buf, res.ptr);
+        if (decimals > 0)
+            out += '.' + std::string(static_cast<std::size_t>(decimals), '0');
+        return out;
+    }
+    const FloatDigits d = floatToDecimal(value, 18, decimals);
+    const long whole = d.digits.empty() ? 0 : d.exponent;
+    if (whole <= 0) {
+        out = "0";
+    } else {
+        out = d.digits.substr(0, std::min<std::size_t>(static_cast<std::size_t>(whole), d.digits.size()));
+        out.append(static_cast<std::size_t>(whole) - out.size(), '0');
+    }
+    if (decimals > 0) {
+        std::string fraction;
+        if (whole < 0)
+            fraction.assign(static_cast<std::size_t>(std::min<long>(-whole, decimals)), '0');
+        if (static_cast<long>(d.digits.size()) > whole)
+            fraction += d.digits.substr(static_cast<std::size_t>(std::max<long>(whole, 0)));
+        fraction.resize(static_cast<std::size_t>(decimals), '0');
+        out += '.' + fraction;
+    }
+    if (d.negative && !d.digits.empty())
+        out.insert(out.begin(), '-');
+    return out;
+}
+
 double figureDifference(double a, double b)
 {
     const double d = a - b;

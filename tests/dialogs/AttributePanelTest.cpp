@@ -76,24 +76,38 @@ QByteArray attributesTable()
 
 // A number typed into a number field is stored as the engine reads it, or
 // refused with a word naming the field: never the digits a text holds
-// ("№ -12а" as -12, "7.6" as 76) or 0 for a word ("да").
+// ("№ -12а" as -12, "7.6" as 76) or 0 for a word ("да"). A figure with more
+// decimals than the field holds is stored rounded as figures are shown,
+// halves away from zero, and said.
 TEST(AttributeValues, TypedNumbersAreStoredAsTypedOrRefused)
 {
+    const QString forms = u8("; допустимо: цифры с десятичной запятой или точкой, например 30,5 или 1 234,5");
     struct Case {
         const char *field;
         const char *text;
         const char *stored;  // nullptr: refused
         const char *said;
+        const char *note;    // what the status line says
     } cases[] = {
-        {"CNT", "12", "12", ""},
-        {"CNT", " -7 ", "-7", ""},
-        {"AREA", "12,5", "12.5", ""},
-        {"AREA", "1.25", "1.25", ""},
-        {"CNT", "да", nullptr, "\"да\" не является числом (поле CNT)"},
-        {"CNT", "№ -12а", nullptr, "\"№ -12а\" не является числом (поле CNT)"},
-        {"AREA", "12,5 га", nullptr, "\"12,5 га\" не является числом (поле AREA)"},
+        {"CNT", "12", "12", "", ""},
+        {"CNT", " -7 ", "-7", "", ""},
+        {"AREA", "12,5", "12.50", "", ""},
+        {"AREA", "1.25", "1.25", "", ""},
+        {"AREA", "1 234,5", "1234.50", "", ""},
+        {"AREA", "1,250", "1.25", "", ""},
+        {"AREA", "0,135", "0.14", "", "Значение 0,135 записано как 0,14: поле AREA (N 10.2) хранит знаков после запятой - 2"},
+        {"AREA", "-0,125", "-0.13", "", "Значение -0,125 записано как -0,13: поле AREA (N 10.2) хранит знаков после запятой - 2"},
+        {"CNT", "2,5", "3", "", "Значение 2,5 записано как 3: поле CNT (N 4) хранит целые числа"},
+        {"CNT", "3.5", "4", "", "Значение 3.5 записано как 4: поле CNT (N 4) хранит целые числа"},
+        {"CNT", "да", nullptr, "\"да\" не является числом (поле CNT)", ""},
+        {"CNT", "№ -12а", nullptr, "\"№ -12а\" не является числом (поле CNT)", ""},
+        {"AREA", "12,5 га", nullptr, "\"12,5 га\" не является числом (поле AREA)", ""},
+        {"AREA", "12,5а", nullptr, "\"12,5а\" не является числом (поле AREA)", ""},
+        {"AREA", "1.234,5", nullptr, "\"1.234,5\" не является числом (поле AREA)", ""},
     };
+    platform::ScopedService<platform::DecimalSeparator> comma(u',');
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
         testsupport::TempFolder dir;
         dialogtest::writeFile(dir.file(QStringLiteral("attrs.dbf")), attributesTable());
         platform::db::Table t;
@@ -101,17 +115,22 @@ TEST(AttributeValues, TypedNumbersAreStoredAsTypedOrRefused)
         t.setTableName(QStringLiteral("attrs.dbf"));
         t.open();
         t.setRecNo(1);
-        const QString was = t.fieldByName(QString::fromLatin1(c.field)).asString();
-        EXPECT_EQ(dialogs::attributes::writeFault(t, QString::fromLatin1(c.field), u8(c.text), false), u8(c.said))
-            << c.text;
+        EXPECT_EQ(dialogs::attributes::writeFault(t, QString::fromLatin1(c.field), u8(c.text), false),
+                  *c.said ? u8(c.said) + forms : QString());
         if (!c.stored)
             continue;
         t.edit();
         std::vector<std::pair<QString, QString>> values{{QString::fromLatin1(c.field), u8(c.text)}};
-        dialogs::attributes::writeValues(t, values, false);
+        QStringList notes;
+        dialogs::attributes::writeValues(t, values, false, &notes);
         t.post();
-        t.setRecNo(1);
-        EXPECT_EQ(t.fieldByName(QString::fromLatin1(c.field)).asString(), u8(c.stored)) << c.text << ", was " << was.toStdString();
+        EXPECT_EQ(notes.join(u'|'), u8(c.note));
+        t.close();
+        // The figure in the file's bytes: the first record starts at 225
+        // (32 + 6 × 32 + 1), its CNT at 255 (4 bytes), its AREA at 259 (10).
+        const QByteArray bytes = testsupport::readFile(dir.file(QStringLiteral("attrs.dbf")));
+        const bool cnt = QByteArray(c.field) == "CNT";
+        EXPECT_EQ(bytes.mid(cnt ? 255 : 259, cnt ? 4 : 10).trimmed(), QByteArray(c.stored));
     }
 }
 
