@@ -38,6 +38,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -295,6 +296,87 @@ TEST(TransformDialogs, TheKeyComputationFillsTheKeyDialog)
     EXPECT_EQ(shift->edCx->text(), QStringLiteral("100"));
     EXPECT_TRUE(TCalcTransform::isPasteKey(0x041C, Qt::ControlModifier));
     EXPECT_FALSE(TCalcTransform::isPasteKey(Qt::Key_V, Qt::NoModifier));
+}
+
+// The table of common points shows survey coordinates to every digit and
+// takes them as typed through its own editor: "100,5" is 100.5 (a number
+// editor took the comma for a digit-group sign: 1005, and a key of k 0.24),
+// a millimetre can be typed, and a text that is no number is refused naming
+// the field, the row as it was. The five rows of a surveyor's hand
+// computation then give its key.
+TEST(TransformDialogs, TheKeyTableTakesCoordinatesAsTyped)
+{
+    DialogProject p;
+    platform::MemoryClipboard clipboard;
+    platform::ScopedService<platform::TextClipboard> clip(clipboard);
+    clipboard.setText(QStringLiteral("T1\t100.00\t200.00\t0\t189554.05\t4277016.98\t0\r\n"
+                                     "T2\t350.25\t180.40\t0\t189802.52\t4277052.39\t0\r\n"
+                                     "T3\t420.10\t510.75\t0\t189798.77\t4277390.04\t0\r\n"
+                                     "T4\t150.60\t480.30\t0\t189542.36\t4277301.56\t0\r\n"
+                                     "T5\t260.00\t330.00\t0\t189681.88\t4277178.70\t0\r\n"));
+    TCalcTransform *calc = CalcTransform();
+    calc->FormShow(p.dir.path());
+    calc->bClearClick();
+    calc->PasteRows();
+    ASSERT_EQ(calc->Table.recordCount(), 5);
+    const auto column = [&](const char16_t *name) { return calc->Table.fieldByName(name).index(); };
+    const auto shown = [&](int row, const char16_t *name) {
+        return calc->Model->index(row, column(name)).data(Qt::DisplayRole).toString();
+    };
+    EXPECT_EQ(shown(1, u"X2"), QStringLiteral("189802,52"));
+    EXPECT_EQ(shown(1, u"Y2"), QStringLiteral("4277052,39"));
+    // Typed over a cell as the grid edits it: its delegate's editor.
+    const auto typeInto = [&](int row, const char16_t *name, const QString &text) {
+        const QModelIndex cell = calc->Model->index(row, column(name));
+        QAbstractItemDelegate *delegate = calc->DBGrid1->itemDelegateForIndex(cell);
+        QStyleOptionViewItem option;
+        std::unique_ptr<QWidget> editor(delegate->createEditor(calc->DBGrid1->viewport(), option, cell));
+        auto *edit = qobject_cast<QLineEdit *>(editor.get());
+        ASSERT_TRUE(edit);
+        delegate->setEditorData(edit, cell);
+        EXPECT_EQ(edit->text(), cell.data(Qt::DisplayRole).toString());
+        edit->selectAll();
+        edit->insert(text);
+        delegate->setModelData(edit, calc->Model, cell);
+    };
+    const auto stored = [&](int row, const char16_t *name) {
+        calc->Table.setRecNo(row + 1);
+        return calc->Table.fieldByName(name).asFloat();
+    };
+    const struct {
+        int row;
+        const char16_t *field;
+        const char *typed;
+        double stored;
+    } typed[] = {
+        {0, u"X1", "100,5", 100.5},
+        {0, u"X1", "100.00", 100},
+        {1, u"X2", "189802,521", 189802.521},
+        {1, u"X2", "189 802,52", 189802.52},
+        {2, u"Y2", "4 277 390,04", 4277390.04},
+    };
+    for (const auto &t : typed) {
+        SCOPED_TRACE(t.typed);
+        typeInto(t.row, t.field, QString::fromUtf8(t.typed));
+        EXPECT_EQ(stored(t.row, t.field), t.stored);
+    }
+    for (const char *wrong : {"100,5а", "1.234,5", "сто"}) {
+        SCOPED_TRACE(wrong);
+        ScriptedAnswers answers;
+        answers.reply(platform::mrOk);
+        typeInto(0, u"X1", QString::fromUtf8(wrong));
+        ASSERT_EQ(answers.messages().size(), 1u);
+        EXPECT_TRUE(answers.messages()[0].text.contains(QStringLiteral("X1"))) << answers.messages()[0].text.toStdString();
+        EXPECT_EQ(stored(0, u"X1"), 100);
+    }
+    ASSERT_TRUE(calc->bComputeClick());
+    const auto edit = [](QLineEdit *e) { return e->text().replace(u',', u'.').toDouble(); };
+    EXPECT_NEAR(edit(calc->edCx), 189500.019578827, 1e-6);
+    EXPECT_NEAR(edit(calc->edCy), 4276799.99949228, 1e-6);
+    EXPECT_NEAR(edit(calc->edK), 1.00000587844233, 1e-12);
+    EXPECT_NEAR(edit(calc->edSinA), 0.217873478678643, 1e-12);
+    EXPECT_NEAR(edit(calc->edCosA), 0.97597702190598, 1e-12);
+    calc->Table.close();
 }
 
 // The projection-system dialog: a transformation made in its editor (with a
