@@ -82,7 +82,8 @@ bool confirm(const QString &question)
 
 double number(const QString &text, double defaultValue)
 {
-    return VykFunctions::TextToFloatDef(text, defaultValue);
+    double v = 0;
+    return platform::readNumberText(text, v) == platform::TypedNumber::Number ? v : defaultValue;
 }
 
 bool readNumber(QLineEdit *edit, const QString &caption, double defaultValue, double &value)

@@ -3,6 +3,7 @@
 #include "platform/NumberFormat.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace platform {
@@ -152,8 +153,10 @@ bool readWholeField(const QString &field, const QString &text, int min, int max,
         break;
     }
     why = QStringLiteral("Поле \"") + field + QStringLiteral("\": \"") + text.trimmed() +
-          QStringLiteral("\" - нужно целое число от ") + QString::number(min) + QStringLiteral(" до ") +
-          QString::number(max);
+          QStringLiteral("\" - нужно целое число")
+        + (min == INT_MIN && max == INT_MAX
+               ? QString()
+               : QStringLiteral(" от ") + QString::number(min) + QStringLiteral(" до ") + QString::number(max));
     return false;
 }
 

@@ -38,7 +38,8 @@ bool readNumberField(const QString &field, const QString &text, double defaultVa
 
 // Reads a field that takes a whole number from `min` to `max` (a count, a
 // number of decimals, a size): `blankValue` for a blank text; false, with
-// the message in `why`, for a text that is no whole number in that range.
+// the message in `why`, for a text that is no whole number in that range
+// (the message names no range when it is the whole of an int's).
 bool readWholeField(const QString &field, const QString &text, int min, int max, int blankValue, int &value,
                     QString &why);
 
