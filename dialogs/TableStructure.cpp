@@ -310,8 +310,18 @@ void CopyRecords(const QString &source, const QString &target, const QString &ol
             const FieldType type = t->dataType();
             if (type == s.dataType()) {
                 t->setValue(s.value());
+            } else if (isNumericType(s.dataType()) && isNumericType(type)) {
+                // A number into a number field of other decimals is its
+                // figure, rounded as the field stores figures (2.5 in a
+                // whole-number field is 3, not the even 2).
+                t->setValue(s.value());
             } else if (type == FieldType::Integer || type == FieldType::Smallint || type == FieldType::Word) {
-                t->setValue(numberFromText(s.asString()));
+                double v = 0;
+                try {
+                    v = MapFunctions::TextToFloat(s.asString(), 0);
+                } catch (const platform::ConvertError &) {
+                }
+                t->setValue(v);
             } else if (isFloatType(type)) {
                 double v = 0;
                 try {

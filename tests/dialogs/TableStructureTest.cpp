@@ -163,6 +163,31 @@ TEST(CopyRecords, RenameConvertAndKeepDeletedRows)
     EXPECT_TRUE(t.fieldByName(u"AREA").isNull());
 }
 
+// A number field given fewer decimals keeps each figure rounded as figures
+// are shown, halves away from zero (100.50 is 101, where the even 100 was
+// taken).
+TEST(CopyRecords, NumbersIntoFewerDecimalsRoundHalvesUp)
+{
+    testsupport::TempFolder dir;
+    const QString source = dir.file(QStringLiteral("streets.dbf"));
+    writeAll(source, dbtest::streetTable());
+    const QString target = dir.file(QStringLiteral("streets~.dbf"));
+    CreateDbfFile(target, {u8("ID;N;9;0"), u8("AREA;N;6;0"), u8("HOUSE;N;6;1")});
+    CopyRecords(source, target, QString(), QString());
+    platform::db::Table t;
+    t.setDatabaseName(dir.path());
+    t.setTableName(QStringLiteral("streets~.dbf"));
+    t.open();
+    const char *areas[] = {"101", "20", "55", "1", "300", "1", ""};
+    // HOUSE texts, read as the editor reads a text into a number ("3а" as 3).
+    const char *houses[] = {"12", "3", "14", "7", "7", "2", "5"};
+    for (int r = 1; r <= 7; ++r) {
+        t.setRecNo(r);
+        EXPECT_EQ(t.fieldByName(u"AREA").asString(), u8(areas[r - 1])) << r;
+        EXPECT_EQ(t.fieldByName(u"HOUSE").asString(), u8(houses[r - 1])) << r;
+    }
+}
+
 // The editor on a copy of the street table, with the field dialog answered
 // by the script.
 class TableEditorTest : public ::testing::Test {
