@@ -207,8 +207,10 @@ TFindTolvane::TFindTolvane(QWidget *parent)
     platform::addStatusPanel(StatusBar1, QStringLiteral("Параметры поиска регулитуются в параметрах объектов"), 1);
     layout->addWidget(StatusBar1);
     // A figure typed with more decimals than its field holds is stored
-    // rounded, and the status line says so until the next value typed.
+    // rounded, and the status line says so until the next value typed or
+    // the next result.
     model->writing = [this] { StatusBar1->clearMessage(); };
+    connect(model, &QAbstractItemModel::modelReset, StatusBar1, [this] { StatusBar1->clearMessage(); });
     connect(model, &platform::db::DataSetModel::valueRounded, StatusBar1,
             [this](const QString &note) { StatusBar1->showMessage(note); });
 
