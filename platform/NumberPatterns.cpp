@@ -5,6 +5,7 @@
 
 #include "platform/Environment.h"
 #include "platform/FormatSettings.h"
+#include "platform/Rounding.h"
 
 #include <QStringList>
 
@@ -96,15 +97,8 @@ double roundFigure(double value, int decimals, Halves halves)
 
 std::int64_t roundFigureWhole(double value)
 {
-    if (!(value == value))
-        return 0;
-    if (value >= 9.2233720368547758e18)
-        return INT64_MAX;
-    if (value <= -9.2233720368547758e18)
-        return INT64_MIN;
-    if (std::fabs(value) >= 1e15)
-        return static_cast<std::int64_t>(std::round(value));
-    return static_cast<std::int64_t>(roundFigure(value, 0));
+    // The whole value, saturated to 64 bits as every real to integer is.
+    return roundHalfEven(std::fabs(value) >= 1e15 ? std::round(value) : roundFigure(value, 0));
 }
 
 std::string fixedFigure(double value, int decimals)

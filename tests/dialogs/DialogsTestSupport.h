@@ -11,14 +11,19 @@
 
 #include <QAbstractItemView>
 #include <QFile>
+#include <QLineEdit>
+#include <QStyleOptionViewItem>
 #include <QImage>
 #include <QLayout>
 #include <QUrl>
 #include <QWidget>
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -35,6 +40,25 @@ namespace dialogtest {
     answers.openFile(file);
 }
 using testsupport::dialog;
+
+// Types a text over a cell as a grid edits it: the view's delegate's editor
+// (a line edit), filled from the cell as it shows it, its text replaced,
+// then written back to the model.
+inline void typeIntoCell(QAbstractItemView *view, const QModelIndex &cell, const QString &text)
+{
+    QAbstractItemDelegate *delegate = view->itemDelegateForIndex(cell);
+    QStyleOptionViewItem option;
+    std::unique_ptr<QWidget> editor(delegate->createEditor(view->viewport(), option, cell));
+    auto *line = qobject_cast<QLineEdit *>(editor.get());
+    EXPECT_TRUE(line) << "column " << cell.column();
+    if (!line)
+        return;
+    delegate->setEditorData(line, cell);
+    EXPECT_EQ(line->text(), cell.data(Qt::DisplayRole).toString());
+    line->selectAll();
+    line->insert(text);
+    delegate->setModelData(line, view->model(), cell);
+}
 
 class FakeMapWindow : public dialogs::MapWindowHost {
 public:

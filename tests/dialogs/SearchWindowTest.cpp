@@ -686,22 +686,9 @@ TEST_F(SearchWindowTest, GridAndStatementsTakeDatesAndLogicalValuesAsTyped)
     find_->MapMemo->setPlainText(u8("Select * From \"reg.dbf\""));
     find_->sbTableActiveClick();
     ASSERT_EQ(find_->MapQuery->recordCount(), 2);
-    // Typed over the cell as the window's grid edits it: its delegate's
-    // editor, filled from the cell, the text replaced, then written back.
+    // Typed over the cell as the window's grid edits it.
     const auto typeInto = [&](int column, const QString &text) {
-        const QModelIndex cell = find_->MapSource->index(0, column);
-        QAbstractItemDelegate *delegate = find_->dbMapGrid->itemDelegateForIndex(cell);
-        QStyleOptionViewItem option;
-        std::unique_ptr<QWidget> editor(delegate->createEditor(find_->dbMapGrid->viewport(), option, cell));
-        auto *line = qobject_cast<QLineEdit *>(editor.get());
-        EXPECT_TRUE(line) << "column " << column;
-        if (!line)
-            return;
-        delegate->setEditorData(line, cell);
-        EXPECT_EQ(line->text(), cell.data(Qt::DisplayRole).toString());
-        line->selectAll();
-        line->insert(text);
-        delegate->setModelData(line, find_->MapSource, cell);
+        dialogtest::typeIntoCell(find_->dbMapGrid, find_->MapSource->index(0, column), text);
     };
     const struct {
         const char *date, *paid, *storedDate, *storedPaid;
@@ -790,17 +777,7 @@ TEST_F(SearchWindowTest, GridNumbersAreStoredAsTypedOrRefused)
         int column, at, width;
     } fields[] = {{1, 171, 6}, {2, 177, 12}, {3, 189, 4}};
     const auto typeInto = [&](int column, const QString &text) {
-        const QModelIndex cell = find_->MapSource->index(0, column);
-        QAbstractItemDelegate *delegate = find_->dbMapGrid->itemDelegateForIndex(cell);
-        QStyleOptionViewItem option;
-        std::unique_ptr<QWidget> editor(delegate->createEditor(find_->dbMapGrid->viewport(), option, cell));
-        auto *line = qobject_cast<QLineEdit *>(editor.get());
-        ASSERT_TRUE(line) << "column " << column;
-        delegate->setEditorData(line, cell);
-        EXPECT_EQ(line->text(), cell.data(Qt::DisplayRole).toString());
-        line->selectAll();
-        line->insert(text);
-        delegate->setModelData(line, find_->MapSource, cell);
+        dialogtest::typeIntoCell(find_->dbMapGrid, find_->MapSource->index(0, column), text);
     };
     const struct {
         int field;           // of `fields`

@@ -14,6 +14,7 @@
 #include "dialogs/MapWindowHost.h"
 #include "dialogs/FTransformXY.h"
 
+#include "DialogsTestSupport.h"
 #include "EngineFixtures.h"
 
 #include "geodesy/LayerProjection.h"
@@ -325,19 +326,9 @@ TEST(TransformDialogs, TheKeyTableTakesCoordinatesAsTyped)
     };
     EXPECT_EQ(shown(1, u"X2"), QStringLiteral("189802,52"));
     EXPECT_EQ(shown(1, u"Y2"), QStringLiteral("4277052,39"));
-    // Typed over a cell as the grid edits it: its delegate's editor.
+    // Typed over a cell as the grid edits it.
     const auto typeInto = [&](int row, const char16_t *name, const QString &text) {
-        const QModelIndex cell = calc->Model->index(row, column(name));
-        QAbstractItemDelegate *delegate = calc->DBGrid1->itemDelegateForIndex(cell);
-        QStyleOptionViewItem option;
-        std::unique_ptr<QWidget> editor(delegate->createEditor(calc->DBGrid1->viewport(), option, cell));
-        auto *edit = qobject_cast<QLineEdit *>(editor.get());
-        ASSERT_TRUE(edit);
-        delegate->setEditorData(edit, cell);
-        EXPECT_EQ(edit->text(), cell.data(Qt::DisplayRole).toString());
-        edit->selectAll();
-        edit->insert(text);
-        delegate->setModelData(edit, calc->Model, cell);
+        dialogtest::typeIntoCell(calc->DBGrid1, calc->Model->index(row, column(name)), text);
     };
     const auto stored = [&](int row, const char16_t *name) {
         calc->Table.setRecNo(row + 1);

@@ -13,10 +13,15 @@ const std::vector<fixtures::DbfField> in4Fields = {
     {"ID", 'N', 10, 0}, {"DATEEDIT", 'D', 8, 0}, {"KN", 'C', 20, 0},
     {"NAME", 'C', 40, 0}, {"AREA", 'N', 12, 4}, {"KOD", 'N', 4, 0}, {"FILENAME", 'C', 120, 0}};
 
+// A value of the imported layer's table as its bytes hold it, trimmed.
+QString valueIn(const exchange::Workspace &ws, const std::vector<fixtures::DbfField> &fields, int row, int field)
+{
+    return platform::fromCp1251(fixtures::dbfValue(ws.file(QStringLiteral("parcels.Dbf")), fields, row, field).trimmed());
+}
+
 QString value(const exchange::Workspace &ws, int row, int field)
 {
-    return platform::fromCp1251(
-        fixtures::dbfValue(ws.file(QStringLiteral("parcels.Dbf")), in4Fields, row, field).trimmed());
+    return valueIn(ws, in4Fields, row, field);
 }
 
 QByteArray in4(std::initializer_list<const char *> lines)
@@ -193,10 +198,7 @@ TEST(In4Import, DatesAndLogicalValuesAreStoredAsWrittenOrRefusedWithAWord)
                                            "N=3,X=5400050,Y=1300050"}));
     ws.core.ImportIn4(ws.engine.view, ws.engine.selection, layer, file);
     ASSERT_EQ(ws.core.Project().Layers[layer].Objects.size(), 3u);
-    const auto at = [&](int row, int field) {
-        return platform::fromCp1251(
-            fixtures::dbfValue(ws.file(QStringLiteral("parcels.Dbf")), fields, row, field).trimmed());
-    };
+    const auto at = [&](int row, int field) { return valueIn(ws, fields, row, field); };
     EXPECT_EQ(at(0, 1), QStringLiteral("20220601"));
     EXPECT_EQ(at(0, 2), QStringLiteral("T"));
     EXPECT_EQ(at(1, 1), QStringLiteral("20221230"));
@@ -235,10 +237,7 @@ TEST(In4Import, NumbersTextsAndDatesAreStoredAsWritten)
              "N=3,X=5400050,Y=1300050"}));
     ws.core.ImportIn4(ws.engine.view, ws.engine.selection, layer, file);
     ASSERT_EQ(ws.core.Project().Layers[layer].Objects.size(), 3u);
-    const auto at = [&](int row, int field) {
-        return platform::fromCp1251(
-            fixtures::dbfValue(ws.file(QStringLiteral("parcels.Dbf")), fields, row, field).trimmed());
-    };
+    const auto at = [&](int row, int field) { return valueIn(ws, fields, row, field); };
     const struct {
         int row, field;
         const char *stored;
