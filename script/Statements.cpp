@@ -418,11 +418,11 @@ void TfsCaseStmt::Execute()
     for (TfsItemList *item : items_) {
         auto *selector = static_cast<TfsCaseSelector *>(item);
         if (selector->SetExpression->Contains(value)) {
-            selector->Execute();
+            runBranch(selector);
             return;
         }
     }
-    ElseStmt->Execute();
+    runBranch(ElseStmt);
 }
 
 // ---------------------------------------------------------------------------

@@ -4,8 +4,11 @@
 
 #include "DbTestSupport.h"
 
+#include "platform/Environment.h"
+
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
+#include "platform/db/SqlDialect.h"
 #include "platform/db/SqlSupport.h"
 #include "platform/db/Table.h"
 
@@ -22,6 +25,29 @@ QStringList column(Query &q, const QString &field)
     QStringList out;
     for (q.first(); !q.eof(); q.next())
         out << q.fieldByName(field).asString();
+    return out;
+}
+
+// The rows a statement gives over the folder's tables, each its cells
+// joined by "|" (dates in ISO), or "error: " and the engine's message.
+QStringList resultRows(const TempFolder &dir, const QString &sql)
+{
+    Query q;
+    q.setDatabaseName(dir.path());
+    q.setSqlText(sql);
+    QStringList out;
+    try {
+        q.open();
+    } catch (const DbError &e) {
+        return QStringList{QStringLiteral("error: ") + e.message()};
+    }
+    for (q.first(); !q.eof(); q.next()) {
+        QStringList cells;
+        for (int i = 0; i < q.fieldCount(); ++i)
+            cells << (q.field(i).dataType() == FieldType::Date ? q.field(i).asDate().toString(Qt::ISODate)
+                                                                : q.field(i).asString());
+        out << cells.join(u'|');
+    }
     return out;
 }
 
@@ -393,25 +419,7 @@ TEST(Query, ExpressionsTakeTheTypeOfWhatTheyCompute)
                        row(3, "Елкин Павел", "ул. Лесная", "20200229"), row(4, "Абрамов", "ул. лесная", "20230101"),
                        row(5, "ежов", "пер. Шевченко", ""), row(6, "Борисов", "ул.Лесная", "20190101")}));
     dir.write(QStringLiteral("zem.cpg"), "1251");
-    auto rows = [&](const QString &sql) {
-        Query q;
-        q.setDatabaseName(dir.path());
-        q.setSqlText(sql);
-        QStringList out;
-        try {
-            q.open();
-        } catch (const DbError &e) {
-            return QStringList{QStringLiteral("error: ") + e.message()};
-        }
-        for (q.first(); !q.eof(); q.next()) {
-            QStringList cells;
-            for (int i = 0; i < q.fieldCount(); ++i)
-                cells << (q.field(i).dataType() == FieldType::Date ? q.field(i).asDate().toString(Qt::ISODate)
-                                                                    : q.field(i).asString());
-            out << cells.join(u'|');
-        }
-        return out;
-    };
+    auto rows = [&](const QString &sql) { return resultRows(dir, sql); };
     const struct {
         const char *where;
         QStringList ids;
@@ -430,6 +438,13 @@ TEST(Query, ExpressionsTakeTheTypeOfWhatTheyCompute)
         {"Lower(STREET) In ('УЛ. ЛЕСНАЯ')", {"3", "4"}},
         {"STREET || '' Between 'ул. лесная' And 'ул. Лесная'", {"3", "4"}},
         {"Trim(STREET) > 'УЛ. ЛЕС' And Upper(STREET) < 'ул. с'", {"3", "4"}},
+        // Every function that gives a text: Replace (a word of Replace Into
+        // too), Coalesce, IfNull, Case of texts.
+        {"Replace(STREET, 'ул. ', '') = 'САДОВАЯ'", {"1"}},
+        {"Replace(ВЛАДЕЛЕЦ, ' ', '') In ('ёлкинпётр', 'ЕЛКИНПАВЕЛ')", {"2", "3"}},
+        {"Coalesce(STREET, '') = 'ул. садовая'", {"1", "2"}},
+        {"IfNull(STREET, '-') > 'УЛ. ЛЕС' And IfNull(STREET, '-') < 'ул. лесная я'", {"3", "4"}},
+        {"Case When ID < 6 Then STREET Else '' End = 'УЛ. ЛЕСНАЯ'", {"3", "4"}},
         // Inside Exists, and in a select of From named by its alias.
         {"Exists (Select 1 From \"zem.dbf\" z Where z.DATEREG = '30.12.2022') And ID < 3", {"1", "2"}},
         {"ID In (Select ID From (Select ID, DATEREG From \"zem.dbf\") t Where t.DATEREG = '30.12.2022')", {"2"}},
@@ -449,6 +464,8 @@ TEST(Query, ExpressionsTakeTheTypeOfWhatTheyCompute)
     // Sorted and grouped as the column: Абрамов first, Ё beside Е; "УЛ."
     // one group with "ул.".
     EXPECT_EQ(rows(QStringLiteral("Select ID From \"zem.dbf\" Order By Upper(ВЛАДЕЛЕЦ)")),
+              QStringList({"4", "6", "5", "3", "2", "1"}));
+    EXPECT_EQ(rows(QStringLiteral("Select ID From \"zem.dbf\" Order By Replace(ВЛАДЕЛЕЦ, 'ё', 'е')")),
               QStringList({"4", "6", "5", "3", "2", "1"}));
     EXPECT_EQ(rows(QStringLiteral("Select Upper(SUBSTRING(STREET From 1 For 3)) As k, Count(*) From \"zem.dbf\" "
                                   "Group By SUBSTRING(STREET From 1 For 3) Order By k")),
@@ -507,6 +524,92 @@ TEST(Query, ExpressionsTakeTheTypeOfWhatTheyCompute)
     EXPECT_EQ(u.rowsAffected(), 1);
     EXPECT_EQ(rows(QStringLiteral("Select ID, DATEREG From \"zem.dbf\" Order By ID")),
               QStringList({u8("1|2022-06-01"), u8("2|2022-12-30"), u8("3|2020-02-29"), u8("4|")}));
+}
+
+// A date plus or minus a whole number is that many days later or earlier,
+// a date minus a date the days between, in Where, Select, Order By, Having
+// and Update (SQLite computed on the year: DATAREG + 30 gave 2051, and an
+// Update wrote a date of 1906); CURRENT_DATE is the user's today. Figures
+// worked out by hand from the calendar.
+TEST(Query, DateArithmeticCountsDays)
+{
+    TempFolder dir;
+    auto row = [](int id, const char *reg, const char *until, const char *days) {
+        return record({right(QString::number(id), 9), left(u8(reg), 8), left(u8(until), 8), right(u8(days), 4)});
+    };
+    // ID 1: a lease of 1,825 days over no 29 February; 2: from a 29
+    // February; 3: ten years and more; 4: no dates; 5: a month's end.
+    dir.write(QStringLiteral("uch.dbf"),
+              dbfFile({{"ID", 'N', 9, 0}, {"DATAREG", 'D', 8, 0}, {"DATAPR", 'D', 8, 0}, {"KOLVO", 'N', 4, 0}},
+                      {row(1, "20210412", "20260411", "30"), row(2, "20200229", "20210228", "366"),
+                       row(3, "20101010", "20351009", "0"), row(4, "", "", ""), row(5, "20210131", "20210302", "30")}));
+    const platform::ScopedService<platform::Clock> clock(QDateTime(QDate(2026, 12, 15), QTime(0, 30)));
+    auto rows = [&](const QString &sql) { return resultRows(dir, sql); };
+    const struct {
+        const char *sql;
+        QStringList rows;
+    } cases[] = {
+        // Dates and days computed in the select list come back as dates and numbers.
+        {"Select ID, DATAREG + 30, DATAPR - DATAREG, DATAREG - 1, 31 + DATAREG, DATAREG + 10 * 3 From \"uch.dbf\"",
+         {"1|2021-05-12|1825|2021-04-11|2021-05-13|2021-05-12", "2|2020-03-30|365|2020-02-28|2020-03-31|2020-03-30",
+          "3|2010-11-09|9130|2010-10-09|2010-11-10|2010-11-09", "4|||||", "5|2021-03-02|30|2021-01-30|2021-03-03|2021-03-02"}},
+        {"Select ID From \"uch.dbf\" Where DATAPR - DATAREG > 3650", {"3"}},
+        {"Select ID From \"uch.dbf\" Where DATAPR - DATAREG Between 365 And 366 Or DATAREG + KOLVO = DATAPR", {"2", "5"}},
+        {"Select ID From \"uch.dbf\" Where DATAREG + 365 > DATAPR", {"5"}},
+        {"Select ID From \"uch.dbf\" Where DATAPR > CURRENT_DATE - 365", {"1", "3"}},
+        {"Select ID From \"uch.dbf\" Where DATAREG > CURRENT_DATE - 365", {}},
+        {"Select ID From \"uch.dbf\" Where CURRENT_DATE - DATAPR < 0", {"3"}},
+        // A literal beside a date: a date when it reads as one, else days.
+        {"Select ID From \"uch.dbf\" Where DATAREG + 30 = '12.05.2021'", {"1"}},
+        {"Select ID, DATAPR - '01.01.2021', DATAREG + '2' From \"uch.dbf\" Where ID In (1, 5)",
+         {"1|1926|2021-04-14", "5|60|2021-02-02"}},
+        {"Select ID From \"uch.dbf\" Where Cast('1.1.2036' As Date) - DATAPR < 90", {"3"}},
+        // Sorted by the days, grouped by a computed date, over Max of a date.
+        {"Select ID From \"uch.dbf\" Where DATAREG Is Not Null Order By DATAPR - DATAREG Desc, ID", {"3", "1", "2", "5"}},
+        {"Select DATAREG + 0 As d, Count(*) From \"uch.dbf\" Group By d Having Max(DATAREG) + 30 > '01.04.2020' "
+         "Order By d",
+         {"2021-01-31|1", "2021-04-12|1"}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(rows(QString::fromUtf8(c.sql)), c.rows) << c.sql;
+
+    // A computed column is named as it was typed, not as it was computed.
+    Query named;
+    named.setDatabaseName(dir.path());
+    named.setSqlText(QStringLiteral("Select ID, DATAREG + 30, DATAPR - DATAREG, Coalesce(DATAPR, '01.01.2030'), "
+                                    "Lower(ID) From \"uch.dbf\""));
+    named.open();
+    QStringList names;
+    for (int i = 0; i < named.fieldCount(); ++i)
+        if (named.field(i).fieldName() != QLatin1String(sql::kRowIdColumn))
+            names << named.field(i).fieldName();
+    EXPECT_EQ(names, QStringList({"ID", "DATAREG + 30", "DATAPR - DATAREG", "Coalesce(DATAPR, '01.01.2030')",
+                                  "Lower(ID)"}));
+
+    // What has no meaning for dates is refused, naming the field.
+    for (const char *sql : {"Select DATAREG + DATAPR From \"uch.dbf\"", "Select 30 - DATAREG From \"uch.dbf\"",
+                            "Select ID From \"uch.dbf\" Where DATAREG * 2 > 0", "Select -DATAPR From \"uch.dbf\"",
+                            "Select ID From \"uch.dbf\" Where DATAREG + 'вчера' > DATAPR"}) {
+        const QStringList r = rows(QString::fromUtf8(sql));
+        ASSERT_EQ(r.size(), 1) << sql;
+        EXPECT_TRUE(r[0].startsWith(QStringLiteral("error: Поле DATA")) && r[0].contains(QStringLiteral("число дней")))
+            << sql << ": " << r[0].toStdString();
+    }
+
+    // An update writes the date the days give, and reads its Where the same way.
+    Query u;
+    u.setDatabaseName(dir.path());
+    u.setSqlText(QStringLiteral("Update \"uch.dbf\" Set DATAPR = DATAREG + 366 Where DATAPR - DATAREG < 366"));
+    u.execSql();
+    EXPECT_EQ(u.rowsAffected(), 2);
+    Table t;
+    t.setDatabaseName(dir.path());
+    t.setTableName(QStringLiteral("uch.dbf"));
+    t.open();
+    QStringList dates;
+    for (t.first(); !t.eof(); t.next())
+        dates << t.fieldByName(u"DATAPR").asDate().toString(Qt::ISODate);
+    EXPECT_EQ(dates, QStringList({"2026-04-11", "2021-03-01", "2035-10-09", "", "2022-02-01"}));
 }
 
 TEST(Query, EditsOfALiveResultReachTheFile)
