@@ -501,6 +501,33 @@ TEST_F(AttributePanelTest, AssignToAllAndMissingRows)
     panel_->SaveAttributes(3);
 }
 
+// A figure typed with more decimals than its field holds is stored as the
+// figure rounds, half away from zero, and the map window's status line says
+// so; the panel shows what the row holds. "=" says it once for all objects.
+TEST_F(AttributePanelTest, AFigureRoundedToItsFieldIsSaidOnTheStatusLine)
+{
+    platform::ScopedService<platform::DecimalSeparator> comma(u',');
+    type(u8("AREA"), u8("0,125"));
+    type(u8("CNT"), u8("2,5"));
+    panel_->sbNextClick();
+    EXPECT_EQ(stored("attrs.dbf", 1, u"AREA"), u8("0,13"));
+    EXPECT_EQ(stored("attrs.dbf", 1, u"CNT"), u8("3"));
+    EXPECT_EQ(host_.note, u8("Значение 2,5 записано как 3: поле CNT (N 4) хранит целые числа; "
+                             "Значение 0,125 записано как 0,13: поле AREA (N 10.2) хранит знаков после запятой - 2"));
+    panel_->sbPriorClick();
+    EXPECT_EQ(panel_->InfoListEdit->item(fieldRow(u8("AREA")), 1)->text(), u8("0,13"));
+
+    host_.note.clear();
+    panel_->InfoListEdit->setCurrentCell(fieldRow(u8("AREA")), 1);
+    type(u8("AREA"), u8("1 234,565"));
+    testsupport::ScriptedAnswers answers;
+    dialogtest::reply(answers, platform::mrYes);
+    panel_->AssignFieldToAll();
+    for (const auto &[file, row] : {std::pair{"attrs.dbf", 1}, {"attrs.dbf", 2}, {"other.dbf", 3}})
+        EXPECT_EQ(stored(file, row, u"AREA"), u8("1234,57")) << file << row;
+    EXPECT_EQ(host_.note, u8("Значение 1 234,565 записано как 1234,57: поле AREA (N 10.2) хранит знаков после запятой - 2"));
+}
+
 TEST_F(AttributePanelTest, AttachedFiles)
 {
     const QString doc = dir_.file(QStringLiteral("план.pdf"));

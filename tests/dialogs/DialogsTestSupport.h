@@ -82,6 +82,7 @@ public:
     void ZoomToExtent(double x1, double y1, double x2, double y2) override { fitted.push_back({x1, y1, x2, y2}); }
     void RedrawMap() override { ++redraws; }
     void setSearchStatus(const QString &text) override { status = text; }
+    void showStatusNote(const QString &text) override { note = text; }
     bool infoToolDown() const override { return false; }
     // Files and addresses go to `opener`; none are opened without one.
     bool openUrl(const QUrl &url) override { return opener && opener(url); }
@@ -113,6 +114,7 @@ public:
     std::vector<TMapExtent> fitted;
     int redraws = 0;
     QString status;
+    QString note;
     std::function<bool(const QUrl &)> opener;
 };
 
