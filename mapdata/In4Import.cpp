@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopedValueRollback>
 
 void MapDataCore::ImportLayers(const mapdata::MapView &view, TSelObjects &selection, int layer,
                                const QStringList &files)
@@ -30,14 +31,14 @@ void MapDataCore::ImportIn4(const mapdata::MapView &view, TSelObjects &selection
         return;
     // The whole file is read first: a parcel whose points the file does not
     // give whole is left out and named with its line.
-    QStringList refused;
-    const std::vector<in4::Parcel> parcels = in4::readParcels(platform::fromCp1251(file.readAll()), fileName, &refused);
+    QStringList damaged;
+    const std::vector<in4::Parcel> parcels = in4::readParcels(platform::fromCp1251(file.readAll()), fileName, &damaged);
     file.close();
-    if (!refused.isEmpty())
+    if (!damaged.isEmpty())
         FNotices.error(QStringLiteral("Файл In4 ") + QDir::toNativeSeparators(path)
                        + QStringLiteral(" повреждён: в строках точек координата отсутствует или не является числом. "
                                         "Участки с этими точками не импортированы, остальные импортированы !\n")
-                       + refused.join(u'\n'));
+                       + damaged.join(u'\n'));
 
     // The figure is emptied and the drawing flag cleared however the loop
     // ends (a commit may raise the database engine's error).
@@ -48,18 +49,23 @@ void MapDataCore::ImportIn4(const mapdata::MapView &view, TSelObjects &selection
     } figure(FNewObject);
     // Parcels of other units than the layer holds are left out, and said.
     FiguresLeftOut other;
+    // Parcels whose outline is none (crossing itself, two points swapped)
+    // are left out, named by their place in the file and their number.
+    FigureRefusals refused;
+    const QScopedValueRollback naming(FRefusals, &refused);
     // The parcels of a file are one step of Отменить.
     const mapdata::JournalCommand command(*this);
-    int number = 0;
     for (const in4::Parcel &parcel : parcels) {
-        ++number;
         FNewObject.clearFigure();
         FNewObject.Kind = okPolygon;
         FNewObject.Points = parcel.Points;
         FNewObject.Values = parcel.Values;
-        if (figureFits(layer, other, number))
+        refused.Name = in4::parcelName(parcel);
+        if (figureFits(layer, other, parcel.Number))
             CommitNewObject(view, selection, layer, true, true);
     }
     sayFiguresLeftOut(other, layer, QStringLiteral("Участки файла In4 ") + QDir::toNativeSeparators(path),
                       QStringLiteral("не импортированы."));
+    sayRefusedFigures(refused, QStringLiteral("Участки файла In4 ") + QDir::toNativeSeparators(path) +
+                                   QStringLiteral(" не импортированы"));
 }

@@ -155,6 +155,15 @@ QString cleanValue(const QString &value)
     return v.trimmed();
 }
 
+QString parcelName(const Parcel &parcel)
+{
+    QString name = QStringLiteral("участок ") + QString::number(parcel.Number);
+    for (const TTxtValues &v : parcel.Values)
+        if (v.Key.trimmed().compare(u"KN", Qt::CaseInsensitive) == 0 && !v.Value.trimmed().isEmpty())
+            return name + QStringLiteral(" (KN ") + v.Value.trimmed() + u')';
+    return name;
+}
+
 std::vector<Parcel> readParcels(const QString &text, const QString &fileName, QStringList *refused)
 {
     QStringList lines = text.split(u'\n');
@@ -169,7 +178,6 @@ std::vector<Parcel> readParcels(const QString &text, const QString &fileName, QS
     std::vector<TTxtValues> values;            // the attribute list of the parcel being read
     LineKind lastHeader = LineKind::Other;     // the last "BL,", "ST,"/"SR," or "CL," block
     const TTxtValues fileEntry{QStringLiteral("FileName"), fileName.trimmed()};
-    QString parcelName;                        // the first value of the last "BL," block
     int parcelNumber = 0;
 
     qsizetype i = 0;
@@ -212,10 +220,6 @@ std::vector<Parcel> readParcels(const QString &text, const QString &fileName, QS
                 values.push_back(fileEntry);
                 values.insert(values.end(), pairs.begin(), pairs.end());
                 values.emplace_back();
-                parcelName.clear();
-                for (size_t k = 1; k < pairs.size() && parcelName.isEmpty(); ++k)
-                    if (!pairs[k].Value.isEmpty())
-                        parcelName = pairs[k].Key + u'=' + pairs[k].Value;
             }
             break;
         case LineKind::SubRecord:
@@ -227,8 +231,8 @@ std::vector<Parcel> readParcels(const QString &text, const QString &fileName, QS
             break;
         case LineKind::Points:
             if (lastHeader == LineKind::SubRecord) {
-                ++parcelNumber;
                 Parcel parcel;
+                parcel.Number = ++parcelNumber;
                 parcel.Values = std::move(values);
                 values.clear();
                 // A point the file does not give whole leaves the parcel's
@@ -252,9 +256,7 @@ std::vector<Parcel> readParcels(const QString &text, const QString &fileName, QS
                 }
                 if (!fault.isEmpty()) {
                     if (refused)
-                        *refused << QStringLiteral("участок ") + QString::number(parcelNumber)
-                                        + (parcelName.isEmpty() ? QString() : QStringLiteral(" (") + parcelName + u')')
-                                        + QStringLiteral(", строка ") + QString::number(faultLine + 1)
+                        *refused << parcelName(parcel) + QStringLiteral(", строка ") + QString::number(faultLine + 1)
                                         + QStringLiteral(": ") + lines[faultLine].trimmed().left(200)
                                         + QStringLiteral(" - ") + fault;
                 } else if (!parcel.Points.empty()) {

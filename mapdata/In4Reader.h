@@ -21,7 +21,13 @@ struct Parcel {
     // X is the easting (the file's "Y"), Y the northing (the file's "X"), Z the
     // height; Name the point's "NP" text.
     std::vector<TNewPoint> Points;
+    // Its place among the file's parcels, from 1 (parcels left out count).
+    int Number = 0;
 };
+
+// A parcel as the user is told of it: its place in the file and its
+// cadastral number when it has one ("участок 2 (KN 48:02:001)").
+QString parcelName(const Parcel &parcel);
 
 // The fields of a line, split at every comma that stands outside double
 // quotes (a quoted value keeps its commas).
@@ -42,9 +48,9 @@ QString cleanValue(const QString &value);
 // when it has not the form of the point line before it (its keys, the whole
 // digits and decimals of X and Y, the decimals of Z): the file was cut
 // inside it ("Y=13002"). Each such parcel is added to `refused`, when
-// given, with its number in the file, the first value of its "BL," block,
-// the line and why ("участок 2 (KN=48:02:001), строка 13: N=2,X=54007O0.00
-// - X "54007O0.00" не является числом").
+// given, by its name (parcelName), the line and why ("участок 2 (KN
+// 48:02:001), строка 13: N=2,X=54007O0.00 - X "54007O0.00" не является
+// числом").
 std::vector<Parcel> readParcels(const QString &text, const QString &fileName, QStringList *refused = nullptr);
 
 } // namespace in4

@@ -53,6 +53,12 @@ double strToFloat(QStringView text);
 // Overflow (value set to the infinity of its sign) or Malformed.
 enum class FloatText { Number, Overflow, Malformed };
 FloatText readFloatText(QStringView text, QStringView separators, double &value);
+// A figure as people type it and as the number formats write it: the form
+// readFloatText reads with a decimal comma or point, its whole part perhaps
+// in groups of three digits set apart by blanks or no-break spaces
+// ("1 250,50", "12 000", "-1 234 567.8"); blanks and no-break spaces around
+// it are left out. A group of other than three digits is Malformed.
+FloatText readFigureText(QStringView text, double &value);
 // An integer in decimal or "$" (or "0x") hexadecimal, with an optional sign
 // and blanks around it, within 32 bits. Raises ConvertError "'<text>' is not
 // a valid integer value".
@@ -93,7 +99,8 @@ std::int64_t roundFigureWhole(double value);
 // The figure of a value with `decimals` decimals (0 to 18) and a point as
 // the separator, rounded as roundFigure rounds it, without a minus when it
 // rounds to zero: what a number field of that many decimals holds ("0.0613"
-// for 612.5 / 10000 with four decimals, "613" with none).
+// for 612.5 / 10000 with four decimals, "613" with none). A value of more
+// significant digits than a figure holds keeps its own digits.
 std::string fixedFigure(double value, int decimals);
 // The difference of the figures two values stand for: a - b to the place of
 // the 15th significant digit of the larger. Of coordinates of millions of

@@ -105,14 +105,12 @@ std::string fixedFigure(double value, int decimals)
 {
     decimals = std::clamp(decimals, 0, 18);
     std::string out;
-    if (std::fabs(value) >= 1e15) {
-        // Whole digits beyond the figure's fifteen: the value's own.
-        char buf[32];
-        const auto res = std::to_chars(buf, buf + sizeof buf, std::round(value), std::chars_format::fixed, 0);
-        out.assign(buf, res.ptr);
-        if (decimals > 0)
-            out += '.' + std::string(static_cast<std::size_t>(decimals), '0');
-        return out;
+    if (std::isfinite(value) && std::fabs(value) >= std::pow(10.0, 15 - decimals)) {
+        // More significant digits than a figure holds: the value's own
+        // digits, rounded at the last decimal kept.
+        char buf[400];
+        const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+        return std::string(buf, res.ptr);
     }
     const FloatDigits d = floatToDecimal(value, 18, decimals);
     const long whole = d.digits.empty() ? 0 : d.exponent;

@@ -28,83 +28,29 @@ TypedNumber readNumberText(QStringView text, double &value, int *decimals)
         --end;
     if (begin == end)
         return TypedNumber::Blank;
-    const QStringView t = text.sliced(begin, end - begin);
-
-    QString plain; // the number with a point and without its groups' blanks
-    qsizetype i = 0;
-    if (t[i] == u'+' || t[i] == u'-' || t[i] == QChar(0x2212)) {
-        if (t[i] != u'+')
-            plain += u'-';
-        ++i;
-    }
-    // Whole digits, in groups of three when blanks part them: "12 5" is two
-    // numbers, not 125.
-    int groups = 0, firstGroup = 0, group = 0;
-    bool grouped = false;
-    while (i < t.size()) {
-        if (digitChar(t[i])) {
-            plain += t[i++];
-            ++group;
-            continue;
-        }
-        if (!blankChar(t[i]) || group == 0)
-            break;
-        qsizetype j = i;
-        while (j < t.size() && blankChar(t[j]))
-            ++j;
-        if (j >= t.size() || !digitChar(t[j]))
-            return TypedNumber::Malformed;
-        if (groups++ == 0)
-            firstGroup = group;
-        else if (group != 3)
-            return TypedNumber::Malformed;
-        grouped = true;
-        group = 0;
-        i = j;
-    }
-    if (grouped && (firstGroup > 3 || group != 3))
-        return TypedNumber::Malformed;
-    int fraction = 0, fractionKept = 0;
-    if (i < t.size() && (t[i] == u'.' || t[i] == u',')) {
-        plain += u'.';
-        ++i;
-        while (i < t.size() && digitChar(t[i])) {
-            plain += t[i];
-            ++fraction;
-            if (t[i] != u'0')
-                fractionKept = fraction;
-            ++i;
-        }
-    }
-    long exponent = 0;
-    if (i < t.size() && (t[i] == u'e' || t[i] == u'E')) {
-        plain += u'e';
-        ++i;
-        bool negative = false;
-        if (i < t.size() && (t[i] == u'+' || t[i] == u'-' || t[i] == QChar(0x2212))) {
-            negative = t[i] != u'+';
-            plain += negative ? u'-' : u'+';
-            ++i;
-        }
-        const qsizetype digitsStart = i;
-        while (i < t.size() && digitChar(t[i])) {
-            if (exponent < 100000)
-                exponent = exponent * 10 + (t[i].unicode() - u'0');
-            plain += t[i++];
-        }
-        if (i == digitsStart)
-            return TypedNumber::Malformed;
-        if (negative)
-            exponent = -exponent;
-    }
-    if (i != t.size())
-        return TypedNumber::Malformed;
+    QString t = text.sliced(begin, end - begin).toString();
+    // The minus sign of typeset texts is a minus.
+    if (t.front() == QChar(0x2212))
+        t.front() = u'-';
     double v = 0;
-    if (readFloatText(plain, u".", v) != FloatText::Number || !std::isfinite(v))
+    if (readFigureText(t, v) != FloatText::Number || !std::isfinite(v))
         return TypedNumber::Malformed;
     value = v;
-    if (decimals)
-        *decimals = static_cast<int>(std::clamp<long>(fractionKept - exponent, 0, 9999));
+    if (decimals) {
+        // The decimals of the figure: the digits after its separator down to
+        // the last that is not 0, less the exponent.
+        const qsizetype separator = std::max(t.indexOf(u'.'), t.indexOf(u','));
+        qsizetype i = separator < 0 ? t.size() : separator + 1;
+        int fraction = 0, kept = 0;
+        for (; separator >= 0 && i < t.size() && digitChar(t[i]); ++i) {
+            ++fraction;
+            if (t[i] != u'0')
+                kept = fraction;
+        }
+        const qsizetype e = std::max(t.indexOf(u'e'), t.indexOf(u'E'));
+        const long exponent = e < 0 ? 0 : QStringView(t).mid(e + 1).toLong();
+        *decimals = static_cast<int>(std::clamp<long>(kept - exponent, 0, 9999));
+    }
     return TypedNumber::Number;
 }
 

@@ -4,9 +4,11 @@
 // panel, tables, exchange files): an optional sign ("-", "+" or the minus
 // sign U+2212), digits, at most one decimal separator, a point or a comma
 // alike, and an optional exponent ("1,5E-5", as small values are written).
-// Blanks and no-break spaces may part the whole digits in groups of three
-// ("6 500 000,5"). A blank text is no value (the caller's default or an
-// empty field). Anything else is refused, never read as some other number:
+// A blank or a no-break space may part the whole digits in groups of three
+// ("6 500 000,5"): the form platform::readFigureText reads
+// (platform/NumberFormat.h). A blank text is no value (the caller's default
+// or an empty field). Anything else is refused, never read as some other
+// number:
 // "30d30" is not 3030, "1.5E-5" not 1.55, "54007O0.00" (a letter O) not
 // 5400700, "1.234,5" not 1.2345.
 

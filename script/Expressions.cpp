@@ -255,6 +255,18 @@ bool isNaN(const Variant &v)
 
 } // namespace
 
+bool JavaScriptByZero(const Variant &l, const Variant &r)
+{
+    return l.isNumeric() && r.isNumeric() && r.toDouble() == 0;
+}
+
+Variant JavaScriptQuotient(const Variant &l, const Variant &r)
+{
+    if (JavaScriptByZero(l, r))
+        return Variant(l.toDouble() / r.toDouble());
+    return l / r;
+}
+
 void JavaScriptReadOperands(OpKind op, Variant &l, Variant &r)
 {
     if (op == OpKind::Plus && l.isString() != r.isString()) {
@@ -611,7 +623,7 @@ public:
             const std::int32_t b = Right->GetWhole(wide);
             if (wide.isEmpty()) {
                 if (Widens)
-                    return widened(a, b, wide);
+                    return widened(a, b, wide, JavaScript);
                 switch (K) {
                 case OpKind::Plus: return platform::int32Add(a, b);
                 case OpKind::Minus: return platform::int32Sub(a, b);
@@ -620,10 +632,10 @@ public:
                 default: return platform::int32Mod(a, b);
                 }
             }
-            return wideResult(Variant(a), std::exchange(wide, Variant()), wide);
+            return wideResult(Variant(a), std::exchange(wide, Variant()), wide, Widens);
         }
         Variant l = std::exchange(wide, Variant());
-        return wideResult(std::move(l), Right->GetValue(), wide);
+        return wideResult(std::move(l), Right->GetValue(), wide, Widens);
     }
     // (The comparisons pass an empty `other`, which serves as the wide slot.)
     bool TryInt(std::int32_t &out, Variant &other) override
@@ -696,7 +708,7 @@ private:
         case OpKind::Mul: return l * r;
         case OpKind::DivInt: return platform::varIntDiv(l, r);
         default:
-            if (JavaScript && fractional(l, r))
+            if (JavaScript && (fractional(l, r) || JavaScriptByZero(l, r)))
                 return Variant(std::fmod(l.toDouble(), r.toDouble()));
             return platform::varMod(l, r);
         }
@@ -711,9 +723,14 @@ private:
         };
         return (floating(l) || floating(r)) && l.isNumeric() && r.isNumeric() && r.toDouble() != 0;
     }
-    // The exact result, in `wide` when it does not fit 32 bits.
-    static std::int32_t widened(std::int32_t a, std::int32_t b, Variant &wide)
+    // The exact result, in `wide` when it does not fit 32 bits; JavaScript's
+    // remainder of a division by 0 is NaN.
+    static std::int32_t widened(std::int32_t a, std::int32_t b, Variant &wide, bool javaScript)
     {
+        if (javaScript && K == OpKind::Mod && b == 0) {
+            wide = Variant(std::nan(""));
+            return 0;
+        }
         qint64 exact;
         switch (K) {
         case OpKind::Plus: exact = qint64{a} + b; break;
@@ -731,15 +748,25 @@ private:
         wide = Variant(exact);
         return 0;
     }
-    static std::int32_t wideResult(const Variant &l, const Variant &r, Variant &wide)
+    // Where the operands widen, a result beyond 64 bits is the number it
+    // comes to (the Variant operators give a Double), kept in `wide` as the
+    // wide whole numbers are: 4294967296 * 4294967296 stopped the run with
+    // a conversion error.
+    static std::int32_t wideResult(const Variant &l, const Variant &r, Variant &wide, bool widens)
     {
+        Variant v;
         switch (K) {
-        case OpKind::Plus: return wholeOf(l + r, wide);
-        case OpKind::Minus: return wholeOf(l - r, wide);
-        case OpKind::Mul: return wholeOf(l * r, wide);
-        case OpKind::DivInt: return wholeOf(platform::varIntDiv(l, r), wide);
-        default: return wholeOf(platform::varMod(l, r), wide);
+        case OpKind::Plus: v = l + r; break;
+        case OpKind::Minus: v = l - r; break;
+        case OpKind::Mul: v = l * r; break;
+        case OpKind::DivInt: v = platform::varIntDiv(l, r); break;
+        default: v = platform::varMod(l, r); break;
         }
+        if (widens && v.type() == VarType::Double) {
+            wide = std::move(v);
+            return 0;
+        }
+        return wholeOf(v, wide);
     }
 };
 
@@ -769,9 +796,10 @@ public:
             l = Variant(a);
         if (ib)
             r = Variant(b);
-        if (JavaScript)
-            JavaScriptOperands(Op, l, r);
-        return l / r;
+        if (!JavaScript)
+            return l / r;
+        JavaScriptOperands(Op, l, r);
+        return JavaScriptQuotient(l, r);
     }
 };
 

@@ -220,6 +220,12 @@ inline void JavaScriptOperands(OpKind op, Variant &l, Variant &r)
     if (JavaScriptReads(l) || JavaScriptReads(r))
         JavaScriptReadOperands(op, l, r);
 }
+// JScript's "/" and "%" of the operands JavaScriptOperands gave: a number
+// divided by 0 is Infinity, -Infinity or NaN and its remainder NaN, as
+// JavaScript's numbers have them (the Variant operators stop the run with
+// a division error); other operands go the Variant way.
+Variant JavaScriptQuotient(const Variant &l, const Variant &r);
+bool JavaScriptByZero(const Variant &l, const Variant &r);
 // The sides of a JScript comparison as JavaScript compares them: two texts
 // as texts; a text beside a number or a Boolean, and a Boolean beside a
 // number, as numbers (true 1, "" 0, " 5 " 5, "abc" NaN). False when a side

@@ -2,6 +2,7 @@
 
 #include "platform/DateText.h"
 #include "platform/Environment.h"
+#include "platform/LogicalText.h"
 #include "platform/NumberFormat.h"
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
@@ -572,6 +573,45 @@ private:
             wrap(e, QStringLiteral("("), QStringLiteral(") COLLATE ") + QLatin1String(kCollation));
     }
 
+    // A text literal that meets a number or a logical is the value it
+    // reads as, as the field takes a typed value: a figure with a decimal
+    // comma or point and its digits perhaps grouped by blanks ("1 250,50"),
+    // a logical word ("да", "T", "false"). Compared, anything else is
+    // refused naming the field (SQLite would compare it as a text and find
+    // nothing); set into a field, it is left to the field's own refusal.
+    void typedLiteral(Expr &e, Sort sort, const QString &field, bool assignment)
+    {
+        const QString text = literalText(e);
+        QString value;
+        if (sort == Sort::Number) {
+            double number = 0;
+            if (readFigureText(text, number) == FloatText::Number)
+                value = QString::number(number, 'g', 17);
+        } else if (const std::optional<bool> logical = readLogicalText(text)) {
+            value = *logical ? QStringLiteral("1") : QStringLiteral("0");
+        }
+        if (!value.isEmpty()) {
+            setOut(e.literal, value);
+            e.form = Expr::NumberLiteral;
+            e.sort = sort;
+            return;
+        }
+        if (assignment)
+            return;
+        const QString kind = sort == Sort::Number ? QStringLiteral("число") : QStringLiteral("логическое");
+        const QString head = field.isEmpty() ? QString() : QStringLiteral("Поле ") + field + QStringLiteral(" - ") + kind
+                                                               + QStringLiteral(": ");
+        if (text.trimmed().isEmpty())
+            throw DbError(head + QStringLiteral("пустой текст не является значением")
+                          + (field.isEmpty() ? QString() : QStringLiteral(", поле без значения находит условие ") + field
+                                                               + QStringLiteral(" Is Null"))
+                          + QStringLiteral(" !"));
+        if (sort == Sort::Number)
+            throw DbError(head + u'\'' + text + QStringLiteral("' не является числом (число пишется как 1250,5 или 1 250.5) !"));
+        throw DbError(head + u'\'' + text + QStringLiteral("' не является логическим значением (")
+                      + logicalTextForms() + QStringLiteral(") !"));
+    }
+
     // Expressions that meet (the sides of a comparison, the values of
     // Between and In, the arguments of Max and Coalesce, the branches of a
     // Case): the sort of the first that is no literal rules the literals.
@@ -608,6 +648,10 @@ private:
             }
             return Sort::Date;
         }
+        if ((rule->sort == Sort::Number || rule->sort == Sort::Logical) && compared)
+            for (Expr *e : items)
+                if (e->valid && e->form == Expr::TextLiteral)
+                    typedLiteral(*e, rule->sort, rule->name, assignment);
         if (rule->sort == Sort::Text && compared) {
             bool numbers = false, others = false;
             for (const Expr *e : items) {

@@ -354,6 +354,19 @@ TEST(Query, DatesAndNumbersCompareAsTheFieldsTypeReads)
         {"HOUSE <= -1", {}},
         {"HOUSE > '5'", {"5"}},  // a quoted text compares as text
         {"HOUSE || '' > 5", {"1", "3", "5"}},  // a text an expression computes, as the text column
+        // A quoted figure beside a number is the number it reads as, with
+        // either decimal separator and its digits grouped by blanks; a
+        // quoted word beside a logical its value.
+        // AREA: 1 100.50, 2 20.00, 3 55.25, 5 300.00, 6 0.75, 7 blank;
+        // ACTIVE: 1 T, 2 F, 3 blank, 5 t, 6 f, 7 ?.
+        {"AREA = '100,50'", {"1"}},
+        {"AREA Between '20' And '1 000'", {"1", "2", "3", "5"}},
+        {"AREA In ('0,75', ' 300 ')", {"5", "6"}},
+        {"AREA < '1\u00a0000,0' And AREA > \"55.25\"", {"1", "5"}}, // a no-break space, as the formats group
+        {"ID + 0.5 > '5,0'", {"5", "6", "7"}},
+        {"ACTIVE = 'T'", {"1", "5"}},
+        {"ACTIVE = 'нет'", {"2", "6"}},
+        {"ACTIVE <> 'да' Or ACTIVE Is Null", {"2", "3", "6", "7"}},
     };
     for (const auto &c : cases) {
         Query q;
@@ -369,26 +382,31 @@ TEST(Query, DatesAndNumbersCompareAsTheFieldsTypeReads)
         EXPECT_EQ(column(q, QStringLiteral("ID")), c.ids) << c.where;
     }
 
-    // A literal that is no date is refused, naming the field.
-    for (const char *where : {"DATEEDIT > '31.02.2021'", "DATEEDIT = 2021", "DATEEDIT Between 'вчера' And '01.01.2025'",
-                              "DATEEDIT In ('15.01.24')", "DATEEDIT = ''"}) {
-        Query q;
-        q.setDatabaseName(dir.path());
-        q.setSqlText(QStringLiteral("Select ID From \"streets.dbf\" Where ") + QString::fromUtf8(where));
-        try {
-            q.open();
-            ADD_FAILURE() << where << ": opened";
-        } catch (const DbError &e) {
-            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Поле DATEEDIT - дата: ")))
-                << where << ": " << e.message().toStdString();
-            EXPECT_TRUE(e.message().contains(QStringLiteral("не является датой"))) << where;
-        }
+    // A literal that is no value of the field's type is refused, naming the
+    // field (SQLite would compare it as a text and find nothing).
+    const struct {
+        const char *where, *message;
+    } refused[] = {
+        {"DATEEDIT > '31.02.2021'", "Поле DATEEDIT - дата: '31.02.2021' не является датой"},
+        {"DATEEDIT = 2021", "Поле DATEEDIT - дата: 2021 не является датой"},
+        {"DATEEDIT Between 'вчера' And '01.01.2025'", "Поле DATEEDIT - дата: 'вчера' не является датой"},
+        {"DATEEDIT In ('15.01.24')", "Поле DATEEDIT - дата: '15.01.24' не является датой"},
+        {"DATEEDIT = ''", "Поле DATEEDIT - дата: пустой текст не является датой"},
+        {"AREA = 'сто'", "Поле AREA - число: 'сто' не является числом"},
+        {"AREA > '1 00,5'", "Поле AREA - число: '1 00,5' не является числом"},
+        {"AREA In (1, '')", "Поле AREA - число: пустой текст не является значением, поле без значения находит условие AREA Is Null"},
+        {"ACTIVE = 'может'", "Поле ACTIVE - логическое: 'может' не является логическим значением"},
+    };
+    for (const auto &c : refused) {
+        const QStringList rows = resultRows(dir, QStringLiteral("Select ID From \"streets.dbf\" Where ") + u8(c.where));
+        EXPECT_TRUE(rows.size() == 1 && rows[0].startsWith(QStringLiteral("error: ") + u8(c.message)))
+            << c.where << ": " << rows.join(u'/').toStdString();
     }
 
     // An update takes the date as typed; its Where compares dates too.
     Query u;
     u.setDatabaseName(dir.path());
-    u.setSqlText(QStringLiteral("Update \"streets.dbf\" Set DATEEDIT = '31.12.2025', HOUSE = 9 "
+    u.setSqlText(QStringLiteral("Update \"streets.dbf\" Set DATEEDIT = '31.12.2025', HOUSE = 9, AREA = '1 250,5' "
                                 "Where DATEEDIT = '15.01.2024'"));
     u.execSql();
     EXPECT_EQ(u.rowsAffected(), 1);
@@ -398,6 +416,7 @@ TEST(Query, DatesAndNumbersCompareAsTheFieldsTypeReads)
     t.open();
     EXPECT_EQ(t.fieldByName(u"DATEEDIT").asDate(), QDate(2025, 12, 31));
     EXPECT_EQ(t.fieldByName(u"HOUSE").asString(), QStringLiteral("9"));
+    EXPECT_EQ(t.fieldByName(u"AREA").asFloat(), 1250.5);
 }
 
 // Every expression has the type of what it computes: a date literal beside
@@ -670,6 +689,36 @@ TEST(Query, EditsOfALiveResultReachTheFile)
     EXPECT_EQ(t.recordCount(), 8);
     t.setRecNo(2);
     EXPECT_TRUE(t.isDeletedRecord());
+}
+
+// A number a statement computes is written as the figure it stands for, a
+// half of the field's last place rounded up as every figure is shown:
+// 612.50 m2 / 10000 is binary 0.0612499999..., whose figure 0.06125 ha is
+// 0.0613 in four decimals (it was written 0.0612, one unit low, for about
+// half of such parcels).
+TEST(Query, NumbersAStatementSetsAreWrittenAsTheirFigures)
+{
+    TempFolder dir;
+    // ID N(3,0), PLOSH N(10,2), GA N(8,4): records of 1 + 3 + 10 + 8 = 22
+    // bytes after a header of 32 + 3 * 32 + 1 = 129.
+    dir.write(QStringLiteral("half.dbf"),
+              dbfFile({{"ID", 'N', 3, 0}, {"PLOSH", 'N', 10, 2}, {"GA", 'N', 8, 4}},
+                      {record({"  1", "    612.50", "        "}), record({"  2", "    192.50", "        "}),
+                       record({"  3", "   -612.50", "        "}), record({"  4", "      1.50", "        "}),
+                       record({"  5", "      0.49", "        "})}));
+    Query u;
+    u.setDatabaseName(dir.path());
+    u.setSqlText(QStringLiteral("Update \"half.dbf\" Set GA = PLOSH / 10000"));
+    u.execSql();
+    ASSERT_EQ(u.rowsAffected(), 5);
+    const QByteArray bytes = dir.read(QStringLiteral("half.dbf"));
+    // Each record's GA at its offset: record start + 1 + 3 + 10.
+    const struct {
+        int at;
+        const char *ga;
+    } written[] = {{143, "  0.0613"}, {165, "  0.0193"}, {187, " -0.0613"}, {209, "  0.0002"}, {231, "  0.0000"}};
+    for (const auto &w : written)
+        EXPECT_EQ(bytes.mid(w.at, 8), QByteArray(w.ga)) << w.at;
 }
 
 TEST(Query, StatementsWithoutResultChangeTheTableWhole)
