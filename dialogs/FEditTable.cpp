@@ -7,6 +7,7 @@
 #include "platform/NumberFormat.h"
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
+#include "platform/TypedNumber.h"
 #include "platform/UserAnswers.h"
 #include "platform/db/DbTypes.h"
 #include "platform/db/Query.h"
@@ -26,6 +27,8 @@
 #include <QShowEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <climits>
 
 using dialogs::tables::TableField;
 using platform::db::DbError;
@@ -163,9 +166,25 @@ void TNewField::BitBtn1Click()
                              platform::MsgType::Warning, platform::mbOK);
         return;
     }
+    // The size and the decimals are whole numbers, read by the one rule of
+    // numbers: "12,5" or "12а" is refused naming the box, where their digits
+    // alone made a field of 12 (or of 1, the width of a text that is no
+    // number) and the rebuild cut the values to it.
+    int size = 0, decimals = 0;
+    QString why;
+    if (!platform::readWholeField(QStringLiteral("Размер"), edFieldSize->text(), INT_MIN, INT_MAX, 0, size, why)) {
+        platform::messageDlg(why, platform::MsgType::Warning, platform::mbOK);
+        edFieldSize->setFocus();
+        return;
+    }
+    if (letter == 'N' &&
+        !platform::readWholeField(QStringLiteral("Дробь"), cbFieldSize->currentText(), INT_MIN, INT_MAX, 0, decimals, why)) {
+        platform::messageDlg(why, platform::MsgType::Warning, platform::mbOK);
+        cbFieldSize->setFocus();
+        return;
+    }
     edFieldName->setText(platform::ansiUpperCase(name));
-    const dialogs::tables::FieldLimits limits =
-        dialogs::tables::limitField(letter, dialogs::tables::numberFromText(edFieldSize->text()), dialogs::tables::numberFromText(cbFieldSize->currentText()));
+    const dialogs::tables::FieldLimits limits = dialogs::tables::limitField(letter, size, decimals);
     edFieldSize->setText(QString::number(limits.size));
     cbFieldSize->setEditText(decimalsText(limits.decimals));
     Hint = QStringLiteral("Ok");

@@ -475,6 +475,49 @@ TEST_F(TableEditorTest, ALongFieldNameIsRefused)
     EXPECT_EQ(copied, streets);
 }
 
+// The size and the decimals of a field are whole numbers: a text that is no
+// whole number is refused naming its box, and the table is not rebuilt
+// (their digits alone made a field of 12 decimals 2, or of 1 for "а12").
+TEST_F(TableEditorTest, ASizeOrDecimalsThatIsNoWholeNumberIsRefused)
+{
+    const QByteArray before = readAll(table_);
+    const struct {
+        const char *size, *decimals, *box;
+    } cases[] = {
+        {"12,5", "2", "Размер"},  {"12.5", "2", "Размер"}, {"1 234,5", "2", "Размер"},
+        {"12,5а", "2", "Размер"}, {"а12", "2", "Размер"},  {"12", "2,5", "Дробь"},
+        {"12", "2а", "Дробь"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.size) + " / " + c.decimals);
+        const size_t said = answers_.messages().size();
+        answerField(u8("AREA"), u8("число"), u8(c.size), u8(c.decimals), QString());
+        dialogtest::reply(answers_, platform::mrOk);
+        editor_->nAppendClick();
+        ASSERT_EQ(answers_.messages().size(), said + 1);
+        const QString message = answers_.messages().back().text;
+        EXPECT_TRUE(message.startsWith(u8("Поле \"") + u8(c.box) + u8("\": \""))) << message.toStdString();
+        EXPECT_TRUE(message.contains(u8("нужно целое число")));
+        EXPECT_EQ(NewField()->Hint, u8("Cancel"));
+        EXPECT_EQ(readAll(table_), before);
+        EXPECT_EQ(editor_->StringGrid1->rowCount(), 6);
+    }
+
+    // A whole number is taken, grouped or not, and limited as before.
+    answerField(u8("AREA"), u8("число"), u8(" 12 "), u8("3"), QString());
+    editor_->nAppendClick();
+    answerField(u8("LEN"), u8("число"), u8("1 234"), u8("2"), QString());
+    editor_->nAppendClick();
+    const auto fields = readTableFieldsFromFile(table_);
+    ASSERT_EQ(fields.size(), 8u);
+    EXPECT_EQ(fields[6].name, u8("AREA"));
+    EXPECT_EQ(fields[6].size, 12);
+    EXPECT_EQ(fields[6].decimals, 3);
+    EXPECT_EQ(fields[7].name, u8("LEN"));
+    EXPECT_EQ(fields[7].size, 19);
+    EXPECT_EQ(fields[7].decimals, 2);
+}
+
 // A table whose ".cpg" names UTF-8 stays a UTF-8 table through rebuilds:
 // its names and texts are written in UTF-8 beside the same ".cpg", a name's
 // room is counted in UTF-8 bytes, and the work files go at the close.
