@@ -57,7 +57,9 @@ FloatText readFloatText(QStringView text, QStringView separators, double &value)
 // readFloatText reads with a decimal comma or point, its whole part perhaps
 // in groups of three digits set apart by blanks or no-break spaces
 // ("1 250,50", "12 000", "-1 234 567.8"); blanks and no-break spaces around
-// it are left out. A group of other than three digits is Malformed.
+// it are left out, and a minus sign (U+2212) is a minus. A group of other
+// than three digits is Malformed. The one reader of a typed number
+// (platform/TypedNumber.h) reads by it, and SQL literals with it.
 FloatText readFigureText(QStringView text, double &value);
 // An integer in decimal or "$" (or "0x") hexadecimal, with an optional sign
 // and blanks around it, within 32 bits. Raises ConvertError "'<text>' is not

@@ -28,10 +28,7 @@ TypedNumber readNumberText(QStringView text, double &value, int *decimals)
         --end;
     if (begin == end)
         return TypedNumber::Blank;
-    QString t = text.sliced(begin, end - begin).toString();
-    // The minus sign of typeset texts is a minus.
-    if (t.front() == QChar(0x2212))
-        t.front() = u'-';
+    const QStringView t = text.sliced(begin, end - begin);
     double v = 0;
     if (readFigureText(t, v) != FloatText::Number || !std::isfinite(v))
         return TypedNumber::Malformed;
@@ -48,7 +45,7 @@ TypedNumber readNumberText(QStringView text, double &value, int *decimals)
                 kept = fraction;
         }
         const qsizetype e = std::max(t.indexOf(u'e'), t.indexOf(u'E'));
-        const long exponent = e < 0 ? 0 : QStringView(t).mid(e + 1).toLong();
+        const long exponent = e < 0 ? 0 : t.mid(e + 1).toLong();
         *decimals = static_cast<int>(std::clamp<long>(kept - exponent, 0, 9999));
     }
     return TypedNumber::Number;

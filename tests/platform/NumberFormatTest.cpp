@@ -230,6 +230,8 @@ TEST(NumberFormats, FiguresReadWithEitherSeparatorAndTheirDigitGroups)
         {"+999 999", 999999},
         {"1 000e3", 1e6},
         {"7", 7},
+        {"−" "1 234,5", -1234.5},       // the minus sign of typeset texts
+        {"−" "0,135", -0.135},
         {"1 25", std::nullopt},               // a group of two
         {"1 2500", std::nullopt},             // a group of four
         {"1250 ,5", std::nullopt},            // a first group of four
