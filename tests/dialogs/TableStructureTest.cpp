@@ -188,6 +188,35 @@ TEST(CopyRecords, NumbersIntoFewerDecimalsRoundHalvesUp)
     }
 }
 
+// A text field made a number field: each text is the number it is written
+// as, in either separator, grouped, in the exponent form (whose digits alone
+// made "1,5E-5" 1.55 and "2e3" 23); a text that is no such number keeps the
+// reading of its digits.
+TEST(CopyRecords, TextsIntoANumberFieldAreTheNumbersWritten)
+{
+    using namespace dbtest;
+    testsupport::TempFolder dir;
+    const QString source = dir.file(QStringLiteral("texts.dbf"));
+    const char *texts[] = {"1,5E-5", "2e3", "1 234,5", "-7.25", "12", "3а"};
+    std::vector<QByteArray> rows;
+    for (const char *text : texts)
+        rows.push_back(record({platform::toCp1251(u8(text)).leftJustified(12, ' ')}));
+    writeAll(source, dbfFile({{"V", 'C', 12, 0}}, rows));
+    const QString target = dir.file(QStringLiteral("texts~.dbf"));
+    CreateDbfFile(target, {u8("V;N;14;6")});
+    CopyRecords(source, target, QString(), QString());
+    platform::db::Table t;
+    t.setDatabaseName(dir.path());
+    t.setTableName(QStringLiteral("texts~.dbf"));
+    t.open();
+    const double stored[] = {0.000015, 2000, 1234.5, -7.25, 12, 3};
+    ASSERT_EQ(t.recordCount(), 6);
+    for (int r = 1; r <= 6; ++r) {
+        t.setRecNo(r);
+        EXPECT_DOUBLE_EQ(t.fieldByName(u"V").asFloat(), stored[r - 1]) << texts[r - 1];
+    }
+}
+
 // The editor on a copy of the street table, with the field dialog answered
 // by the script.
 class TableEditorTest : public ::testing::Test {
