@@ -641,6 +641,20 @@ TEST(TransformDialogs, TheAngleCalculatorRecomputesOnEveryEdit)
         // Heights take no part.
         d->Conditional.Z2->setText(QStringLiteral("77"));
         EXPECT_EQ(d->Rotation.Edit->text(), QStringLiteral("-180"));
+        // An edit that is no number is named, and no angle is shown as if it
+        // held 0 (Y2 of 0 would turn the conditional angle to 0 and the
+        // rotation to 135); the angles come back with a number.
+        d->Conditional.Y2->setText(QStringLiteral("-100а"));
+        EXPECT_TRUE(d->StatusBar->text().contains(QStringLiteral("\"-100а\" не является числом")))
+            << d->StatusBar->text().toStdString();
+        for (const auto *row : {&d->Conditional.Angle, &d->Reduced.Angle, &d->Rotation}) {
+            EXPECT_EQ(row->Edit->text(), QString());
+            EXPECT_EQ(row->Degrees->text(), QString());
+        }
+        d->Conditional.Y2->setText(QStringLiteral("-100"));
+        EXPECT_EQ(d->Conditional.Angle.Edit->text(), QStringLiteral("315"));
+        EXPECT_EQ(d->Rotation.Edit->text(), QStringLiteral("-180"));
+        EXPECT_EQ(d->Rotation.Degrees->text(), QStringLiteral("-180"));
         d->bCancel->click();
         return d->result();
     });
