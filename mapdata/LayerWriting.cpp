@@ -5,6 +5,7 @@
 
 #include "platform/Environment.h"
 #include "platform/Paths.h"
+#include "platform/TypedNumber.h"
 #include "platform/db/Table.h"
 
 #include <QFileInfo>
@@ -184,6 +185,20 @@ bool lastIndexEntry(const QString &shxPath, std::int32_t &count, shp::IndexEntry
     }
     count = static_cast<std::int32_t>(entries);
     return true;
+}
+
+QString fieldTextFault(const platform::db::Field &field, const QString &text)
+{
+    using platform::db::FieldType;
+    const FieldType type = field.dataType();
+    if (platform::db::isStringType(type) || type == FieldType::Memo || type == FieldType::FmtMemo)
+        return field.writeFault(text);
+    // A number that is none, a date or a logical value is refused by the
+    // row with a word of its own; a blank leaves the field blank.
+    double v = 0;
+    if (!platform::db::isNumericType(type) || platform::readNumberText(text, v) != platform::TypedNumber::Number)
+        return {};
+    return field.writeFault(v);
 }
 
 bool setFieldFromText(platform::db::Field &field, const QString &text)

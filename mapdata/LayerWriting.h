@@ -56,6 +56,12 @@ bool lastIndexEntry(const QString &shxPath, std::int32_t &count, shp::IndexEntry
 // stored as its figure rounded to the field's decimals. A text that gives no
 // value of the type leaves the field blank, and false is returned.
 bool setFieldFromText(platform::db::Field &field, const QString &text);
+// Why the field would not take the value setFieldFromText gives it (a text
+// longer than the field or with signs its code page lacks, a number wider
+// than it), as the table would refuse it; empty when it takes it, or when
+// the row refuses it with a word of its own (a date or a logical value that
+// is none) or leaves the field blank.
+QString fieldTextFault(const platform::db::Field &field, const QString &text);
 
 // What appendRecord wrote: the new record's place, the header with its box
 // grown, and the three files as they were before (.Shp, .Shx, .Dbf), to be
