@@ -12,7 +12,6 @@
 #include "app/HostHooks.h"
 #include "dialogs/FNewForAll.h"
 #include "dialogs/LabelSettings.h"
-#include "geodesy/TypedNumbers.h"
 #include "mapdata/BinaryFile.h"
 #include "mapdata/LayerFiles.h"
 #include "mapdata/LayerUnits.h"
@@ -21,6 +20,7 @@
 #include "platform/NumberFormat.h"
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
+#include "platform/TypedNumber.h"
 #include "platform/UserAnswers.h"
 #include "platform/db/Table.h"
 
@@ -29,6 +29,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 
 namespace {
@@ -67,9 +68,9 @@ bool askUntilRead(const QString &caption, QString &text, const std::function<boo
 bool askNumber(const QString &caption, QString &text, double &value)
 {
     return askUntilRead(caption, text, [&](QString &why) {
-        if (geodesy::readTypedNumber(text, value) == geodesy::TypedNumber::Number)
+        if (platform::readNumberText(text, value) == platform::TypedNumber::Number)
             return true;
-        why = geodesy::notANumberMessage(caption, text);
+        why = platform::notANumberMessage(caption, text);
         return false;
     });
 }
@@ -144,11 +145,16 @@ void TTolvane::nViewPointClick()
     QString y = platform::floatToStr(map.View().CenterX);
     if (!Services().dialogSeams().AskPoint(x, y))
         return;
-    app::runCommand([&] {
-        const double northing = MapFunctions::TextToFloat(x, map.View().CenterY);
-        const double easting = MapFunctions::TextToFloat(y, map.View().CenterX);
-        CentreAndRedraw(easting, northing);
-    });
+    // A blank coordinate keeps the view's; one that is no number is named,
+    // and the view stays (a letter among the digits went to another place).
+    double northing = 0, easting = 0;
+    QString why;
+    if (!platform::readNumberField(QStringLiteral("X"), x, map.View().CenterY, northing, why)
+        || !platform::readNumberField(QStringLiteral("Y"), y, map.View().CenterX, easting, why)) {
+        platform::messageDlg(why, platform::MsgType::Warning, platform::mbOK);
+        return;
+    }
+    CentreAndRedraw(easting, northing);
 }
 
 // ---------------------------------------------------------------------------
@@ -162,14 +168,14 @@ void TTolvane::nAppendLabelClick()
     app::runCommand([&] {
         TMapFontValues v;
         v.FontName = a.EditFontName;
-        v.Size = MapFunctions::TextToInt(a.EditFontSize);
-        v.BrushColor = MapFunctions::TextToInt(a.EditBrushColor);
+        v.Size = dialogs::labels::wholeOf(a.EditFontSize);
+        v.BrushColor = dialogs::labels::wholeOf(a.EditBrushColor);
         v.BrushStyle = a.BackgroundStyle;
         v.Charset = 204;
         v.TextStyle = (a.cBoxFontBold ? 1 : 0) + (a.cBoxFontItalic ? 2 : 0) + (a.cBoxFontUnderline ? 4 : 0);
-        v.Color = MapFunctions::TextToInt(a.EditFontColor);
-        v.Scale = MapFunctions::TextToInt(a.EditFontScale);
-        v.Rotate = MapFunctions::TextToFloat(a.EditFontRotate, 0);
+        v.Color = dialogs::labels::wholeOf(a.EditFontColor);
+        v.Scale = dialogs::labels::wholeOf(a.EditFontScale);
+        v.Rotate = dialogs::labels::numberOf(a.EditFontRotate);
         TMapFont font = TMapVyk::MakeMapFont(v);
         // When several buttons are down, the one listed later wins.
         int center = 0;
@@ -186,8 +192,8 @@ void TTolvane::nAppendLabelClick()
                 position = i;
         font.Center = static_cast<Byte>(center);
         font.Position = static_cast<Byte>(position < 0 ? center : position);
-        font.ShiftX = MapFunctions::TextToInt(a.edShiftX);
-        font.ShiftY = MapFunctions::TextToInt(a.edShiftY);
+        font.ShiftX = dialogs::labels::wholeOf(a.edShiftX);
+        font.ShiftY = dialogs::labels::wholeOf(a.edShiftY);
 
         TMapVyk &map = *MapImage;
         const int layer = ShownLayerIndex();
@@ -221,9 +227,14 @@ namespace {
 bool askParcelNumber(TMapVyk &map)
 {
     QString text = map.Settings().NextParcelNumber > 0 ? QString::number(map.Settings().NextParcelNumber) : QString();
-    if (!askValue(QStringLiteral("Начальный номер"), text))
+    int number = 0;
+    const QString caption = QStringLiteral("Начальный номер");
+    if (!askUntilRead(caption, text, [&](QString &why) {
+            return platform::readWholeField(caption, text, 0, INT_MAX, 0, number, why);
+        }))
         return false;
-    return app::runCommand([&] { map.Settings().NextParcelNumber = MapFunctions::TextToInt(text); });
+    map.Settings().NextParcelNumber = number;
+    return true;
 }
 
 } // namespace
@@ -360,7 +371,7 @@ void TTolvane::aBufferForPointExecute()
     int count = 0;
     // A blank count, and any below 4, makes squares.
     const bool confirmed = askUntilRead(QStringLiteral("Точек, шт"), countText, [&](QString &why) {
-        return geodesy::readWholeField(QStringLiteral("Точек, шт"), countText, 0, kMaxZoneVertices, 0, count, why);
+        return platform::readWholeField(QStringLiteral("Точек, шт"), countText, 0, kMaxZoneVertices, 0, count, why);
     });
     const int n = std::max(4, count);
     if (!(r > 0)) {

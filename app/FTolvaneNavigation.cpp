@@ -13,6 +13,8 @@
 #include "platform/ui/FormClass.h"
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
+#include "platform/TypedNumber.h"
+#include "platform/UserAnswers.h"
 
 #include <QAction>
 #include <QFrame>
@@ -25,6 +27,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -267,9 +270,15 @@ void TTolvane::EditScaleKeyUp(int key)
 {
     if (key != Qt::Key_Return && key != Qt::Key_Enter)
         return;
-    bool ok = false;
-    const int n = EditScale->text().trimmed().toInt(&ok);
-    if (ok && n > 0)
+    // "1 000" is the scale 1:1000, as typed; a text that is no whole number
+    // is named.
+    int n = 0;
+    QString why;
+    if (!platform::readWholeField(QStringLiteral("M 1:"), EditScale->text(), 0, INT_MAX, 0, n, why)) {
+        platform::messageDlg(why, platform::MsgType::Warning, platform::mbOK);
+        return;
+    }
+    if (n > 0)
         ZoomStep(0, false, n);
 }
 

@@ -54,6 +54,14 @@ public:
             panels[5]->setToolTip(text);
         }
     }
+    void showStatusNote(const QString &text) override
+    {
+        const QList<QLabel *> panels = platform::statusPanels(w_.MapStatusBar);
+        if (panels.size() > 4) {
+            panels[4]->setText(text);
+            panels[4]->setToolTip(text);
+        }
+    }
     bool infoToolDown() const override { return w_.tbInfo->isChecked(); }
     void drawSelectionOverlay(int entry) override { w_.MapImage->DrawSelectionOverlay(entry); }
     void RefreshLayerRow(int layer) override { w_.RefreshLayerRow(layer); }

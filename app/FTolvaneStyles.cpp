@@ -12,6 +12,7 @@
 #include "mapdata/MapFunctions.h"
 #include "platform/NumberFormat.h"
 #include "platform/Rounding.h"
+#include "platform/TypedNumber.h"
 #include "platform/UserAnswers.h"
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/GdiTypes.h"
@@ -28,6 +29,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <climits>
 #include <functional>
 
 namespace {
@@ -88,6 +90,36 @@ int itemValue(const QString &text)
     bool ok = false;
     const int v = QString(text).remove(u'&').trimmed().toInt(&ok);
     return ok ? v : 0;
+}
+
+// A number typed into a style field, read by the one rule of numbers (a
+// whole one where the field holds whole numbers); a text that is no number
+// is named by the field's hint and nothing changes, where its digits alone
+// were taken ("12а" as 12, "1,5E-5" as 1.55).
+bool typedWhole(const QLineEdit *edit, int &value)
+{
+    QString why;
+    if (platform::readWholeField(edit->toolTip(), edit->text(), INT_MIN, INT_MAX, 0, value, why))
+        return true;
+    platform::messageDlg(why, platform::MsgType::Warning, platform::mbOK);
+    return false;
+}
+
+bool typedNumber(const QLineEdit *edit, double defaultValue, double &value)
+{
+    QString why;
+    if (platform::readNumberField(edit->toolTip(), edit->text(), defaultValue, value, why))
+        return true;
+    platform::messageDlg(why, platform::MsgType::Warning, platform::mbOK);
+    return false;
+}
+
+// The number of a field for a step or a dialog that starts from it; 0 when
+// it holds none.
+double fieldNumber(const QLineEdit *edit)
+{
+    double v = 0;
+    return platform::readNumberText(edit->text(), v) == platform::TypedNumber::Number ? v : 0;
 }
 
 // A scale denominator as the dialogs' edits show it: empty for none.
@@ -402,7 +434,7 @@ void TTolvane::SpeedButton12Click()
 {
     platform::FontChoice font;
     font.name = EditFont->text();
-    font.size = MapFunctions::TextToInt(EditSize->text());
+    font.size = static_cast<int>(platform::roundFigureWhole(fieldNumber(EditSize)));
     font.color = ShapeColor(ShapeTextColor);
     if (!platform::answers().chooseFont(font))
         return;
@@ -446,43 +478,33 @@ void TTolvane::EditSizeKeyUp(int key)
 {
     if (!isEnter(key) || EditSize->text().trimmed().isEmpty())
         return;
-    try {
-        MapImage->Store().Template().FontSize = MapFunctions::TextToInt(EditSize->text());
-    } catch (const std::exception &) {
+    int size = 0;
+    if (!typedWhole(EditSize, size))
         return;
-    }
+    MapImage->Store().Template().FontSize = size;
     apply(*this, {2});
 }
-
-namespace {
-// The rotation field's value; what cannot be read counts as 0.
-double rotationOf(const QLineEdit *edit)
-{
-    try {
-        return MapFunctions::TextToFloat(edit->text(), 0);
-    } catch (const std::exception &) {
-        return 0;
-    }
-}
-} // namespace
 
 void TTolvane::SpeedButton16Click()
 {
     FStyleTarget = QStringLiteral("Text");
-    SetTextRotation(1, rotationOf(EditRotate));
+    SetTextRotation(1, fieldNumber(EditRotate));
 }
 
 void TTolvane::SpeedButton17Click()
 {
     FStyleTarget = QStringLiteral("Text");
-    SetTextRotation(2, rotationOf(EditRotate));
+    SetTextRotation(2, fieldNumber(EditRotate));
 }
 
 void TTolvane::EditRotateKeyUp(int key)
 {
     if (!isEnter(key))
         return;
-    MapImage->Store().Template().Rotate = platform::roundToInt(rotationOf(EditRotate));
+    double rotation = 0;
+    if (!typedNumber(EditRotate, 0, rotation))
+        return;
+    MapImage->Store().Template().Rotate = static_cast<std::int32_t>(platform::roundFigureWhole(rotation));
     apply(*this, {6});
 }
 
@@ -496,11 +518,10 @@ void TTolvane::EditTextScaleKeyUp(int key)
 {
     if (!isEnter(key))
         return;
-    try {
-        MapImage->Store().Template().TextScale = MapFunctions::TextToInt(EditTextScale->text());
-    } catch (const std::exception &) {
+    int scale = 0;
+    if (!typedWhole(EditTextScale, scale))
         return;
-    }
+    MapImage->Store().Template().TextScale = scale;
     apply(*this, {7});
 }
 
@@ -581,11 +602,10 @@ void TTolvane::edSizeSymbolKeyUp(int key)
 {
     if (!isEnter(key))
         return;
-    try {
-        MapImage->Store().Template().FontSize = MapFunctions::TextToInt(edSizeSymbol->text());
-    } catch (const std::exception &) {
+    int size = 0;
+    if (!typedWhole(edSizeSymbol, size))
         return;
-    }
+    MapImage->Store().Template().FontSize = size;
     apply(*this, {2});
 }
 
@@ -609,12 +629,9 @@ void TTolvane::edPenWidthKeyUp(int key)
     if (!isEnter(key))
         return;
     double mm = 0.01;
-    try {
-        mm = MapFunctions::TextToFloat(edPenWidth->text(), 0.01);
-    } catch (const std::exception &) {
+    if (!typedNumber(edPenWidth, 0.01, mm))
         return;
-    }
-    MapImage->Store().Template().PenWidth = platform::roundToInt(mm * 100);
+    MapImage->Store().Template().PenWidth = static_cast<std::int32_t>(platform::roundFigureWhole(mm * 100));
     apply(*this, {9});
 }
 

@@ -77,7 +77,8 @@ FieldWrite fieldWrite(FieldType type, const QString &text, bool assignAll)
     return w;
 }
 
-bool writeValues(platform::db::DataSet &table, std::vector<std::pair<QString, QString>> &values, bool assignAll)
+bool writeValues(platform::db::DataSet &table, std::vector<std::pair<QString, QString>> &values, bool assignAll,
+                 QStringList *notes)
 {
     bool changed = false;
     for (auto &[name, text] : values) {
@@ -90,6 +91,9 @@ bool writeValues(platform::db::DataSet &table, std::vector<std::pair<QString, QS
         text = w.shownText;
         const QVariant old = f->value();
         f->setValue(w.value);
+        if (notes)
+            if (const QString note = f->roundingNote(w.value); !note.isEmpty())
+                *notes << note;
         if (!sameValue(old, f->value()))
             changed = true;
     }

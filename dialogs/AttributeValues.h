@@ -7,6 +7,7 @@
 #include "platform/db/DataSet.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <utility>
 #include <vector>
@@ -35,8 +36,11 @@ FieldWrite fieldWrite(platform::db::FieldType type, const QString &text, bool as
 // Writes the named texts into the current record of a data set in edit mode:
 // fields it does not have and "ID" are passed over. When a value changed and
 // the table has "DATEEDIT", that field becomes today's date. Answers whether
-// a value changed; shown texts come back in place.
-bool writeValues(platform::db::DataSet &table, std::vector<std::pair<QString, QString>> &values, bool assignAll);
+// a value changed; shown texts come back in place. A figure typed with more
+// decimals than its field holds is stored rounded, and `notes`, when given,
+// gets what was stored (platform::db::Field::roundingNote).
+bool writeValues(platform::db::DataSet &table, std::vector<std::pair<QString, QString>> &values, bool assignAll,
+                 QStringList *notes = nullptr);
 // Why writing the text into the named field of the data set would be
 // refused (platform::db::Field::writeFault of the value fieldWrite makes);
 // empty when it would be written, or when the field is not written at all.

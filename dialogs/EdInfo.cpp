@@ -341,11 +341,12 @@ void TEditInfo::SaveAttributes(int e)
         return;
     bool changed = false;
     QString refused;
+    QStringList rounded;
     try {
         if (!openObjectRow(shown_))
             return;
         Table->edit();
-        changed = dialogs::attributes::writeValues(*Table, values, false);
+        changed = dialogs::attributes::writeValues(*Table, values, false, &rounded);
         Table->post();
     } catch (const DbError &err) {
         if (Table->active() && Table->state() != platform::db::DataSetState::Browse)
@@ -376,9 +377,13 @@ void TEditInfo::SaveAttributes(int e)
         item->setData(LoadedTextRole, held);
     }
     Table->close();
-    if (!refused.isEmpty())
+    if (!refused.isEmpty()) {
         platform::messageDlg(refused, platform::MsgType::Error, platform::mbOK);
-    else if (changed)
+        return;
+    }
+    if (!rounded.isEmpty())
+        mapWindow().showStatusNote(rounded.join(QStringLiteral("; ")));
+    if (changed)
         // The object's legend colour and labels follow its values.
         mapWindow().RedrawMap();
 }
@@ -428,6 +433,7 @@ void TEditInfo::AssignFieldToAll()
     // Tables that could not take the value, named once afterwards.
     QStringList readOnly;
     bool changed = false;
+    QStringList rounded;
     for (int e = 0; m && e < static_cast<int>(listed_.size()); ++e) {
         const ListedObject &o = listed_[static_cast<size_t>(e)];
         const TMapLayer *L = layerOf(o);
@@ -449,7 +455,9 @@ void TEditInfo::AssignFieldToAll()
                 continue;
             std::vector<std::pair<QString, QString>> values{{field, text}};
             Table->edit();
-            const bool written = dialogs::attributes::writeValues(*Table, values, true);
+            // The same figure rounds alike in every table: said once.
+            const bool written =
+                dialogs::attributes::writeValues(*Table, values, true, rounded.isEmpty() ? &rounded : nullptr);
             Table->post();
             changed = changed || written;
             if (e == ShownInfoEntry && o.layer == shown_.layer && o.index == shown_.index)
@@ -476,6 +484,8 @@ void TEditInfo::AssignFieldToAll()
         platform::messageDlg(QStringLiteral("Значение не присвоено объектам таблиц, открытых только для чтения:\n")
                                  + readOnly.join(u'\n'),
                              platform::MsgType::Warning, platform::mbOK);
+    if (!rounded.isEmpty())
+        mapWindow().showStatusNote(rounded.front());
     InfoList->setCurrentCell(objectRow, 0);
     InfoListEdit->setCurrentCell(fieldRow, 1);
     if (changed)

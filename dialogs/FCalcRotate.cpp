@@ -154,8 +154,20 @@ void TCalcRotate::Recompute()
     t.ReducedAngle = Reduced.Angle.Edit->text();
     t.Rotation = Rotation.Edit->text();
     Angles = geodesy::computeRotation(t);
-    auto show = [](const AngleRow &row, double value, bool toEdit) {
-        if (toEdit)
+    // With an edit that is no number the angles are none: the status line
+    // names the edit, and no angle computed as if it held 0 is shown beside
+    // it to be copied.
+    const bool refused = !Angles.Refusal.isEmpty();
+    auto show = [refused](const AngleRow &row, double value, bool computed) {
+        if (refused) {
+            if (computed)
+                row.Edit->clear();
+            row.Degrees->clear();
+            row.Minutes->clear();
+            row.Seconds->clear();
+            return;
+        }
+        if (computed)
             row.Edit->setText(geodesy::angleText(value));
         const geodesy::DmsTexts dms = geodesy::dmsTexts(value);
         row.Degrees->setText(dms.Degrees);
@@ -165,8 +177,7 @@ void TCalcRotate::Recompute()
     show(Conditional.Angle, Angles.Conditional, true);
     show(Reduced.Angle, Angles.Reduced, Angles.ReducedComputed);
     show(Rotation, Angles.Rotation, Angles.RotationComputed);
-    // An edit that is no number counts as 0: the status line says which.
-    StatusBar->setText(Angles.Refusal.isEmpty() ? statusHint() : Angles.Refusal);
+    StatusBar->setText(refused ? Angles.Refusal : statusHint());
     recomputing_ = false;
 }
 

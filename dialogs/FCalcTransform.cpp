@@ -70,7 +70,10 @@ TCalcTransform::TCalcTransform() : QDialog(nullptr, Qt::Dialog)
     Model = new platform::db::DataSetModel(nullptr, this);
     DBGrid1->setModel(Model);
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    DBGrid1->horizontalHeader()->setDefaultSectionSize(76);
+    // A column holds a survey coordinate to the millimetre ("4277016.985"),
+    // which a narrower one cut short.
+    DBGrid1->horizontalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().horizontalAdvance(
+                                                           QStringLiteral("00000000.000")) + 12);
     DBGrid1->verticalHeader()->setDefaultSectionSize(22);
     DBGrid1->installEventFilter(this);
     layout->addWidget(DBGrid1, 1);

@@ -7,6 +7,7 @@
 #include "platform/NumberFormat.h"
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
+#include "platform/TypedNumber.h"
 #include "platform/UserAnswers.h"
 #include "platform/db/DbTypes.h"
 #include "platform/db/Query.h"
@@ -26,6 +27,8 @@
 #include <QShowEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <climits>
 
 using dialogs::tables::TableField;
 using platform::db::DbError;
@@ -173,13 +176,30 @@ void TNewField::BitBtn1Click()
                              platform::MsgType::Warning, platform::mbOK);
         return;
     }
+    // The size and the decimals are whole numbers, read by the one rule of
+    // numbers: "12,5" or "12а" is refused naming the box, where their digits
+    // alone made a field of 12 (or of 1, the width of a text that is no
+    // number) and the rebuild cut the values to it.
+    int size = 0, decimals = 0;
+    QString why;
+    if (!platform::readWholeField(QStringLiteral("Размер"), edFieldSize->text(), INT_MIN, INT_MAX, 0, size, why)) {
+        platform::messageDlg(why, platform::MsgType::Warning, platform::mbOK);
+        edFieldSize->setFocus();
+        return;
+    }
+    if (letter != 'N')
+        decimals = dialogs::tables::numberFromText(cbFieldSize->currentText());
+    else if (!platform::readWholeField(QStringLiteral("Дробь"), cbFieldSize->currentText(), INT_MIN, INT_MAX, 0, decimals,
+                                       why)) {
+        platform::messageDlg(why, platform::MsgType::Warning, platform::mbOK);
+        cbFieldSize->setFocus();
+        return;
+    }
     // The field's own name stays as the table spells it; a new one is
     // upper-cased as the table's own fields are.
     edFieldName->setText(name == OwnName ? name : platform::ansiUpperCase(name));
     // A size and decimals left as the table has them stay, beyond what a
     // typed field may take too (another program's N 24.15).
-    const int size = dialogs::tables::numberFromText(edFieldSize->text());
-    const int decimals = dialogs::tables::numberFromText(cbFieldSize->currentText());
     const bool own = !OwnFormat.isEmpty() && cbFieldType->currentText() == OwnFormat && size == OwnSize
                      && decimals == OwnDecimals;
     const dialogs::tables::FieldLimits limits =

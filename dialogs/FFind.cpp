@@ -11,6 +11,7 @@
 #include "platform/NumberFormat.h"
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
+#include "platform/TypedNumber.h"
 #include "platform/UserAnswers.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/Query.h"
@@ -58,34 +59,22 @@ void showError(const DbError &e)
     platform::messageDlg(e.message(), platform::MsgType::Error, platform::mbOK);
 }
 
-// The grid's model: numbers of the table as it keeps them, a float field
-// with its decimals ("5399880.00", as the coordinate list gives a survey
-// coordinate) rather than in the view's six-digit exponent form
-// ("5.39988e+06"), which cannot be read to the centimetre; a float field
-// without decimals with every digit of its value.
+// The grid's model: redraws the map after a value typed into the grid was
+// written (numbers are shown and edited as the table keeps them, by the
+// data set's model).
 class SearchGridModel : public platform::db::DataSetModel {
 public:
     using DataSetModel::DataSetModel;
-    // Called after a value typed into the grid was written.
-    std::function<void()> written;
+    // Called before a value typed into the grid is written, and after it was.
+    std::function<void()> writing, written;
     bool setData(const QModelIndex &index, const QVariant &value, int role) override
     {
+        if (writing)
+            writing();
         const bool done = DataSetModel::setData(index, value, role);
         if (done && written)
             written();
         return done;
-    }
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        const QVariant v = DataSetModel::data(index, role);
-        platform::db::DataSet *ds = dataSet();
-        if (role != Qt::DisplayRole || v.metaType().id() != QMetaType::Double || !ds ||
-            index.column() >= ds->fieldCount())
-            return v;
-        const platform::db::Field &f = ds->field(index.column());
-        if (!platform::db::isFloatType(f.dataType()))
-            return v;
-        return search::gridNumberText(v.toDouble(), f.precision());
     }
 };
 
@@ -217,6 +206,13 @@ TFindTolvane::TFindTolvane(QWidget *parent)
     StatusBar1->setSizeGripEnabled(false);
     platform::addStatusPanel(StatusBar1, QStringLiteral("Параметры поиска регулитуются в параметрах объектов"), 1);
     layout->addWidget(StatusBar1);
+    // A figure typed with more decimals than its field holds is stored
+    // rounded, and the status line says so until the next value typed or
+    // the next result.
+    model->writing = [this] { StatusBar1->clearMessage(); };
+    connect(model, &QAbstractItemModel::modelReset, StatusBar1, [this] { StatusBar1->clearMessage(); });
+    connect(model, &platform::db::DataSetModel::valueRounded, StatusBar1,
+            [this](const QString &note) { StatusBar1->showMessage(note); });
 
     connect(BtnFind, &QPushButton::clicked, this, [this] { BtnFindClick(); });
     connect(BtnNext, &QPushButton::clicked, this, [this] { BtnNextClick(); });
@@ -753,15 +749,13 @@ void TFindTolvane::requestFields(const QStringList &lines, search::FoundExtent &
             continue;
         QVariant value;
         const FieldType t = f->dataType();
-        if (platform::db::isIntegerType(t)) {
-            value = MapFunctions::TextToDigits(r->value).toLongLong();
-        } else if (platform::db::isFloatType(t)) {
+        if (platform::db::isNumericType(t)) {
+            // A number is the number written, by the one rule of numbers:
+            // "12а" is refused naming the field, not sought as 12, nor "2.5"
+            // as 25. An empty value finds a row of 0, as before.
             double v = 0;
-            try {
-                v = MapFunctions::TextToFloat(r->value, 0);
-            } catch (const platform::ConvertError &) {
-                v = 0;
-            }
+            if (platform::readNumberText(r->value, v) == platform::TypedNumber::Malformed)
+                throw DbError(platform::notANumberMessage(f->fieldName(), r->value));
             value = v;
         } else if (t == FieldType::Date && !r->value.trimmed().isEmpty()) {
             // A date compares as a date: the reading of the line made the

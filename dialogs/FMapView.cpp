@@ -392,8 +392,9 @@ void TMapView::ShowCursorStatus(QPoint pixel)
 
 void TMapView::scaleEntered()
 {
-    const double n = number(edScale->text(), 0);
-    if (n > 0)
+    // A denominator that is no number is named, not taken as none.
+    double n = 0;
+    if (readNumber(edScale, QStringLiteral("M 1:"), 0, n) && n > 0)
         SetViewScale(0, 1 / n);
 }
 

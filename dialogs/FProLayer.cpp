@@ -553,6 +553,10 @@ void TProLayer::Save()
     TMapLayer *L = layer();
     if (!L)
         return;
+    if (const QString why = layerform::numbersRefusal(shown_, values()); !why.isEmpty()) {
+        platform::messageDlg(why, platform::MsgType::Warning, platform::mbOK);
+        return;
+    }
     if (const QString why = layerform::projectionRefusal(values()); !why.isEmpty()) {
         platform::messageDlg(why, platform::MsgType::Warning, platform::mbOK);
         return;

@@ -3,10 +3,10 @@
 #include "dialogs/FTransformForm.h"
 #include "dialogs/LayerForm.h"
 #include "dialogs/MapWindowHost.h"
-#include "mapdata/MapFunctions.h"
 #include "mapdata/ui/FormTranslation.h"
 #include "mapengine/MapControlCore.h"
 #include "platform/Paths.h"
+#include "platform/TypedNumber.h"
 #include "platform/UserAnswers.h"
 #include "platform/db/DbTypes.h"
 #include "platform/gdi/Bitmap.h"
@@ -22,6 +22,8 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QToolButton>
+
+#include <climits>
 
 using namespace dialogs::ui;
 
@@ -63,7 +65,7 @@ public:
         const QString numberText = index.sibling(index.row(), 2).data().toString().trimmed();
         if (!L || numberText.isEmpty())
             return;
-        const int number = MapFunctions::TextToInt(MapFunctions::TextToDigits(numberText));
+        const int number = legend::wholeNumber(numberText);
         const QRect r = option.rect;
         const int y = r.center().y();
         p->save();
@@ -254,7 +256,18 @@ const TMapLayer *TProLegend::layer() const
 
 int TProLegend::count() const
 {
-    return MapFunctions::TextToInt(MapFunctions::TextToDigits(edLegendCount->text()));
+    return legend::wholeNumber(edLegendCount->text());
+}
+
+bool TProLegend::countReads() const
+{
+    // "12,5" is no count of classes (its digits made 125).
+    int n = 0;
+    QString why;
+    if (platform::readWholeField(QStringLiteral("Количество классов"), edLegendCount->text(), 0, INT_MAX, 0, n, why))
+        return true;
+    platform::messageDlg(why, platform::MsgType::Warning, platform::mbOK);
+    return false;
 }
 
 bool TProLegend::Execute(int layerIndex)
@@ -350,7 +363,7 @@ void TProLegend::BuildLegendClasses(bool countFromData)
 {
     const TMapLayer *L = layer();
     const QString field = cbListFields->currentText();
-    if (!L || field.isEmpty())
+    if (!L || field.isEmpty() || (!countFromData && !countReads()))
         return;
     const QStringList kept = fDBF.sql();
     fDBF.close();
@@ -473,6 +486,8 @@ void TProLegend::countEntered()
         BuildLegendClasses(false);
         return;
     }
+    if (!countReads())
+        return;
     std::vector<legend::Row> rows = gridRows();
     rows.resize(static_cast<size_t>(std::max(0, count())));
     setGridRows(rows);
@@ -483,7 +498,7 @@ void TProLegend::cellDoubleClicked(int row, int)
     if (cbListTypes->currentIndex() != legend::Palette)
         return;
     QTableWidgetItem *item = StringGrid->item(row, 2);
-    int colour = item ? MapFunctions::TextToInt(MapFunctions::TextToDigits(item->text())) : 0;
+    int colour = item ? legend::wholeNumber(item->text()) : 0;
     if (!platform::answers().chooseColor(colour))
         return;
     if (!item) {
@@ -499,6 +514,10 @@ void TProLegend::Save()
     TMapLayer *L = layerRecord();
     if (!L)
         return;
+    if (const QString why = legend::LegendRefusal(cbListTypes->currentIndex(), gridRows()); !why.isEmpty()) {
+        platform::messageDlg(why, platform::MsgType::Warning, platform::mbOK);
+        return;
+    }
     legend::SaveLegend(*L, cbListTypes->currentIndex(), cbListFields->currentText(), gridRows());
     mapWindow().RedrawMap();
     accept();

@@ -55,7 +55,10 @@ private:
     void countEntered();
     void refresh();
     void cellDoubleClicked(int row, int column);
+    // The class count typed; 0 when it is no whole number.
     int count() const;
+    // Whether the count reads as a whole number; when not, the reason is shown.
+    bool countReads() const;
     // The grid as it was last filled: its kind and the class count asked.
     void gridFilled();
     bool filling_ = false;

@@ -1,7 +1,6 @@
 #include "dialogs/FRegForm.h"
 
 #include "geodesy/ImageRegistration.h"
-#include "geodesy/TypedNumbers.h"
 #include "mapdata/MapFunctions.h"
 #include "mapdata/VykFunctions.h"
 #include "mapdata/ui/FormTranslation.h"
@@ -9,6 +8,7 @@
 #include "platform/Paths.h"
 #include "platform/Registry.h"
 #include "platform/Rounding.h"
+#include "platform/TypedNumber.h"
 #include "platform/UserAnswers.h"
 #include "platform/ui/FormClass.h"
 #include "raster/ImagingRoutines.h"
@@ -63,7 +63,7 @@ QString mapText(double v)
 bool readPixel(const QString &caption, const QString &text, std::int32_t &value, QString &why)
 {
     double v = 0;
-    if (!geodesy::readField(caption, text, 0, v, why))
+    if (!platform::readNumberField(caption, text, 0, v, why))
         return false;
     if (v != std::floor(v) || std::fabs(v) > 2147483647.0) {
         why = QStringLiteral("Поле \"") + caption + QStringLiteral("\": \"") + text.trimmed() +
@@ -227,8 +227,8 @@ TVykPointEditForm::TVykPointEditForm(QWidget *parent) : QDialog(parent)
         double x = 0, y = 0;
         std::int32_t column = 0, row = 0;
         QString why;
-        if (geodesy::readField(QStringLiteral("Карта Х, м"), edMapX->text(), 0, x, why) &&
-            geodesy::readField(QStringLiteral("Карта Y, м"), edMapY->text(), 0, y, why) &&
+        if (platform::readNumberField(QStringLiteral("Карта Х, м"), edMapX->text(), 0, x, why) &&
+            platform::readNumberField(QStringLiteral("Карта Y, м"), edMapY->text(), 0, y, why) &&
             readPixel(QStringLiteral("Рисунок Х"), edPicX->text(), column, why) &&
             readPixel(QStringLiteral("Рисунок Y"), edPicY->text(), row, why)) {
             done(platform::mrOk);
@@ -253,8 +253,8 @@ int TVykPointEditForm::Edit(RegPoint &point, bool isNew, const QString &markerTe
     point.Label = edName->text();
     // The edits read (the OK button let them through).
     QString why;
-    geodesy::readField(QString(), edMapX->text(), 0, point.Y, why);
-    geodesy::readField(QString(), edMapY->text(), 0, point.X, why);
+    platform::readNumberField(QString(), edMapX->text(), 0, point.Y, why);
+    platform::readNumberField(QString(), edMapY->text(), 0, point.X, why);
     readPixel(QString(), edPicX->text(), point.Column, why);
     readPixel(QString(), edPicY->text(), point.Row, why);
     return platform::mrOk;

@@ -2,6 +2,7 @@
 
 #include "geodesy/PointTransform.h"
 #include "geodesy/TypedNumbers.h"
+#include "platform/TypedNumber.h"
 #include "mapdata/VykFunctions.h"
 #include "mapdata/ui/FormTranslation.h"
 #include "mapdata/ui/ShowNotices.h"
@@ -81,13 +82,14 @@ bool confirm(const QString &question)
 
 double number(const QString &text, double defaultValue)
 {
-    return VykFunctions::TextToFloatDef(text, defaultValue);
+    double v = 0;
+    return platform::readNumberText(text, v) == platform::TypedNumber::Number ? v : defaultValue;
 }
 
 bool readNumber(QLineEdit *edit, const QString &caption, double defaultValue, double &value)
 {
     QString why;
-    if (geodesy::readField(caption, edit->text(), defaultValue, value, why))
+    if (platform::readNumberField(caption, edit->text(), defaultValue, value, why))
         return true;
     platform::messageDlg(why, platform::MsgType::Warning, platform::mbOK);
     edit->setFocus();

@@ -127,11 +127,12 @@ QAction *menuItem(QMenu *menu, const char *name, const QString &caption);
 QMenu *subMenu(QMenuBar *bar, const char *name, const QString &caption);
 // "Вы уверены ..." style questions: true when answered OK.
 bool confirm(const QString &question);
-// The number a text reads as (either decimal separator, other characters
-// ignored), the default when it reads as none.
+// The number a text reads as by the one rule of numbers
+// (platform/TypedNumber.h), the default when it reads as none: for a
+// sample or a dialog that starts from a field.
 double number(const QString &text, double defaultValue);
-// A number typed into an edit, read by the one rule of the coordinate
-// dialogs (geodesy/TypedNumbers.h): the default for a blank edit; for a
+// A number typed into an edit, read by the one rule of numbers
+// (platform/TypedNumber.h): the default for a blank edit; for a
 // text that is no number the reason is shown (the caption names the field),
 // the edit takes the focus, and the result is false.
 bool readNumber(QLineEdit *edit, const QString &caption, double defaultValue, double &value);

@@ -51,25 +51,6 @@ QLabel *captionLabel(QWidget *parent, const QString &text)
     return l;
 }
 
-// A colour number typed into an edit; what is no number is 0.
-int typedColour(const QLineEdit *e)
-{
-    try {
-        return MapFunctions::TextToInt(e->text());
-    } catch (const platform::ConvertError &) {
-        return 0;
-    }
-}
-
-double rotationOf(const QLineEdit *e)
-{
-    try {
-        return MapFunctions::TextToFloat(e->text(), 0);
-    } catch (const platform::ConvertError &) {
-        return 0;
-    }
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -337,7 +318,7 @@ void TLabelForm::DrawBackgroundSample()
     const QColor panel = palette().color(QPalette::Window);
     const platform::gdi::Color colour =
         clear ? platform::gdi::rgb(panel.red(), panel.green(), panel.blue())
-              : static_cast<platform::gdi::Color>(typedColour(EditBrushColor)) & 0xFFFFFFu;
+              : static_cast<platform::gdi::Color>(dialogs::labels::wholeOf(EditBrushColor->text())) & 0xFFFFFFu;
     c.setBrush(platform::gdi::brushFromStyleNumber(clear ? 0 : FBrushStyle, colour));
     c.setPen(platform::gdi::Pen{platform::gdi::PS_NULL, 1, 0});
     const std::vector<QPoint> box{QPoint(0, 0), QPoint(w, 0), QPoint(w, h), QPoint(0, h)};
@@ -383,7 +364,7 @@ void TLabelForm::BackgroundStyleClick()
 
 void TLabelForm::RotateClick(int step)
 {
-    mapWindow().stepTextRotation(target_, step, rotationOf(EditFontRotate));
+    mapWindow().stepTextRotation(target_, step, dialogs::labels::numberOf(EditFontRotate->text()));
 }
 
 // ---------------------------------------------------------------------------
@@ -425,6 +406,11 @@ void TProLabel::BitBtn1Click()
         if (LabelEntryIndex >= 0 && static_cast<size_t>(LabelEntryIndex) < L.Labels.size()) {
             TMapLabel &entry = L.Labels[static_cast<size_t>(LabelEntryIndex)];
             LabelSettings s = Settings(entry.Font.Center, entry.Font.Position);
+            // A size or a shift that is no number is named, not stored as 0.
+            if (const QString why = dialogs::labels::settingsRefusal(s); !why.isEmpty()) {
+                platform::messageDlg(why, platform::MsgType::Warning, platform::mbOK);
+                return;
+            }
             s.visible = cbVisible->isChecked();
             dialogs::labels::applySettings(s, entry);
             saved_ = true;
@@ -491,9 +477,13 @@ void TNewLabel::BitBtn1Click()
         cbRound->setFocus();
         return;
     }
+    LabelSettings s = Settings();
+    if (const QString refusal = dialogs::labels::settingsRefusal(s); !refusal.isEmpty()) {
+        platform::messageDlg(refusal, platform::MsgType::Warning, platform::mbOK);
+        return;
+    }
     MapControlCore *map = mapControl();
     platform::IniFile ini(dialogs::labels::iniFileName(map ? map->Store().ProgramDir() : QString()));
-    LabelSettings s = Settings();
     s.rounding = cbRound->currentText();
     if (!dialogs::labels::writeNewLabelDefaults(ini, s))
         platform::messageDlg(QStringLiteral("Невозможно записать файл ") + ini.fileName() + QStringLiteral(" !"),

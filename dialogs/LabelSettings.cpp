@@ -1,15 +1,17 @@
 #include "dialogs/LabelSettings.h"
 
 #include "dialogs/SearchRequests.h"
-#include "geodesy/TypedNumbers.h"
-#include "mapdata/MapFunctions.h"
 #include "mapengine/MapControlCore.h"
 #include "platform/IniFile.h"
 #include "platform/NumberFormat.h"
 #include "platform/Paths.h"
+#include "platform/TypedNumber.h"
 #include "platform/db/Table.h"
 
+#include <climits>
+#include <cmath>
 #include <exception>
+#include <utility>
 
 namespace dialogs::labels {
 
@@ -36,25 +38,6 @@ const QString kFormat = QStringLiteral("Формат");
 const QString kAreaHa = QStringLiteral("Площадь, га");
 const QString kAreaM2 = QStringLiteral("Площадь, кв.м");
 const QString kPerimeter = QStringLiteral("Периметр");
-
-// A number typed into an edit; what is no number is 0.
-std::int32_t intOf(const QString &text)
-{
-    try {
-        return MapFunctions::TextToInt(text);
-    } catch (const platform::ConvertError &) {
-        return 0;
-    }
-}
-
-double floatOf(const QString &text)
-{
-    try {
-        return MapFunctions::TextToFloat(text, 0);
-    } catch (const platform::ConvertError &) {
-        return 0;
-    }
-}
 
 int codeOf(Byte code)
 {
@@ -151,18 +134,48 @@ void applySettings(const LabelSettings &s, TMapLabel &label)
     f.Center = static_cast<Byte>(s.alignment);
     f.Position = static_cast<Byte>(s.position);
     f.FontName = s.fontName;
-    f.Size = intOf(s.fontSize);
-    f.Color = intOf(s.fontColor);
-    f.Scale = intOf(s.fontScale);
-    f.Rotate = floatOf(s.fontRotate);
+    f.Size = wholeOf(s.fontSize);
+    f.Color = wholeOf(s.fontColor);
+    f.Scale = wholeOf(s.fontScale);
+    f.Rotate = numberOf(s.fontRotate);
     label.FormatShow = s.format.left(255);
     // Bits beyond the three boxes (strike-out) stay as they were.
     f.TextStyle = static_cast<Byte>((f.TextStyle & ~7) | (s.bold ? 1 : 0) | (s.italic ? 2 : 0) |
                                     (s.underline ? 4 : 0));
-    f.BrushColor = intOf(s.brushColor);
+    f.BrushColor = wholeOf(s.brushColor);
     f.BrushStyle = static_cast<Byte>(s.brushStyle);
-    f.ShiftX = intOf(s.shiftX);
-    f.ShiftY = intOf(s.shiftY);
+    f.ShiftX = wholeOf(s.shiftX);
+    f.ShiftY = wholeOf(s.shiftY);
+}
+
+std::int32_t wholeOf(const QString &text)
+{
+    double v = 0;
+    if (platform::readNumberText(text, v) != platform::TypedNumber::Number || !(std::fabs(v) < 2147483648.0))
+        return 0;
+    return static_cast<std::int32_t>(platform::roundFigureWhole(v));
+}
+
+double numberOf(const QString &text)
+{
+    double v = 0;
+    return platform::readNumberText(text, v) == platform::TypedNumber::Number ? v : 0;
+}
+
+QString settingsRefusal(const LabelSettings &s)
+{
+    const std::pair<const QString &, const QString &> whole[] = {
+        {kFontSize, s.fontSize}, {kFontColor, s.fontColor}, {kFontScale, s.fontScale},
+        {kBrushColor, s.brushColor}, {kShiftX, s.shiftX}, {kShiftY, s.shiftY}};
+    QString why;
+    int value = 0;
+    for (const auto &[caption, text] : whole)
+        if (!platform::readWholeField(caption, text, INT_MIN, INT_MAX, 0, value, why))
+            return why;
+    double rotation = 0;
+    if (!platform::readNumberField(kFontRotate, s.fontRotate, 0, rotation, why))
+        return why;
+    return {};
 }
 
 QStringList labelEntryFields(const TMapLayer &layer, const QStringList &tableFields)
@@ -201,7 +214,7 @@ QStringList roundingItems()
 
 bool readRounding(const QString &text, int &decimals, QString &why)
 {
-    return geodesy::readWholeField(kRounding, text, 0, 15, 0, decimals, why);
+    return platform::readWholeField(kRounding, text, 0, 15, 0, decimals, why);
 }
 
 QStringList layerTableFields(MapControlCore &map, int layer)

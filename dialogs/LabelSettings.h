@@ -59,10 +59,19 @@ int downCode(const std::array<bool, 9> &down, int none);
 // The label entry's values as the label-entry dialog shows them: a code
 // beyond 8 shows as 0.
 LabelSettings settingsOfLabel(const TMapLabel &label);
-// Writes the controls into the label entry: numbers read tolerantly (a text
-// that is no number gives 0), the format cut to 255 characters, the codes as
-// given.
+// Why the numbers of the controls cannot be taken: the first that is no
+// number of its kind (sizes, colours, the scale and the shifts whole
+// numbers, the rotation any), named by its caption; empty when all read (a
+// blank one reads 0).
+QString settingsRefusal(const LabelSettings &settings);
+// Writes the controls into the label entry: numbers read by the one rule of
+// numbers (what settingsRefusal refuses gives 0), the format cut to 255
+// characters, the codes as given.
 void applySettings(const LabelSettings &settings, TMapLabel &label);
+// A whole number and a number of the label controls, by the one rule of
+// numbers; 0 for a blank text and one that is no number.
+std::int32_t wholeOf(const QString &text);
+double numberOf(const QString &text);
 
 // The field list of the label-entry dialog for a layer and the fields of its
 // table: the measures of polygon layers of kind 1 first, then the table's

@@ -5,11 +5,13 @@
 #include "geodesy/TypedNumbers.h"
 #include "mapdata/LayerFiles.h"
 #include "mapdata/MapDataCore.h"
-#include "mapdata/VykFunctions.h"
 #include "platform/NumberFormat.h"
 #include "platform/Rounding.h"
+#include "platform/TypedNumber.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <tuple>
 
 namespace layerform {
@@ -21,15 +23,18 @@ QString intText(std::int32_t v)
     return QString::number(v);
 }
 
-// Texts that are no numbers read as the default.
+// A number by the one rule of numbers; the default for a blank text (and
+// for one that is no number, which numbersRefusal has held back).
 double toFloat(const QString &text, double defaultValue)
 {
-    return VykFunctions::TextToFloatDef(text, defaultValue);
+    double v = 0;
+    return platform::readNumberText(text, v) == platform::TypedNumber::Number ? v : defaultValue;
 }
 
 std::int32_t toInt(const QString &text)
 {
-    return platform::roundToInt(toFloat(text, 0));
+    const double v = toFloat(text, 0);
+    return std::fabs(v) < 2147483648.0 ? static_cast<std::int32_t>(platform::roundFigureWhole(v)) : 0;
 }
 
 template <typename List>
@@ -61,7 +66,7 @@ void keepOrReadTyped(const QString &shown, const QString &edited, double &field,
     if (edited == shown)
         return;
     double v = 0;
-    if (geodesy::readTypedNumber(edited, v) == geodesy::TypedNumber::Number)
+    if (platform::readNumberText(edited, v) == platform::TypedNumber::Number)
         field = v;
     else
         field = defaultValue;
@@ -244,15 +249,44 @@ Saved Save(const Values &s, const Values &e, TMapLayer &L, const geodesy::TProje
     return out;
 }
 
+QString numbersRefusal(const Values &s, const Values &e)
+{
+    struct Number {
+        const char *caption;
+        const QString &shown, &edited;
+        bool whole;
+    };
+    const Number numbers[] = {
+        {"Размер", s.EditFontSize, e.EditFontSize, true},        {"Цвет", s.EditFontColor, e.EditFontColor, true},
+        {"Масштаб", s.EditFontScale, e.EditFontScale, true},     {"Поворот", s.EditFontRotate, e.EditFontRotate, false},
+        {"Толщина, мм", s.EditPenWidth, e.EditPenWidth, false}, {"Цвет", s.EditPenColor, e.EditPenColor, true},
+        {"Цвет", s.EditBrushColor, e.EditBrushColor, true},      {"Обозначение", s.EditBitmap, e.EditBitmap, true},
+        {"Мин. масштаб 1:", s.EditScaleMin, e.EditScaleMin, true},
+        {"Макс. масштаб 1:", s.EditScaleMax, e.EditScaleMax, true},
+    };
+    QString why;
+    for (const Number &n : numbers) {
+        if (n.edited == n.shown)
+            continue;
+        const QString caption = QString::fromUtf8(n.caption);
+        int whole = 0;
+        double v = 0;
+        if (n.whole ? !platform::readWholeField(caption, n.edited, INT_MIN, INT_MAX, 0, whole, why)
+                    : !platform::readNumberField(caption, n.edited, 0, v, why))
+            return why;
+    }
+    return {};
+}
+
 QString projectionRefusal(const Values &e)
 {
     if (!e.cbTransform)
         return {};
     double v = 0;
     QString why;
-    if (!geodesy::readField(QStringLiteral("См-ние X ="), e.edX, 0, v, why) ||
-        !geodesy::readField(QStringLiteral("См-ние Y ="), e.edY, 0, v, why) ||
-        !geodesy::readField(QStringLiteral("Масшт. k ="), e.edK, 1, v, why))
+    if (!platform::readNumberField(QStringLiteral("См-ние X ="), e.edX, 0, v, why) ||
+        !platform::readNumberField(QStringLiteral("См-ние Y ="), e.edY, 0, v, why) ||
+        !platform::readNumberField(QStringLiteral("Масшт. k ="), e.edK, 1, v, why))
         return why;
     if (QString a = geodesy::angleRefusal(QStringLiteral("Долгота"), e.cbLongitude); !a.isEmpty())
         return a;

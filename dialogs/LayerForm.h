@@ -70,12 +70,17 @@ inline constexpr int ContrastMax = 100;
 // catalogue's projection list.
 Values Show(const TMapLayer &layer, int catalogueEntries);
 
-// What saving changed beyond the fields.
+// Why a number field the user changed cannot be taken: its caption and its
+// text that is no number (sizes, colours, scales and the symbol whole
+// numbers, the rotation and the pen width any); empty when all read.
+QString numbersRefusal(const Values &shown, const Values &edited);
+
 // Why the layer's projection fields, when its projection is built from
 // them, cannot be taken: a number field or an angle that is no number or
 // angle ("30,5" is taken as 30.5); empty when they can.
 QString projectionRefusal(const Values &edited);
 
+// What saving changed beyond the fields.
 struct Saved {
     bool projectionChanged = false; // the layer's objects need new extents
 };

@@ -3,8 +3,10 @@
 #include "mapdata/MapFunctions.h"
 #include "platform/Environment.h"
 #include "platform/Rounding.h"
+#include "platform/TypedNumber.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <limits>
 
@@ -235,6 +237,34 @@ Classes BuildLegendClasses(const GroupedValues &data, const BuildOptions &o)
     return out;
 }
 
+std::int32_t wholeNumber(const QString &text)
+{
+    int value = 0;
+    QString why;
+    return platform::readWholeField(QString(), text, INT_MIN, INT_MAX, 0, value, why) ? value : 0;
+}
+
+QString LegendRefusal(int kind, const std::vector<Row> &rows)
+{
+    if (kind != Palette && kind != Size && kind != Unique)
+        return {};
+    const QString number = kind == Unique ? QStringLiteral("Величина")
+                           : kind == Size ? QStringLiteral("Размер")
+                                          : QStringLiteral("Цвет");
+    QString why;
+    int value = 0;
+    for (size_t k = 0; k < rows.size(); ++k) {
+        const Row &row = rows[k];
+        if (row.number.trimmed().isEmpty())
+            break;
+        const QString at = QStringLiteral("строка ") + QString::number(k + 1) + QStringLiteral(", ");
+        if (!platform::readWholeField(at + number, row.number, INT_MIN, INT_MAX, 0, value, why)
+            || !platform::readWholeField(at + QStringLiteral("Код"), row.code, INT_MIN, INT_MAX, 0, value, why))
+            return why;
+    }
+    return {};
+}
+
 std::vector<TLegend> LegendEntries(int kind, const std::vector<Row> &rows)
 {
     std::vector<TLegend> entries;
@@ -247,8 +277,8 @@ std::vector<TLegend> LegendEntries(int kind, const std::vector<Row> &rows)
         TLegend e;
         e.ObjType = objType;
         e.Values = row.values;
-        e.Number = MapFunctions::TextToInt(MapFunctions::TextToDigits(row.number));
-        e.Code = MapFunctions::TextToInt(MapFunctions::TextToDigits(row.code));
+        e.Number = wholeNumber(row.number);
+        e.Code = wholeNumber(row.code);
         entries.push_back(e);
     }
     return entries;

@@ -76,9 +76,16 @@ struct Classes {
 // for every value beyond 100), the last always empty.
 Classes BuildLegendClasses(const GroupedValues &data, const BuildOptions &options);
 
+// Why the grid rows cannot be saved: the first number of a row (up to the
+// first without a column-2 value) that is no whole number, named by its row
+// and column ("строка 3, Цвет": "12,5а"); empty when all read.
+QString LegendRefusal(int kind, const std::vector<Row> &rows);
 // The legend entries of the grid rows up to the first without a column-2
 // value; none for the single-value and chart kinds.
 std::vector<TLegend> LegendEntries(int kind, const std::vector<Row> &rows);
+// A whole number of the grid or of the class count, by the one rule of
+// numbers; 0 for a blank text and one that is no whole number.
+std::int32_t wholeNumber(const QString &text);
 // The grid rows of the saved entries.
 std::vector<Row> RowsOfEntries(const std::vector<TLegend> &entries);
 // Saves the kind, the field (at most 255 characters) and the entries.

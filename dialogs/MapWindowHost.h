@@ -44,6 +44,9 @@ public:
     virtual void TablesWritten() {}
     // The status bar's sixth panel.
     virtual void setSearchStatus(const QString &) {}
+    // A note of what a command did, on the status line where the map
+    // window's commands say theirs (a figure stored rounded to its field).
+    virtual void showStatusNote(const QString &) {}
     // Whether the information tool is down.
     virtual bool infoToolDown() const { return false; }
     // Draws the selection's marks with one entry marked (-1: none).

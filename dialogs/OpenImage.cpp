@@ -6,12 +6,12 @@
 #include "dialogs/MapWindowHost.h"
 #include "geodesy/RegistrationFiles.h"
 #include "mapdata/MapFunctions.h"
-#include "mapdata/VykFunctions.h"
 #include "mapdata/ui/ShowNotices.h"
 #include "mapengine/EditSupport.h"
 #include "mapengine/MapControlCore.h"
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
+#include "platform/TypedNumber.h"
 #include "platform/UserAnswers.h"
 
 
@@ -301,8 +301,15 @@ struct OpenRun {
             map.FitRasterToWindow(record);
         } else if (answer == QLatin1String("2")) {
             QString text = QString::number(platform::roundHalfEven(map.CurrentScaleDenominator()));
-            if (NewForAll()->Ask(QStringLiteral("Масштаб, 1:"), text)) {
-                double d = VykFunctions::TextToFloatDef(text, 2000);
+            const QString caption = QStringLiteral("Масштаб, 1:");
+            // A scale that is no number is named and asked again, where its
+            // digits alone placed the sheet at another scale.
+            double d = 2000;
+            bool asked = false;
+            QString why;
+            while ((asked = NewForAll()->Ask(caption, text)) && !platform::readNumberField(caption, text, 2000, d, why))
+                platform::messageDlg(why, platform::MsgType::Warning, platform::mbOK);
+            if (asked) {
                 if (!(d > 0))
                     d = 2000;
                 map.PlaceRasterAtScale(record, d);

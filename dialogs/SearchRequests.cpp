@@ -4,7 +4,6 @@
 #include "mapdata/MapFunctions.h"
 #include "platform/ByteOrder.h"
 #include "platform/Environment.h"
-#include "platform/NumberFormat.h"
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
 #include "platform/db/DbTypes.h"
@@ -48,13 +47,6 @@ bool namesLayer(const QString &lowerLine, const QString &baseName)
             return true;
     }
     return false;
-}
-
-QString gridNumberText(double value, int decimals)
-{
-    if (decimals <= 0 || !std::isfinite(value))
-        return platform::floatToStr(value);
-    return platform::floatToStrF(value, platform::FloatForm::Fixed, 18, std::min(decimals, 15));
 }
 
 QStringList buildSearchSql(const QString &tableName, const SearchFields &fields, const SearchFields &texts)
@@ -131,11 +123,11 @@ std::optional<FieldRequest> parseFieldLine(const QString &line)
             continue;
         const QString key = platform::ansiLowerCase(piece.left(eq));
         QString value = piece.mid(eq + 1);
+        // A quoted value loses its quotes; texts and dates keep their
+        // points, and a number reads with either separator.
         if (!value.isEmpty()) {
             if (value.contains(u'"'))
                 value.replace(u'"', u' ');
-            else
-                value.replace(u'.', u',');
             value = value.trimmed();
         }
         if (key == u"layer")

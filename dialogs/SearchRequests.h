@@ -60,8 +60,8 @@ struct FieldRequest {
 bool isFieldLine(const QString &line);
 // The pieces of a field line (cut at commas; a piece without "=" belongs to
 // the value before it, so a quoted value keeps its commas). Values lose
-// their double quotes (they become blanks) or, unquoted, have "." turned into
-// ","; then they are trimmed. Keys compare in lower case without trimming,
+// their double quotes (they become blanks) and are trimmed; texts and dates
+// keep their points. Keys compare in lower case without trimming,
 // and a later key wins. Empty when the line has more than ten pieces.
 std::optional<FieldRequest> parseFieldLine(const QString &line);
 
@@ -82,11 +82,6 @@ int typedKind(const QString &street, const QString &house);
 // The value column of the quick-search list: "street, house" when both are
 // non-empty, else the one there is.
 QString hitText(const QString &street, const QString &house);
-
-// A number of the result grid: with the field's decimals when it has some
-// ("5399880.00"), else with every digit it holds (15 significant digits, an
-// exponent only beyond them); the current decimal separator.
-QString gridNumberText(double value, int decimals);
 
 // The extent of the found boxes: per axis the smallest positive minimum and
 // the largest positive maximum; 0 where no positive value came.

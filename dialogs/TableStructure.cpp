@@ -6,6 +6,7 @@
 #include "platform/Paths.h"
 #include "platform/SafeFile.h"
 #include "platform/TextCodec.h"
+#include "platform/TypedNumber.h"
 #include "platform/db/DbTypes.h"
 #include "platform/db/DbfCodec.h"
 #include "platform/db/DbfFile.h"
@@ -30,6 +31,22 @@ constexpr int kCodePageMark = 29;
 bool memoLetter(char type)
 {
     return type == 'M' || type == 'B';
+}
+
+// A text of a field that becomes a number field: the number it is written
+// as, by the one rule of numbers ("1,5E-5" is 0.000015, where its digits
+// alone made 1.55); a text that is no such number keeps the tolerant
+// reading of its digits ("3а" is 3, no digits 0).
+double textAsNumber(const QString &text)
+{
+    double v = 0;
+    if (platform::readNumberText(text, v) == platform::TypedNumber::Number)
+        return v;
+    try {
+        return MapFunctions::TextToFloat(text, 0);
+    } catch (const platform::ConvertError &) {
+        return 0;
+    }
 }
 
 bool copyFile(const QString &from, const QString &to)
@@ -360,15 +377,14 @@ void CopyRecords(const QString &source, const QString &target, const QString &ol
             const FieldType type = t->dataType();
             if (type == s.dataType()) {
                 t->setValue(s.value());
-            } else if (type == FieldType::Integer || type == FieldType::Smallint || type == FieldType::Word) {
-                t->setValue(numberFromText(s.asString()));
-            } else if (isFloatType(type)) {
-                double v = 0;
-                try {
-                    v = MapFunctions::TextToFloat(s.asString(), 0);
-                } catch (const platform::ConvertError &) {
-                }
-                t->setValue(v);
+            } else if (isNumericType(s.dataType()) && isNumericType(type)) {
+                // A number into a number field of other decimals is its
+                // figure, rounded as the field stores figures (2.5 in a
+                // whole-number field is 3, not the even 2).
+                t->setValue(s.value());
+            } else if (type == FieldType::Integer || type == FieldType::Smallint || type == FieldType::Word ||
+                       isFloatType(type)) {
+                t->setValue(textAsNumber(s.asString()));
             } else if (isStringType(type)) {
                 t->setAsString(s.asString());
             } else {

@@ -1,10 +1,9 @@
 // Feeds arbitrary bytes, as the Windows-1251 text of an In4 file, to the In4
-// reader. A coordinate that is no number may raise the platform's conversion
-// error; nothing else may escape, and nothing may be read out of bounds. Each
-// parcel must keep its "FileName" entry first and have points.
+// reader. A parcel whose points are no numbers is left out and named: nothing
+// may escape, and nothing may be read out of bounds. Each parcel must keep
+// its "FileName" entry first and have points, and each refusal name its line.
 
 #include "mapdata/In4Reader.h"
-#include "platform/NumberFormat.h"
 #include "platform/TextCodec.h"
 
 #include <cstddef>
@@ -14,15 +13,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
 {
     const QString text = platform::fromCp1251(QByteArrayView(data, static_cast<qsizetype>(size)));
     const QString fileName = QStringLiteral("parcels.in4");
-    try {
-        for (const in4::Parcel &parcel : in4::readParcels(text, fileName)) {
-            if (parcel.Points.empty())
-                __builtin_trap();
-            if (!parcel.Values.empty() && parcel.Values.front().Key != u"FileName")
-                __builtin_trap();
-        }
-    } catch (const platform::ConvertError &) {
+    QStringList refused;
+    for (const in4::Parcel &parcel : in4::readParcels(text, fileName, &refused)) {
+        if (parcel.Points.empty())
+            __builtin_trap();
+        if (!parcel.Values.empty() && parcel.Values.front().Key != u"FileName")
+            __builtin_trap();
     }
+    for (const QString &r : refused)
+        if (!r.startsWith(u"участок ") || !r.contains(u", строка "))
+            __builtin_trap();
     // The field splitter never loses a character other than the separating commas.
     for (const QString &line : text.split(u'\n')) {
         const QStringList fields = in4::splitFields(line);

@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes, as clipboard text, to the reader of the object text
 // block, builds the parts that paste, merge and split would commit, writes
 // them back as a block and reads that again: the same parts and points, and
-// the same style of an object that has one, must come back, and nothing may
-// be read out of bounds.
+// the same style of an object that has one, must come back, every figure
+// read as written, and nothing may be read out of bounds.
 
 #include "mapdata/ObjectTextBlock.h"
 #include "platform/Environment.h"
@@ -36,7 +36,7 @@ void roundTrip(const std::vector<TShpParts> &parts)
     w.beginObject(1, 5, parts);
     w.endObject();
     std::vector<objectblock::Object> again;
-    if (!objectblock::read(w.text(), again) || again.size() != 1)
+    if (!objectblock::read(w.text(), again) || again.size() != 1 || !again.front().Fault.isEmpty())
         __builtin_trap();
     const std::vector<TShpParts> back = objectblock::pastedParts(again.front());
     if (back.size() != parts.size() || pointCount(back) != pointCount(parts))

@@ -1,8 +1,8 @@
 #include "geodesy/DirectionAngles.h"
 
-#include "geodesy/TypedNumbers.h"
 #include "mapdata/VykFunctions.h"
 #include "platform/NumberFormat.h"
+#include "platform/TypedNumber.h"
 
 #include <cmath>
 
@@ -16,11 +16,11 @@ namespace {
 double read(const QString &text, const char *caption, QString &refusal)
 {
     double v = 0;
-    const TypedNumber kind = readTypedNumber(text, v);
-    if (kind == TypedNumber::Number)
+    const platform::TypedNumber kind = platform::readNumberText(text, v);
+    if (kind == platform::TypedNumber::Number)
         return v;
-    if (kind == TypedNumber::Malformed && refusal.isEmpty())
-        refusal = notANumberMessage(QString::fromUtf8(caption), text);
+    if (kind == platform::TypedNumber::Malformed && refusal.isEmpty())
+        refusal = platform::notANumberMessage(QString::fromUtf8(caption), text);
     return 0;
 }
 

@@ -1,11 +1,11 @@
 #include "geodesy/PlaneKeys.h"
 
-#include "geodesy/TypedNumbers.h"
 #include "mapdata/ShpRecords.h"
 #include "mapdata/VykFunctions.h"
 #include "platform/Paths.h"
 #include "platform/SafeFile.h"
 #include "platform/TextCodec.h"
+#include "platform/TypedNumber.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -131,8 +131,8 @@ std::vector<TransformRow> parseTransformRows(const QString &text, QString &refus
             double v = 0;
             if (i >= fields.size())
                 return 0.0;
-            if (readTypedNumber(fields[i], v) == TypedNumber::Malformed && refusal.isEmpty())
-                refusal = notANumberMessage(QStringLiteral("строка ") + QString::number(lineNumber), fields[i]);
+            if (platform::readNumberText(fields[i], v) == platform::TypedNumber::Malformed && refusal.isEmpty())
+                refusal = platform::notANumberMessage(QStringLiteral("строка ") + QString::number(lineNumber), fields[i]);
             return v;
         };
         TransformRow r;

@@ -1,6 +1,6 @@
 #include "geodesy/TypedNumbers.h"
 
-#include "platform/NumberFormat.h"
+#include "platform/TypedNumber.h"
 
 #include <QRegularExpression>
 
@@ -10,85 +10,6 @@
 #include <utility>
 
 namespace geodesy {
-
-namespace {
-
-bool blankChar(QChar c) { return c.isSpace() || c == QChar(0x00A0) || c == QChar(0x202F); }
-
-} // namespace
-
-TypedNumber readTypedNumber(const QString &text, double &value)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return TypedNumber::Blank;
-    // Blanks only between digits: parts of one number, not two numbers.
-    QString joined;
-    for (qsizetype i = 0; i < t.size(); ++i) {
-        if (!blankChar(t[i])) {
-            joined += t[i];
-            continue;
-        }
-        if (i == 0 || !t[i - 1].isDigit())
-            return TypedNumber::Malformed;
-        qsizetype j = i;
-        while (j < t.size() && blankChar(t[j]))
-            ++j;
-        if (j >= t.size() || !t[j].isDigit())
-            return TypedNumber::Malformed;
-        i = j - 1;
-    }
-    double v = 0;
-    if (platform::readFloatText(joined, u".,", v) != platform::FloatText::Number || !std::isfinite(v))
-        return TypedNumber::Malformed;
-    value = v;
-    return TypedNumber::Number;
-}
-
-QString notANumberMessage(const QString &field, const QString &text)
-{
-    return QStringLiteral("Поле \"") + field + QStringLiteral("\": \"") + text.trimmed() +
-           QStringLiteral("\" не является числом (число пишется цифрами с десятичной запятой или точкой, "
-                          "например 30,5)");
-}
-
-bool readField(const QString &field, const QString &text, double defaultValue, double &value, QString &why)
-{
-    switch (readTypedNumber(text, value)) {
-    case TypedNumber::Number:
-        return true;
-    case TypedNumber::Blank:
-        value = defaultValue;
-        return true;
-    case TypedNumber::Malformed:
-        break;
-    }
-    why = notANumberMessage(field, text);
-    return false;
-}
-
-bool readWholeField(const QString &field, const QString &text, int min, int max, int blankValue, int &value,
-                    QString &why)
-{
-    double v = 0;
-    switch (readTypedNumber(text, v)) {
-    case TypedNumber::Blank:
-        value = blankValue;
-        return true;
-    case TypedNumber::Number:
-        if (v >= min && v <= max && v == std::floor(v)) {
-            value = static_cast<int>(v);
-            return true;
-        }
-        break;
-    case TypedNumber::Malformed:
-        break;
-    }
-    why = QStringLiteral("Поле \"") + field + QStringLiteral("\": \"") + text.trimmed() +
-          QStringLiteral("\" - нужно целое число от ") + QString::number(min) + QStringLiteral(" до ") +
-          QString::number(max);
-    return false;
-}
 
 namespace {
 
@@ -133,11 +54,11 @@ QString angleRefusal(const QString &field, const QString &text)
 bool readRoundingDigits(const QString &text, int &digits, QString &why)
 {
     double v = 0;
-    if (readTypedNumber(text, v) == TypedNumber::Blank) {
+    if (platform::readNumberText(text, v) == platform::TypedNumber::Blank) {
         digits = 0;
         return true;
     }
-    if (readTypedNumber(text, v) == TypedNumber::Number && v >= 0 && v <= 15 && v == std::floor(v)) {
+    if (platform::readNumberText(text, v) == platform::TypedNumber::Number && v >= 0 && v <= 15 && v == std::floor(v)) {
         digits = static_cast<int>(v);
         return true;
     }

@@ -1,11 +1,6 @@
 #pragma once
-// How the coordinate dialogs read what is typed or pasted into them, one rule
-// for every number: an optional sign, digits (blanks may part groups of
-// digits, "6 500 000,5"), one decimal separator, a point or a comma alike,
-// and an optional exponent ("1,5E-5", as the dialogs write small values). A
-// blank text is no value (the caller's default). Anything else is refused
-// with the reason, rather than read as some other number ("30d30" as 3030,
-// "1.5E-5" as 1.55).
+// Numbers typed into the coordinate dialogs are read by the one rule of
+// platform/TypedNumber.h.
 //
 // Angles of projection definitions ("Долгота", "Широта") are the library's
 // angle texts ("30.5", "30d30", "30d30'15.5\"E"); a decimal comma in them is
@@ -16,23 +11,6 @@
 #include <QString>
 
 namespace geodesy {
-
-enum class TypedNumber { Number, Blank, Malformed };
-TypedNumber readTypedNumber(const QString &text, double &value);
-
-// The message of a field whose text is no number: the field's caption and
-// the text.
-QString notANumberMessage(const QString &field, const QString &text);
-
-// Reads a field: its value, the default for a blank text; false, with the
-// message in `why`, for a text that is no number.
-bool readField(const QString &field, const QString &text, double defaultValue, double &value, QString &why);
-
-// Reads a field that takes a whole number from `min` to `max` (a count, a
-// number of decimals): `blankValue` for a blank text; false, with the
-// message in `why`, for a text that is no whole number in that range.
-bool readWholeField(const QString &field, const QString &text, int min, int max, int blankValue, int &value,
-                    QString &why);
 
 // An angle text with its decimal commas turned into points, trimmed.
 QString definitionAngle(const QString &text);

@@ -1,10 +1,10 @@
 #include "geodesy/VertexList.h"
 
-#include "geodesy/TypedNumbers.h"
 #include "mapdata/VykFunctions.h"
 #include "platform/Environment.h"
 #include "platform/NumberFormat.h"
 #include "platform/Rounding.h"
+#include "platform/TypedNumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,23 +17,38 @@ namespace {
 double tolerant(const QString &text)
 {
     double v = 0;
-    return geodesy::readTypedNumber(text, v) == geodesy::TypedNumber::Number ? v : 0;
+    return platform::readNumberText(text, v) == platform::TypedNumber::Number ? v : 0;
 }
 
 bool malformed(const QString &text)
 {
     double v = 0;
-    return geodesy::readTypedNumber(text, v) == geodesy::TypedNumber::Malformed;
+    return platform::readNumberText(text, v) == platform::TypedNumber::Malformed;
 }
 
 } // namespace
 
 QString formatPointValue(const QString &number, const QString &code, double x, double y, double height)
 {
-    const auto figure = [](double v) { return platform::formatNumber(QStringLiteral("0.000"), v); };
-    return number.rightJustified(5, u'0') + figure(x).rightJustified(15) + figure(y).rightJustified(15) +
-           figure(height).rightJustified(11) +
-           QStringLiteral("   ") + code.trimmed();
+    // A coordinate goes whole, as the list shows it, with three decimals at
+    // least: a thousandth of a degree is 64 to 111 metres, so that the mask
+    // of metres ("0.000") moved a GPS parcel's corners by tens of metres.
+    const auto coordinate = [](double v, int width) {
+        QString text = platform::floatToStr(v);
+        if (std::isfinite(v) && !text.contains(u'E')) {
+            const qsizetype separator = text.indexOf(platform::decimalSeparator());
+            const qsizetype decimals = separator < 0 ? 0 : text.size() - separator - 1;
+            if (separator < 0)
+                text += platform::decimalSeparator();
+            if (decimals < 3)
+                text += QString(3 - decimals, u'0');
+        }
+        // A blank before it at least: the fields of a line are parted by blanks.
+        return u' ' + text.rightJustified(width - 1);
+    };
+    return number.rightJustified(5, u'0') + coordinate(x, 15) + coordinate(y, 15) +
+           platform::formatNumber(QStringLiteral("0.000"), height).rightJustified(11) + QStringLiteral("   ") +
+           code.trimmed();
 }
 
 ParsedPointLine parsePointLine(const QString &line)
@@ -77,7 +92,7 @@ QString vertexListRefusal(const std::vector<VertexRow> &rows)
         const VertexRow &row = rows[r];
         for (const auto &[text, axis] : {std::pair{row.X, "X"}, std::pair{row.Y, "Y"}})
             if (malformed(text))
-                return geodesy::notANumberMessage(QStringLiteral("строка ") + QString::number(r + 1) +
+                return platform::notANumberMessage(QStringLiteral("строка ") + QString::number(r + 1) +
                                                       QStringLiteral(", ") + QLatin1String(axis),
                                                   text);
         if (tolerant(row.X) == 0 && tolerant(row.Y) == 0)

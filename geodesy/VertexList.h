@@ -19,8 +19,9 @@ struct ListVertex {
     bool operator==(const ListVertex &) const = default;
 };
 
-// The clipboard line: the number padded with zeros to 5, X and Y with three
-// decimals right-aligned in 15, the height with three decimals in 11, three
+// The clipboard line: the number padded with zeros to 5, X and Y whole (every
+// digit the list shows, three decimals at least) right-aligned in 15 with a
+// blank before them at least, the height with three decimals in 11, three
 // blanks and the trimmed code; numbers with the system's decimal separator.
 QString formatPointValue(const QString &number, const QString &code, double x, double y, double height);
 

@@ -116,6 +116,21 @@ void sayRefused(mapdata::Notices &notices, const QStringList &refused)
                   QStringLiteral(": таблица слоя не приняла их значения.\n") + lines.join(u'\n'));
 }
 
+// Objects whose points the block does not give whole (a figure that is no
+// number, a block cut inside its points), said once the block is pasted.
+void sayFaulty(mapdata::Notices &notices, const QStringList &faulty)
+{
+    if (faulty.isEmpty())
+        return;
+    notices.error(QStringLiteral("Не вставлено объектов - ") + QString::number(faulty.size())
+                  + QStringLiteral(": в буфере обмена их точки не читаются как числа.\n") + faulty.join(u'\n'));
+}
+
+QString faultOf(int number, const objectblock::Object &object)
+{
+    return QStringLiteral("объект ") + QString::number(number) + QStringLiteral(", ") + object.Fault;
+}
+
 } // namespace
 
 void MapDataCore::PasteObjects(const mapdata::MapView &view, TSelObjects &selection, int layer)
@@ -125,7 +140,7 @@ void MapDataCore::PasteObjects(const mapdata::MapView &view, TSelObjects &select
         return;
     mapdata::JournalCommand command(*this);
     mapdata::clearSelection(selection);
-    QStringList refused;
+    QStringList refused, faulty;
     // Objects of other units than the layer holds are left out, and said;
     // so are outlines that are none (a ring crossing itself), by number.
     FiguresLeftOut other;
@@ -135,6 +150,10 @@ void MapDataCore::PasteObjects(const mapdata::MapView &view, TSelObjects &select
     for (const objectblock::Object &object : objects) {
         ++number;
         outlines.Name = QStringLiteral("объект ") + QString::number(number);
+        if (!object.Fault.isEmpty()) {
+            faulty << faultOf(number, object);
+            continue;
+        }
         FNewObject.clearFigure();
         if (object.HasType)
             FNewObject.Kind = static_cast<Byte>(object.Type);
@@ -165,6 +184,7 @@ void MapDataCore::PasteObjects(const mapdata::MapView &view, TSelObjects &select
         }
     }
     FNewObject.clearFigure();
+    sayFaulty(FNotices, faulty);
     sayRefused(FNotices, refused);
     sayFiguresLeftOut(other, layer, QStringLiteral("Объекты буфера обмена"), QStringLiteral("не вставлены."));
     sayRefusedFigures(outlines, QStringLiteral("Объекты буфера обмена не вставлены"));
@@ -183,6 +203,12 @@ bool MapDataCore::mergedFigure(const std::vector<objectblock::Object> &objects, 
                                std::vector<TShpParts> &parts, QString &refusal) const
 {
     parts.clear();
+    for (size_t k = 0; k < objects.size(); ++k)
+        if (!objects[k].Fault.isEmpty()) {
+            refusal = QStringLiteral("Объединение не выполнено: в буфере обмена точки не читаются как числа - ")
+                + faultOf(static_cast<int>(k + 1), objects[k]) + u'.';
+            return false;
+        }
     const std::int32_t T = validLayer(layer) ? FProject.Layers[static_cast<size_t>(layer)].ShapeType : 0;
     if (shp::isPointType(T)) {
         refusal = QStringLiteral("Объединение не выполнено: объект слоя точек - одна точка.");
@@ -350,10 +376,16 @@ void MapDataCore::SplitObjects(const mapdata::MapView &view, TSelObjects &select
     mapdata::JournalCommand command(*this);
     mapdata::clearSelection(selection);
     std::vector<TTxtValues> values;   // kept for the objects after a "Fields=" section
-    QStringList refused;
+    QStringList refused, faulty;
+    int number = 0;
     for (const objectblock::Object &object : objects) {
+        ++number;
         if (object.HasFields)
             values = object.Fields;
+        if (!object.Fault.isEmpty()) {
+            faulty << faultOf(number, object);
+            continue;
+        }
         for (const std::vector<TShpParts> &piece : splitPieces(object, layer)) {
             FNewObject.clearFigure();
             if (object.HasType)
@@ -364,5 +396,6 @@ void MapDataCore::SplitObjects(const mapdata::MapView &view, TSelObjects &select
         }
     }
     FNewObject.clearFigure();
+    sayFaulty(FNotices, faulty);
     sayRefused(FNotices, refused);
 }

@@ -14,6 +14,7 @@
 #include "platform/LogicalText.h"
 #include "platform/Rounding.h"
 #include "platform/TextCodec.h"
+#include "platform/TypedNumber.h"
 #include "platform/db/Table.h"
 
 #include <QFontDatabase>
@@ -318,19 +319,24 @@ bool MapDataCore::CommitNewObject(const mapdata::MapView &view, TSelObjects &sel
     const mapdata::Box recordBox =
         projected ? mapdata::boxOf(shape) : mapdata::Box{obj.MinX, obj.MinY, obj.MaxX, obj.MaxY};
     const mapdata::Box mapBox{obj.MinX, obj.MinY, obj.MaxX, obj.MaxY};
-    // The row takes the figure's named values (pasted, imported); a date or
-    // logical value that is none is refused with a word, its field blank.
+    // The row takes the figure's named values (pasted, imported); a number,
+    // date or logical value that is none is refused with a word, its field
+    // blank.
     QStringList refused;
     auto fillRow = [&](platform::db::Table &table) {
         for (const TTxtValues &v : obj.Values) {
             if (v.Key.isEmpty())
                 continue;
-            if (platform::db::Field *field = table.findField(v.Key); field && !layerwrite::setFieldFromText(*field, v.Value))
-                refused << QStringLiteral("\"") + v.Value.trimmed() + QStringLiteral("\" в поле ") + field->fieldName() +
-                               QStringLiteral(" (допустимо: ") +
-                               (field->dataType() == platform::db::FieldType::Boolean ? platform::logicalTextForms()
-                                                                                      : platform::dateTextForms()) +
-                               u')';
+            platform::db::Field *field = table.findField(v.Key);
+            if (!field || layerwrite::setFieldFromText(*field, v.Value))
+                continue;
+            const platform::db::FieldType type = field->dataType();
+            refused << QStringLiteral("\"") + v.Value.trimmed() + QStringLiteral("\" в поле ") + field->fieldName()
+                           + QStringLiteral(" (допустимо: ")
+                           + (type == platform::db::FieldType::Boolean ? platform::logicalTextForms()
+                              : platform::db::isNumericType(type)      ? platform::numberTextForms()
+                                                                       : platform::dateTextForms())
+                           + u')';
         }
     };
     const int index =

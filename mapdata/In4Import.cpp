@@ -125,16 +125,16 @@ void MapDataCore::ImportIn4(const mapdata::MapView &view, TSelObjects &selection
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    // The whole file is read first: a coordinate that is no number stops the
-    // import before any parcel of the file is stored.
+    // The whole file is read first: a parcel whose points the file does not
+    // give whole is left out and named with its line.
     QStringList damaged;
     std::vector<in4::Parcel> parcels = in4::readParcels(platform::fromCp1251(file.readAll()), fileName, &damaged);
     file.close();
     keepIn4Attributes(layer, parcels, path);
     if (!damaged.isEmpty())
         FNotices.error(QStringLiteral("Файл In4 ") + QDir::toNativeSeparators(path)
-                       + QStringLiteral(" повреждён: в строках точек нет одной из координат (X или Y). Участки "
-                                        "с этими точками не импортированы, остальные импортированы !\n")
+                       + QStringLiteral(" повреждён: в строках точек координата отсутствует или не является числом. "
+                                        "Участки с этими точками не импортированы, остальные импортированы !\n")
                        + damaged.join(u'\n'));
 
     // The figure is emptied and the drawing flag cleared however the loop
@@ -152,20 +152,13 @@ void MapDataCore::ImportIn4(const mapdata::MapView &view, TSelObjects &selection
     const QScopedValueRollback naming(FRefusals, &refused);
     // The parcels of a file are one step of Отменить.
     const mapdata::JournalCommand command(*this);
-    int number = 0;
     for (const in4::Parcel &parcel : parcels) {
-        ++number;
         FNewObject.clearFigure();
         FNewObject.Kind = okPolygon;
         FNewObject.Points = parcel.Points;
         FNewObject.Values = parcel.Values;
-        refused.Name = QStringLiteral("участок ") + QString::number(number);
-        for (const TTxtValues &v : parcel.Values)
-            if (v.Key.trimmed().compare(u"KN", Qt::CaseInsensitive) == 0 && !v.Value.trimmed().isEmpty()) {
-                refused.Name += QStringLiteral(" (KN ") + v.Value.trimmed() + u')';
-                break;
-            }
-        if (figureFits(layer, other, number))
+        refused.Name = in4::parcelName(parcel);
+        if (figureFits(layer, other, parcel.Number))
             CommitNewObject(view, selection, layer, true, true);
     }
     sayFiguresLeftOut(other, layer, QStringLiteral("Участки файла In4 ") + QDir::toNativeSeparators(path),

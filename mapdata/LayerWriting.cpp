@@ -5,11 +5,10 @@
 
 #include "platform/Environment.h"
 #include "platform/Paths.h"
-#include "platform/NumberFormat.h"
+#include "platform/TypedNumber.h"
 #include "platform/db/Table.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -224,105 +223,36 @@ bool lastIndexEntry(const QString &shxPath, std::int32_t &count, shp::IndexEntry
     return true;
 }
 
-MapFunctions::FieldKind fieldKindOf(platform::db::FieldType type)
-{
-    using T = platform::db::FieldType;
-    using K = MapFunctions::FieldKind;
-    switch (type) {
-    case T::String:
-    case T::FixedChar:
-        return K::String;
-    case T::Memo:
-    case T::FmtMemo:
-        return K::Memo;
-    case T::WideString:
-        return K::WideString;
-    case T::Smallint:
-        return K::SmallInt;
-    case T::Integer:
-    case T::AutoInc:
-        return K::Integer;
-    case T::Word:
-        return K::Word;
-    case T::Largeint:
-        return K::LargeInt;
-    case T::Boolean:
-        return K::Boolean;
-    case T::Float:
-    case T::BCD:
-        return K::Float;
-    case T::Currency:
-        return K::Currency;
-    default:
-        return K::Other;
-    }
-}
-
-namespace {
-
-// A number in the exponent form ("-1E-11", "1e-6", as tables and other
-// programs write small values) for a field of reals: that number, which the
-// tolerant reading would take its digits of alone.
-std::optional<double> exponentNumber(MapFunctions::FieldKind kind, const QString &text)
-{
-    if (kind != MapFunctions::FieldKind::Float && kind != MapFunctions::FieldKind::Currency)
-        return std::nullopt;
-    static const QRegularExpression exponent(QStringLiteral("^\\s*[+-]?\\d+([.,]\\d*)?[eE][+-]?\\d+\\s*$"));
-    if (!exponent.match(text).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const double value = QString(text).replace(u',', u'.').trimmed().toDouble(&ok);
-    return ok ? std::optional(value) : std::nullopt;
-}
-
-} // namespace
-
 QString fieldTextFault(const platform::db::Field &field, const QString &text)
 {
-    const MapFunctions::FieldKind kind = fieldKindOf(field.dataType());
-    // Dates and logical values that are none are refused by the row with a
-    // word of its own.
-    if (kind == MapFunctions::FieldKind::Other || kind == MapFunctions::FieldKind::Boolean)
+    using platform::db::FieldType;
+    const FieldType type = field.dataType();
+    if (platform::db::isStringType(type) || type == FieldType::Memo || type == FieldType::FmtMemo)
+        return field.writeFault(text);
+    // A number that is none, a date or a logical value is refused by the
+    // row with a word of its own; a blank leaves the field blank.
+    double v = 0;
+    if (!platform::db::isNumericType(type) || platform::readNumberText(text, v) != platform::TypedNumber::Number)
         return {};
-    QVariant value;
-    if (const std::optional<double> e = exponentNumber(kind, text)) {
-        value = *e;
-    } else {
-        try {
-            value = MapFunctions::TextToFieldValue(text, kind);
-        } catch (const platform::ConvertError &) {
-            return {}; // no number in the text: the field stays blank
-        }
-    }
-    return value.isValid() ? field.writeFault(value) : QString();
+    return field.writeFault(v);
 }
 
 bool setFieldFromText(platform::db::Field &field, const QString &text)
 {
-    const MapFunctions::FieldKind kind = fieldKindOf(field.dataType());
-    if (const std::optional<double> e = exponentNumber(kind, text)) {
-        field.setValue(*e);
+    using platform::db::FieldType;
+    const FieldType type = field.dataType();
+    if (platform::db::isStringType(type) || type == FieldType::Memo || type == FieldType::FmtMemo) {
+        field.setValue(text);
         return true;
     }
-    if (kind != MapFunctions::FieldKind::Other) {
-        QVariant value;
-        try {
-            value = MapFunctions::TextToFieldValue(text, kind);
-        } catch (const platform::ConvertError &) {
-            return true; // no number in the text: the field stays blank
-        }
-        // A logical field takes only the words of a logical value.
-        if (kind == MapFunctions::FieldKind::Boolean && !value.isValid())
-            return text.trimmed().isEmpty();
-        field.setValue(value);
-        return true;
-    }
-    // Other types (dates among them) take the text as the engine reads it,
-    // or are refused and stay blank when it reads no value of the type.
+    // Numbers, dates and logical values are read by the engine, by the rules
+    // every typed value is: "2.5" is 2.5 (3 in a whole-number field), not
+    // the 25 of its digits; a number in the exponent form is that number;
+    // "12,5а" is no number and is refused, the field left blank.
     if (text.trimmed().isEmpty())
         return true;
     try {
-        field.setAsString(text.trimmed());
+        field.setValue(text.trimmed());
     } catch (const platform::db::DbError &) {
         return false;
     }

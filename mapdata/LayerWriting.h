@@ -4,7 +4,6 @@
 // attribute values set from text, and the messages of failed writes.
 
 #include "mapdata/FileOps.h"
-#include "mapdata/MapFunctions.h"
 #include "mapdata/Notices.h"
 #include "mapdata/ShpRecords.h"
 
@@ -51,12 +50,11 @@ bool readLayerHeader(const QString &path, shp::FileHeader &header);
 // file cannot be read.
 bool lastIndexEntry(const QString &shxPath, std::int32_t &count, shp::IndexEntry &last);
 
-// The kind TextToFieldValue converts for, by the engine's field type.
-MapFunctions::FieldKind fieldKindOf(platform::db::FieldType type);
-// Sets a field from a value text converted for the field's type; a text
-// that gives no value of the type leaves the field blank, and false is
-// returned where that refuses a text (a date or logical field given a text
-// that is none).
+// Sets a field from a value text (pasted, imported): a text field takes it
+// as it is; a number, date or logical field as the database engine reads a
+// typed value (platform/TypedNumber.h, DateText.h, LogicalText.h), a number
+// stored as its figure rounded to the field's decimals. A text that gives no
+// value of the type leaves the field blank, and false is returned.
 bool setFieldFromText(platform::db::Field &field, const QString &text);
 // Why the field would not take the value setFieldFromText gives it (a text
 // longer than the field or with signs its code page lacks, a number wider

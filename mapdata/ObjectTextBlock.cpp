@@ -4,6 +4,7 @@
 #include "platform/Environment.h"
 #include "platform/NumberFormat.h"
 #include "platform/TextCodec.h"
+#include "platform/TypedNumber.h"
 
 #include <algorithm>
 #include <charconv>
@@ -154,29 +155,27 @@ std::int32_t lineNumber(const QString &line)
     }
 }
 
-bool hasDigit(QStringView text)
-{
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
-}
-
-// A point line: "X;Y" with either decimal separator. False for a line that
-// holds no point.
-bool readPoint(const QString &line, TShpPoint &point)
+// A point line: "X;Y" with either decimal separator. Empty when it gives the
+// point, else why not.
+QString readPoint(const QString &line, TShpPoint &point)
 {
     const qsizetype semi = line.indexOf(u';');
     if (semi < 0)
-        return false;
-    const QString x = line.left(semi), y = line.mid(semi + 1);
-    if (!hasDigit(x) || !hasDigit(y))
-        return false;
-    try {
-        point = TShpPoint{};
-        point.X = MapFunctions::TextToFloat(x, 0);
-        point.Y = MapFunctions::TextToFloat(y, 0);
-    } catch (const platform::ConvertError &) {
-        return false;
-    }
-    return true;
+        return QStringLiteral("нет знака \";\" между X и Y");
+    point = TShpPoint{};
+    const QString sides[] = {line.left(semi).trimmed(), line.mid(semi + 1).trimmed()};
+    double *targets[] = {&point.X, &point.Y};
+    for (int i = 0; i < 2; ++i)
+        if (platform::readNumberText(sides[i], *targets[i]) != platform::TypedNumber::Number)
+            return QLatin1String(i == 0 ? "X" : "Y") + QStringLiteral(" \"") + sides[i]
+                + QStringLiteral("\" не является числом");
+    return {};
+}
+
+QString lineFault(int lineNumber, const QString &line, const QString &why)
+{
+    return QStringLiteral("строка ") + QString::number(lineNumber) + QStringLiteral(": ") + line.left(200)
+        + QStringLiteral(" - ") + why;
 }
 
 } // namespace
@@ -201,7 +200,10 @@ bool read(const QString &text, std::vector<Object> &objects)
     Object *current = nullptr;
 
     const QStringList lines = text.split(u'\n');
+    int lineAt = 0;        // from 1
+    int lastPointLine = 0; // of the point section being read
     for (const QString &rawLine : lines) {
+        ++lineAt;
         const QString line = rawLine.trimmed();
         // Keywords in any case; names and values keep theirs.
         const QString lower = platform::ansiLowerCase(line);
@@ -211,9 +213,16 @@ bool read(const QString &text, std::vector<Object> &objects)
             if (endsObject || lower.contains(u"endpart")) {
                 mode = Mode::Keywords;
             } else {
+                if (line.isEmpty())
+                    continue;
+                lastPointLine = lineAt;
                 TShpPoint p;
-                if (readPoint(line, p))
+                if (const QString why = readPoint(line, p); !why.isEmpty()) {
+                    if (current->Fault.isEmpty())
+                        current->Fault = lineFault(lineAt, line, why);
+                } else {
                     (current->Sections.empty() ? current->Leading : current->Sections.back().Points).push_back(p);
+                }
                 continue;
             }
         } else if (current && mode == Mode::Fields) {
@@ -254,6 +263,7 @@ bool read(const QString &text, std::vector<Object> &objects)
             current->Sections.push_back(Section{lineNumber(line), {}});
         } else if (lower.startsWith(u"points=")) {
             mode = Mode::Points;
+            lastPointLine = 0;
         } else if (lower.startsWith(u"fields=")) {
             mode = Mode::Fields;
             fieldsLeft = lineNumber(line);
@@ -261,6 +271,11 @@ bool read(const QString &text, std::vector<Object> &objects)
             current->Fields.clear();
         }
     }
+    // A block that ends inside points was cut: its last figure may have been
+    // cut inside its digits, and read as another number.
+    if (current && mode == Mode::Points && lastPointLine > 0 && current->Fault.isEmpty())
+        current->Fault = lineFault(lastPointLine, lines[lastPointLine - 1].trimmed(),
+                                   QStringLiteral("блок обрывается посреди точек объекта"));
     return true;
 }
 

@@ -67,6 +67,11 @@ struct Object {
     std::vector<Section> Sections;
     bool HasFields = false;
     std::vector<TTxtValues> Fields;    // names and values as written (case kept)
+    // Why its points cannot be taken, with the line ("строка 9: 1300080,5;
+    // 54007O0 - Y \"54007O0\" не является числом"): a point line whose
+    // figures are no numbers, or the block ending inside its points (cut:
+    // its last figure may be cut inside its digits). Empty when they can.
+    QString Fault;
     // The style of an object of a text and symbol layer (its font, colours,
     // patterns and scale; no text, kind or points), when the block gave it.
     std::optional<TTextRecord> Style;
@@ -88,10 +93,12 @@ std::optional<TTextRecord> readStyleLine(const QString &line);
 // signature. Keywords are matched without regard to case, at the start of a
 // line ("object=", "type=", "text=", "parts=", "part=", "points=", "fields=") or
 // anywhere in it ("endpart", "endfields", "endobject"); lines are trimmed.
-// A point line is split at its first ";"; a line without ";" or with a side
-// that holds no number is skipped. Field lines are split at their first "=";
-// pairs beyond the announced number are dropped. Sections that lack their end
-// line end at the end of the text.
+// A point line is split at its first ";" and both sides are read by the one
+// rule of numbers (platform/TypedNumber.h), either decimal separator; a
+// blank line is passed over, any other that gives no point is the object's
+// Fault. Field lines are split at their first "="; pairs beyond the
+// announced number are dropped. Sections that lack their end line end at the
+// end of the text; points that do are the object's Fault.
 bool read(const QString &text, std::vector<Object> &objects);
 
 // The parts of an object as one pasted object makes them: a part begins at

@@ -195,6 +195,11 @@ FloatText readFigureText(QStringView text, double &value)
         t = t.sliced(1);
     while (!t.isEmpty() && (t.back().isSpace() || t.back() < u' '))
         t.chop(1);
+    // The minus sign of typeset texts (U+2212) is a minus.
+    if (!t.isEmpty() && t.front() == QChar(0x2212)) {
+        const QString minus = u'-' + t.sliced(1).toString();
+        return readFigureText(minus, value);
+    }
     if (!std::any_of(t.begin(), t.end(), isGroupBlank))
         return readFloatText(t, u".,", value);
     // The whole part's groups joined: a first group of one to three digits,

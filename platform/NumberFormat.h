@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -56,7 +57,9 @@ FloatText readFloatText(QStringView text, QStringView separators, double &value)
 // readFloatText reads with a decimal comma or point, its whole part perhaps
 // in groups of three digits set apart by blanks or no-break spaces
 // ("1 250,50", "12 000", "-1 234 567.8"); blanks and no-break spaces around
-// it are left out. A group of other than three digits is Malformed.
+// it are left out, and a minus sign (U+2212) is a minus. A group of other
+// than three digits is Malformed. The one reader of a typed number
+// (platform/TypedNumber.h) reads by it, and SQL literals with it.
 FloatText readFigureText(QStringView text, double &value);
 // An integer in decimal or "$" (or "0x") hexadecimal, with an optional sign
 // and blanks around it, within 32 bits. Raises ConvertError "'<text>' is not
@@ -89,6 +92,18 @@ FloatDigits floatToDecimal(double value, int precision, int decimals, Halves hal
 // (floatToDecimal): roundFigure(0.01925, 4) is 0.0193, roundFigure(2.5, 0) 3;
 // with halves to the even neighbour 0.0192 and 2.
 double roundFigure(double value, int decimals, Halves halves = Halves::AwayFromZero);
+// A value rounded to a whole number as its figure shows it and a number
+// field stores it: halves away from zero on the figure (612.5 gives 613, 2.5
+// gives 3, -2.5 gives -3); a value of 15 whole digits and more, whose double
+// holds no fraction a figure shows, by its own digits. Values beyond the
+// 64-bit range saturate; NaN gives 0.
+std::int64_t roundFigureWhole(double value);
+// The figure of a value with `decimals` decimals (0 to 18) and a point as
+// the separator, rounded as roundFigure rounds it, without a minus when it
+// rounds to zero: what a number field of that many decimals holds ("0.0613"
+// for 612.5 / 10000 with four decimals, "613" with none). A value of more
+// significant digits than a figure holds keeps its own digits.
+std::string fixedFigure(double value, int decimals);
 // The difference of the figures two values stand for: a - b to the place of
 // the 15th significant digit of the larger. Of coordinates of millions of
 // metres, 1299810.005 - 1299800 is 10.005, where their binary values differ

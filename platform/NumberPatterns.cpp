@@ -5,6 +5,7 @@
 
 #include "platform/Environment.h"
 #include "platform/FormatSettings.h"
+#include "platform/Rounding.h"
 
 #include <QStringList>
 
@@ -91,6 +92,45 @@ double roundFigure(double value, int decimals, Halves halves)
     const std::string text = (d.negative ? "-0." : "0.") + d.digits + 'e' + std::to_string(d.exponent);
     double out = 0;
     std::from_chars(text.data(), text.data() + text.size(), out);
+    return out;
+}
+
+std::int64_t roundFigureWhole(double value)
+{
+    // The whole value, saturated to 64 bits as every real to integer is.
+    return roundHalfEven(std::fabs(value) >= 1e15 ? std::round(value) : roundFigure(value, 0));
+}
+
+std::string fixedFigure(double value, int decimals)
+{
+    decimals = std::clamp(decimals, 0, 18);
+    std::string out;
+    if (std::isfinite(value) && std::fabs(value) >= std::pow(10.0, 15 - decimals)) {
+        // More significant digits than a figure holds: the value's own
+        // digits, rounded at the last decimal kept.
+        char buf[400];
+        const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+        return std::string(buf, res.ptr);
+    }
+    const FloatDigits d = floatToDecimal(value, 18, decimals);
+    const long whole = d.digits.empty() ? 0 : d.exponent;
+    if (whole <= 0) {
+        out = "0";
+    } else {
+        out = d.digits.substr(0, std::min<std::size_t>(static_cast<std::size_t>(whole), d.digits.size()));
+        out.append(static_cast<std::size_t>(whole) - out.size(), '0');
+    }
+    if (decimals > 0) {
+        std::string fraction;
+        if (whole < 0)
+            fraction.assign(static_cast<std::size_t>(std::min<long>(-whole, decimals)), '0');
+        if (static_cast<long>(d.digits.size()) > whole)
+            fraction += d.digits.substr(static_cast<std::size_t>(std::max<long>(whole, 0)));
+        fraction.resize(static_cast<std::size_t>(decimals), '0');
+        out += '.' + fraction;
+    }
+    if (d.negative && !d.digits.empty())
+        out.insert(out.begin(), '-');
     return out;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/NumberFormat.h"
 #include "platform/Rounding.h"
 #include "platform/TextCodec.h"
+#include "platform/TypedNumber.h"
 #include "platform/db/DbfCodec.h"
 
 #include <QIODevice>
@@ -113,7 +114,7 @@ QVariant normalize(const FieldDef &def, const QVariant &value)
         double v = 0;
         if (isText(value)) {
             if (!dbf::parseNumber(value.toString(), v))
-                badValue(def, value, "числом");
+                badValue(def, value, "числом", numberTextForms());
         } else if (value.metaType().id() == QMetaType::Bool) {
             v = value.toBool() ? 1 : 0;
         } else {
@@ -125,7 +126,8 @@ QVariant normalize(const FieldDef &def, const QVariant &value)
         if (isIntegerType(t)) {
             if (std::fabs(v) >= 9.2e18)
                 badValue(def, value, "целым числом");
-            const qint64 i = roundHalfEven(v);
+            // As a figure is shown and a number field stores it: 2.5 is 3.
+            const qint64 i = roundFigureWhole(v);
             return (i >= INT_MIN && i <= INT_MAX && t != FieldType::Largeint) ? QVariant(static_cast<int>(i))
                                                                              : QVariant(i);
         }
@@ -330,6 +332,33 @@ void Field::setAsString(const QString &text)
 QString Field::writeFault(const QVariant &value) const
 {
     return dataSet_->fieldWriteFault(index_, value);
+}
+
+QString Field::roundingNote(const QVariant &value) const
+{
+    if (!isNumericType(def_.type) || !isText(value))
+        return {};
+    const bool dbaseNumber = def_.dbfType == 'N' || def_.dbfType == 'F';
+    if (!isIntegerType(def_.type) && !dbaseNumber)
+        return {}; // a float the table keeps whole
+    const int held = isIntegerType(def_.type) || !dbaseNumber ? 0 : std::max(def_.precision, 0);
+    double v = 0;
+    int decimals = 0;
+    if (readNumberText(value.toString(), v, &decimals) != TypedNumber::Number || decimals <= held)
+        return {};
+    const std::string figure = fixedFigure(v, held);
+    QString stored = QString::fromLatin1(figure.data(), static_cast<qsizetype>(figure.size()));
+    stored.replace(u'.', decimalSeparator());
+    const QString label = def_.name + (dbaseNumber ? QStringLiteral(" (") + QChar(QLatin1Char(def_.dbfType)) + u' '
+                                                         + QString::number(def_.size)
+                                                         + (def_.precision > 0 ? u'.' + QString::number(def_.precision)
+                                                                               : QString())
+                                                         + u')'
+                                                   : QString());
+    return QStringLiteral("Значение ") + value.toString().trimmed() + QStringLiteral(" записано как ") + stored
+        + QStringLiteral(": поле ") + label
+        + (held > 0 ? QStringLiteral(" хранит знаков после запятой - ") + QString::number(held)
+                    : QStringLiteral(" хранит целые числа"));
 }
 
 // ---------------------------------------------------------------- links

@@ -95,6 +95,13 @@ public:
     // empty when it would be written. Asks before anything is written, so
     // that a change of several rows is refused whole.
     QString writeFault(const QVariant &value) const;
+    // What writing a typed text does to its figure when it has more decimals
+    // than the field holds (a dBase number field of two decimals, a
+    // whole-number field): the text, the figure stored and the field
+    // ("Значение 0,135 записано как 0,14: поле TOCHN (N 6.2) хранит знаков
+    // после запятой - 2"); empty when the figure is stored as typed, and for
+    // any other value or field.
+    QString roundingNote(const QVariant &value) const;
 
 private:
     friend class DataSet;

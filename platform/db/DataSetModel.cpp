@@ -1,5 +1,6 @@
 #include "platform/db/DataSetModel.h"
 
+#include "platform/NumberFormat.h"
 #include "platform/UserAnswers.h"
 
 #include <QBrush>
@@ -66,7 +67,23 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
     // sections stepped over a section at a typed "." and stored another day.
     if (t == FieldType::Boolean || t == FieldType::Date || t == FieldType::DateTime || t == FieldType::Time)
         return displayText(t, v);
+    // Numbers likewise, in the interface's decimal separator: a number
+    // editor took the comma for a digit-group sign ("0,135" stored 135), the
+    // point typed into it was dropped ("3.5" stored 35) and it held two
+    // decimals; the field reads the text by the one rule of numbers or
+    // refuses it. Shown as the table keeps them: a field with decimals with
+    // its decimals ("5399880,00"), any other with every digit it holds
+    // ("189802,52", where the view's six digits showed "189803").
+    if (isNumericType(t))
+        return numberCellText(ds->field(index.column()), v);
     return v;
+}
+
+QString DataSetModel::numberCellText(const Field &field, const QVariant &value)
+{
+    if (isFloatType(field.dataType()) && field.def().precision > 0 && value.metaType().id() == QMetaType::Double)
+        return floatToStrF(value.toDouble(), FloatForm::Fixed, 18, std::min(field.def().precision, 15));
+    return displayText(field.dataType(), value);
 }
 
 bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int role)
@@ -76,11 +93,13 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
         return false;
     // A value the table would refuse is said before anything of the row is
     // touched, in the words the attribute panel uses.
+    QString note;
     if (index.column() < ds->fieldCount()) {
         if (const QString fault = ds->field(index.column()).writeFault(value); !fault.isEmpty()) {
             messageDlg(fault, MsgType::Error, mbOK);
             return false;
         }
+        note = ds->field(index.column()).roundingNote(value);
     }
     try {
         if (ds->recNo() != index.row() + 1)
@@ -97,6 +116,8 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
         messageDlg(e.message(), MsgType::Error, mbOK);
         return false;
     }
+    if (!note.isEmpty())
+        emit valueRounded(note);
     return true;
 }
 

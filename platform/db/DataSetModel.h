@@ -45,8 +45,16 @@ public:
     int selectedColumn() const { return selectedColumn_; }
     void setSelectedColumn(int column) { selectedColumn_ = column; }
 
+    // The text a number cell shows and is edited as: a float field with
+    // decimals with that many, any other number with every digit it holds,
+    // in the current decimal separator.
+    static QString numberCellText(const Field &field, const QVariant &value);
+
 signals:
     void currentRowChanged(int row);
+    // A value typed with more decimals than its field holds was written
+    // rounded (Field::roundingNote says how), for a status line to say.
+    void valueRounded(const QString &note);
 
 private:
     void activeChanged() override;

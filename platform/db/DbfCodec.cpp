@@ -6,8 +6,8 @@
 #include "platform/LogicalText.h"
 #include "platform/MessageText.h"
 #include "platform/NumberFormat.h"
-#include "platform/Rounding.h"
 #include "platform/TextCodec.h"
+#include "platform/TypedNumber.h"
 
 #include <charconv>
 #include <cmath>
@@ -494,18 +494,7 @@ QByteArray blankRecord(int recordLength)
 
 bool parseNumber(QStringView text, double &out)
 {
-    QString t = text.trimmed().toString();
-    if (t.isEmpty())
-        return false;
-    t.replace(u',', u'.');
-    if (t.startsWith(u'+'))
-        t.remove(0, 1);
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return false;
-    out = v;
-    return true;
+    return readNumberText(text, out) == TypedNumber::Number;
 }
 
 QVariant decodeValue(const DbfField &field, QByteArrayView record, TextEncoding encoding)
@@ -664,7 +653,7 @@ void encodeValue(const DbfField &field, QByteArray &record, const QVariant &valu
             }
             if (!parseNumber(text, v))
                 throw DbError(QStringLiteral("Значение \"") + text + QStringLiteral("\" не является числом: ")
-                              + fieldLabel(field));
+                              + fieldLabel(field) + QStringLiteral("; допустимо: ") + numberTextForms());
         } else if (typeId == QMetaType::Bool) {
             v = value.toBool() ? 1 : 0;
         } else {
@@ -676,29 +665,15 @@ void encodeValue(const DbfField &field, QByteArray &record, const QVariant &valu
         }
         if (!std::isfinite(v))
             throw DbError(QStringLiteral("Недопустимое число для: ") + fieldLabel(field));
-        QString text;
-        if (field.decimals <= 0) {
-            const double r = static_cast<double>(roundHalfEven(v));
-            if (std::fabs(r) >= 1e18)
-                throw DbError(QStringLiteral("Значение ") + QString::number(v, 'g', 17)
-                              + QStringLiteral(" не помещается в ") + fieldLabel(field));
-            text = QString::number(static_cast<qint64>(r));
-        } else {
-            // The figure the value stands for, a half of the last place up
-            // as every figure is shown (612.50 / 10000, binary
-            // 0.06124999..., is 0.0613); a value of more significant digits
-            // than a figure holds keeps its binary digits.
-            if (std::fabs(v) < std::pow(10.0, 15 - field.decimals))
-                v = roundFigure(v, field.decimals);
-            text = QString::number(v, 'f', field.decimals);
-            // No negative zero.
-            bool allZero = true;
-            for (QChar c : text)
-                if (c != u'-' && c != u'0' && c != u'.')
-                    allZero = false;
-            if (allZero && text.startsWith(u'-'))
-                text.remove(0, 1);
-        }
+        if (std::fabs(v) >= 1e18)
+            throw DbError(QStringLiteral("Значение ") + QString::number(v, 'g', 17)
+                          + QStringLiteral(" не помещается в ") + fieldLabel(field));
+        // The figure the value stands for, rounded as every figure shown is
+        // (halves away from zero): 612.5 m² / 10000 is binary 0.06124999...,
+        // whose figure 0.06125 is stored 0.0613 with four decimals, as
+        // Статистика shows it; 2.5 in a whole-number field is 3.
+        const std::string figure = fixedFigure(v, std::max(field.decimals, 0));
+        const QString text = QString::fromLatin1(figure.data(), static_cast<qsizetype>(figure.size()));
         if (text.size() > field.length)
             throw DbError(QStringLiteral("Значение ") + text + QStringLiteral(" не помещается в ") + fieldLabel(field));
         put(text.toLatin1(), true);

@@ -227,8 +227,10 @@ QString textOverflow(const QString &field, int width, QStringView text, TextEnco
 void encodeValue(const DbfField &field, QByteArray &record, const QVariant &value,
                  TextEncoding encoding = TextEncoding::Windows1251);
 
-// Reads a number as dBase and the users write it: blanks around it, "," or "."
-// as the decimal separator. False when the text is no number.
+// Reads a number as tables hold it and users type it, by the one rule of
+// platform/TypedNumber.h ("," or "." as the decimal separator, groups of
+// three digits parted by blanks, an exponent). False when the text is no
+// number.
 bool parseNumber(QStringView text, double &out);
 
 } // namespace platform::db::dbf

@@ -6,7 +6,6 @@
 #include "platform/Environment.h"
 #include "platform/LogicalText.h"
 #include "platform/NumberFormat.h"
-#include "platform/Rounding.h"
 #include "platform/TextCodec.h"
 #include "platform/db/DbfCodec.h"
 
@@ -480,7 +479,7 @@ void bindValue(sqlite3_stmt *stmt, int index, const FieldDef &field, const QVari
         const double v = numberOf(field, value);
         if (!std::isfinite(v) || std::fabs(v) >= 9.2e18)
             badValue(field, value, QStringLiteral("целым числом"));
-        sqlite3_bind_int64(stmt, index, roundHalfEven(v));
+        sqlite3_bind_int64(stmt, index, roundFigureWhole(v));
     } else if (isFloatType(t)) {
         const double v = numberOf(field, value);
         if (!isTextVariant(value) && !std::isfinite(v))

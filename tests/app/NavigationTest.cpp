@@ -7,6 +7,7 @@
 #include "app/FShowPoint.h"
 #include "platform/Environment.h"
 #include "platform/ui/FormClass.h"
+#include "support/ScriptedAnswers.h"
 
 #include <QAction>
 #include <QLabel>
@@ -264,18 +265,26 @@ TEST_F(NavigationTest, ScaleMenusAndTheScaleField)
     EXPECT_EQ(map().Store().Template().TextScale, 1000);
     EXPECT_NEAR(denominator(), 5000, 1e-9);
 
-    // The scale field acts on Enter, for a whole number above 0.
+    // The scale field acts on Enter, for a whole number above 0 in the
+    // interface's forms; a text that is none is named.
     struct Case {
         const char *text;
         int key;
         double to;
+        bool said;
     };
-    const Case cases[] = {{"2500", Qt::Key_Return, 2500}, {"300", Qt::Key_Enter, 300}, {"700", Qt::Key_Tab, 300},
-                          {"0", Qt::Key_Return, 300},     {"-5", Qt::Key_Return, 300}, {"12a", Qt::Key_Return, 300}};
+    const Case cases[] = {{"2500", Qt::Key_Return, 2500, false}, {"300", Qt::Key_Enter, 300, false},
+                          {"700", Qt::Key_Tab, 300, false},      {"0", Qt::Key_Return, 300, false},
+                          {"1 000", Qt::Key_Return, 1000, false}, {"-5", Qt::Key_Return, 1000, true},
+                          {"12a", Qt::Key_Return, 1000, true},   {"1000,5", Qt::Key_Return, 1000, true}};
     for (const Case &c : cases) {
+        testsupport::ScriptedAnswers answers;
+        if (c.said)
+            answers.reply(platform::mrOk);
         w().EditScale->setText(QString::fromLatin1(c.text));
         w().EditScaleKeyUp(c.key);
         EXPECT_NEAR(denominator(), c.to, 1e-9) << c.text;
+        EXPECT_EQ(answers.messages().size(), c.said ? 1u : 0u) << c.text;
     }
 }
 

@@ -948,3 +948,50 @@ TEST(Query, LikeOnACharacterFieldFiltersTheRecordsAsTheFunctionDoes)
     EXPECT_EQ(ids(QStringLiteral("Select ID From \"streets.dbf\" Where ID Like '1%' Order By ID")),
               (QStringList{QStringLiteral("1"), QStringLiteral("11"), QStringLiteral("12")}));
 }
+
+// A figure an SQL statement writes into a dBase number field is its decimal
+// figure rounded half away from zero, as Python's decimal module rounds it
+// (ROUND_HALF_UP): 612.50 m² / 10000 is binary 0.06124999..., stored 0.0612
+// where every figure shown reads 0.0613, in 9,984 of 20,000 areas of n.5 m²;
+// a whole-number field rounded halves to the even neighbour (612.5 as 612).
+TEST(Query, AFigureWrittenIntoANumberFieldIsItsDecimalFigureRoundedHalfUp)
+{
+    const QString python = program(QStringLiteral("python3"));
+    if (python.isEmpty())
+        GTEST_SKIP() << "python3 is missing";
+    constexpr int rows = 20000;
+    std::vector<QByteArray> records;
+    records.reserve(rows);
+    for (int n = 0; n < rows; ++n)
+        records.push_back(record({right(QString::number(n + 1), 9), right(QString::number(n) + QStringLiteral(".50"), 12),
+                                  QByteArray(10, ' '), QByteArray(6, ' ')}));
+    TempFolder dir;
+    dir.write(QStringLiteral("half.dbf"),
+              dbfFile({{"ID", 'N', 9, 0}, {"PLOSH", 'N', 12, 2}, {"GA", 'N', 10, 4}, {"KOL", 'N', 6, 0}}, records));
+    Query q;
+    q.setDatabaseName(dir.path());
+    q.setSqlText(QStringLiteral("Update \"half.dbf\" Set GA = PLOSH / 10000, KOL = PLOSH"));
+    q.execSql();
+    EXPECT_EQ(q.rowsAffected(), rows);
+
+    const QByteArray script = "import sys\n"
+                              "from decimal import Decimal, ROUND_HALF_UP\n"
+                              "for n in range(int(sys.argv[1])):\n"
+                              "    p = Decimal(n) + Decimal('0.50')\n"
+                              "    print((p / 10000).quantize(Decimal('0.0001'), ROUND_HALF_UP),"
+                              " p.quantize(Decimal('1'), ROUND_HALF_UP))\n";
+    const QList<QByteArray> expected =
+        run(python, {QStringLiteral("-c"), QString::fromLatin1(script), QString::number(rows)}).trimmed().split('\n');
+    ASSERT_EQ(expected.size(), rows);
+    // Records start at 161 (32 + 4 × 32 + 1), 38 bytes each: GA 22 bytes in
+    // (10 wide), KOL 32 bytes in (6 wide).
+    const QByteArray file = dir.read(QStringLiteral("half.dbf"));
+    int wrong = 0;
+    for (int n = 0; n < rows; ++n) {
+        const qsizetype at = 161 + qsizetype(n) * 38;
+        const QByteArray got = file.mid(at + 22, 10).trimmed() + ' ' + file.mid(at + 32, 6).trimmed();
+        if (got != expected[n] && ++wrong <= 5)
+            ADD_FAILURE() << "PLOSH " << n << ".50: " << got.constData() << ", decimal gives " << expected[n].constData();
+    }
+    EXPECT_EQ(wrong, 0);
+}

@@ -80,24 +80,38 @@ QByteArray attributesTable()
 
 // A number typed into a number field is stored as the engine reads it, or
 // refused with a word naming the field: never the digits a text holds
-// ("№ -12а" as -12, "7.6" as 76) or 0 for a word ("да").
+// ("№ -12а" as -12, "7.6" as 76) or 0 for a word ("да"). A figure with more
+// decimals than the field holds is stored rounded as figures are shown,
+// halves away from zero, and said.
 TEST(AttributeValues, TypedNumbersAreStoredAsTypedOrRefused)
 {
+    const QString forms = u8("; допустимо: цифры с десятичной запятой или точкой, например 30,5 или 1 234,5");
     struct Case {
         const char *field;
         const char *text;
         const char *stored;  // nullptr: refused
         const char *said;
+        const char *note;    // what the status line says
     } cases[] = {
-        {"CNT", "12", "12", ""},
-        {"CNT", " -7 ", "-7", ""},
-        {"AREA", "12,5", "12.5", ""},
-        {"AREA", "1.25", "1.25", ""},
-        {"CNT", "да", nullptr, "\"да\" не является числом (поле CNT)"},
-        {"CNT", "№ -12а", nullptr, "\"№ -12а\" не является числом (поле CNT)"},
-        {"AREA", "12,5 га", nullptr, "\"12,5 га\" не является числом (поле AREA)"},
+        {"CNT", "12", "12", "", ""},
+        {"CNT", " -7 ", "-7", "", ""},
+        {"AREA", "12,5", "12.50", "", ""},
+        {"AREA", "1.25", "1.25", "", ""},
+        {"AREA", "1 234,5", "1234.50", "", ""},
+        {"AREA", "1,250", "1.25", "", ""},
+        {"AREA", "0,135", "0.14", "", "Значение 0,135 записано как 0,14: поле AREA (N 10.2) хранит знаков после запятой - 2"},
+        {"AREA", "-0,125", "-0.13", "", "Значение -0,125 записано как -0,13: поле AREA (N 10.2) хранит знаков после запятой - 2"},
+        {"CNT", "2,5", "3", "", "Значение 2,5 записано как 3: поле CNT (N 4) хранит целые числа"},
+        {"CNT", "3.5", "4", "", "Значение 3.5 записано как 4: поле CNT (N 4) хранит целые числа"},
+        {"CNT", "да", nullptr, "\"да\" не является числом (поле CNT)", ""},
+        {"CNT", "№ -12а", nullptr, "\"№ -12а\" не является числом (поле CNT)", ""},
+        {"AREA", "12,5 га", nullptr, "\"12,5 га\" не является числом (поле AREA)", ""},
+        {"AREA", "12,5а", nullptr, "\"12,5а\" не является числом (поле AREA)", ""},
+        {"AREA", "1.234,5", nullptr, "\"1.234,5\" не является числом (поле AREA)", ""},
     };
+    platform::ScopedService<platform::DecimalSeparator> comma(u',');
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
         testsupport::TempFolder dir;
         dialogtest::writeFile(dir.file(QStringLiteral("attrs.dbf")), attributesTable());
         platform::db::Table t;
@@ -105,17 +119,22 @@ TEST(AttributeValues, TypedNumbersAreStoredAsTypedOrRefused)
         t.setTableName(QStringLiteral("attrs.dbf"));
         t.open();
         t.setRecNo(1);
-        const QString was = t.fieldByName(QString::fromLatin1(c.field)).asString();
-        EXPECT_EQ(dialogs::attributes::writeFault(t, QString::fromLatin1(c.field), u8(c.text), false), u8(c.said))
-            << c.text;
+        EXPECT_EQ(dialogs::attributes::writeFault(t, QString::fromLatin1(c.field), u8(c.text), false),
+                  *c.said ? u8(c.said) + forms : QString());
         if (!c.stored)
             continue;
         t.edit();
         std::vector<std::pair<QString, QString>> values{{QString::fromLatin1(c.field), u8(c.text)}};
-        dialogs::attributes::writeValues(t, values, false);
+        QStringList notes;
+        dialogs::attributes::writeValues(t, values, false, &notes);
         t.post();
-        t.setRecNo(1);
-        EXPECT_EQ(t.fieldByName(QString::fromLatin1(c.field)).asString(), u8(c.stored)) << c.text << ", was " << was.toStdString();
+        EXPECT_EQ(notes.join(u'|'), u8(c.note));
+        t.close();
+        // The figure in the file's bytes: the first record starts at 225
+        // (32 + 6 × 32 + 1), its CNT at 255 (4 bytes), its AREA at 259 (10).
+        const QByteArray bytes = testsupport::readFile(dir.file(QStringLiteral("attrs.dbf")));
+        const bool cnt = QByteArray(c.field) == "CNT";
+        EXPECT_EQ(bytes.mid(cnt ? 255 : 259, cnt ? 4 : 10).trimmed(), QByteArray(c.stored));
     }
 }
 
@@ -484,6 +503,33 @@ TEST_F(AttributePanelTest, AssignToAllAndMissingRows)
     EXPECT_EQ(stored("other.dbf", 3, u"NAME"), u8("Третій"));
     panel_->SaveAttributes(-1);
     panel_->SaveAttributes(3);
+}
+
+// A figure typed with more decimals than its field holds is stored as the
+// figure rounds, half away from zero, and the map window's status line says
+// so; the panel shows what the row holds. "=" says it once for all objects.
+TEST_F(AttributePanelTest, AFigureRoundedToItsFieldIsSaidOnTheStatusLine)
+{
+    platform::ScopedService<platform::DecimalSeparator> comma(u',');
+    type(u8("AREA"), u8("0,125"));
+    type(u8("CNT"), u8("2,5"));
+    panel_->sbNextClick();
+    EXPECT_EQ(stored("attrs.dbf", 1, u"AREA"), u8("0,13"));
+    EXPECT_EQ(stored("attrs.dbf", 1, u"CNT"), u8("3"));
+    EXPECT_EQ(host_.note, u8("Значение 2,5 записано как 3: поле CNT (N 4) хранит целые числа; "
+                             "Значение 0,125 записано как 0,13: поле AREA (N 10.2) хранит знаков после запятой - 2"));
+    panel_->sbPriorClick();
+    EXPECT_EQ(panel_->InfoListEdit->item(fieldRow(u8("AREA")), 1)->text(), u8("0,13"));
+
+    host_.note.clear();
+    panel_->InfoListEdit->setCurrentCell(fieldRow(u8("AREA")), 1);
+    type(u8("AREA"), u8("1 234,565"));
+    testsupport::ScriptedAnswers answers;
+    dialogtest::reply(answers, platform::mrYes);
+    panel_->AssignFieldToAll();
+    for (const auto &[file, row] : {std::pair{"attrs.dbf", 1}, {"attrs.dbf", 2}, {"other.dbf", 3}})
+        EXPECT_EQ(stored(file, row, u"AREA"), u8("1234,57")) << file << row;
+    EXPECT_EQ(host_.note, u8("Значение 1 234,565 записано как 1234,57: поле AREA (N 10.2) хранит знаков после запятой - 2"));
 }
 
 TEST_F(AttributePanelTest, AttachedFiles)

@@ -11,14 +11,19 @@
 
 #include <QAbstractItemView>
 #include <QFile>
+#include <QLineEdit>
+#include <QStyleOptionViewItem>
 #include <QImage>
 #include <QLayout>
 #include <QUrl>
 #include <QWidget>
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -35,6 +40,25 @@ namespace dialogtest {
     answers.openFile(file);
 }
 using testsupport::dialog;
+
+// Types a text over a cell as a grid edits it: the view's delegate's editor
+// (a line edit), filled from the cell as it shows it, its text replaced,
+// then written back to the model.
+inline void typeIntoCell(QAbstractItemView *view, const QModelIndex &cell, const QString &text)
+{
+    QAbstractItemDelegate *delegate = view->itemDelegateForIndex(cell);
+    QStyleOptionViewItem option;
+    std::unique_ptr<QWidget> editor(delegate->createEditor(view->viewport(), option, cell));
+    auto *line = qobject_cast<QLineEdit *>(editor.get());
+    EXPECT_TRUE(line) << "column " << cell.column();
+    if (!line)
+        return;
+    delegate->setEditorData(line, cell);
+    EXPECT_EQ(line->text(), cell.data(Qt::DisplayRole).toString());
+    line->selectAll();
+    line->insert(text);
+    delegate->setModelData(line, view->model(), cell);
+}
 
 class FakeMapWindow : public dialogs::MapWindowHost {
 public:
@@ -58,6 +82,7 @@ public:
     void ZoomToExtent(double x1, double y1, double x2, double y2) override { fitted.push_back({x1, y1, x2, y2}); }
     void RedrawMap() override { ++redraws; }
     void setSearchStatus(const QString &text) override { status = text; }
+    void showStatusNote(const QString &text) override { note = text; }
     bool infoToolDown() const override { return false; }
     // Files and addresses go to `opener`; none are opened without one.
     bool openUrl(const QUrl &url) override { return opener && opener(url); }
@@ -89,6 +114,7 @@ public:
     std::vector<TMapExtent> fitted;
     int redraws = 0;
     QString status;
+    QString note;
     std::function<bool(const QUrl &)> opener;
 };
 

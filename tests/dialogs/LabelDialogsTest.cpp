@@ -219,18 +219,26 @@ TEST(LabelDialogs, LabelEntryShowsAndSavesTheEntry)
             d->cbVisible->setChecked(true);
             d->cbFieldName->setCurrentText(QStringLiteral("Площадь, га"));
             d->EditFontSize->setText(QStringLiteral("14"));
+            // A rotation that is no number is named and the dialog stays.
             d->EditFontRotate->setText(QStringLiteral("x"));
             d->cBoxFontBold->setChecked(true);
             d->BitBtn1->click();
+            EXPECT_EQ(p.layer(0).Labels[1].Font.Size, 10);
+            d->EditFontRotate->setText(QStringLiteral("12,5"));
+            d->BitBtn1->click();
             return d->result();
         });
+        answers.reply(platform::mrOk);
         EXPECT_TRUE(p.window.dialogSeams().ShowLabelEntry(p.window, 0, 1, QStringLiteral("Edit")));
+        ASSERT_EQ(answers.messages().size(), 1u);
+        EXPECT_TRUE(answers.messages()[0].text.startsWith(QStringLiteral("Поле \"Поворот\": \"x\" не является числом")))
+            << answers.messages()[0].text.toStdString();
     }
     const TMapLabel &saved = p.layer(0).Labels[1];
     EXPECT_TRUE(saved.Visible);
     EXPECT_EQ(saved.FieldName, QStringLiteral("Площадь, га"));
     EXPECT_EQ(saved.Font.Size, 14);
-    EXPECT_EQ(saved.Font.Rotate, 0);
+    EXPECT_EQ(saved.Font.Rotate, 12.5);
     EXPECT_EQ(saved.Font.Center, 6);
     EXPECT_EQ(saved.Font.Position, 2);
     EXPECT_EQ(saved.Font.TextStyle, 1);

@@ -155,21 +155,40 @@ TEST(LabelSettings, LabelEntryThroughTheControls)
     EXPECT_EQ(back.Font.ShiftX, -7);
     EXPECT_EQ(back.FormatShow, QStringLiteral("0.00"));
 
-    // Texts that are no numbers are 0; the format is cut to 255 characters.
-    s.fontSize = QStringLiteral("-,");
-    s.fontRotate = QStringLiteral(".");
+    // Numbers in the interface's forms; a blank one is 0; the format is cut
+    // to 255 characters.
+    s.fontSize = QStringLiteral(" 14 ");
+    s.fontRotate = QStringLiteral("12,5");
     s.shiftY = QString();
-    s.fontScale = QStringLiteral("1:2 000");
+    s.fontScale = QStringLiteral("2 000");
     s.format = QString(300, u'0');
     s.bold = true;
     s.italic = false;
+    EXPECT_EQ(settingsRefusal(s), QString());
     applySettings(s, back);
-    EXPECT_EQ(back.Font.Size, 0);
-    EXPECT_EQ(back.Font.Rotate, 0);
+    EXPECT_EQ(back.Font.Size, 14);
+    EXPECT_EQ(back.Font.Rotate, 12.5);
     EXPECT_EQ(back.Font.ShiftY, 0);
-    EXPECT_EQ(back.Font.Scale, 12000);
+    EXPECT_EQ(back.Font.Scale, 2000);
     EXPECT_EQ(back.FormatShow.size(), 255);
     EXPECT_EQ(back.Font.TextStyle, 9);
+    // A text that is no number of its kind is named, not taken for its
+    // digits ("1:2 000" made the scale 12000).
+    const struct {
+        QString LabelSettings::*field;
+        const char *text, *said;
+    } refused[] = {
+        {&LabelSettings::fontScale, "1:2 000", "Поле \"Масштаб\": \"1:2 000\" - нужно целое число"},
+        {&LabelSettings::fontSize, "12,5", "Поле \"Размер текста\": \"12,5\" - нужно целое число"},
+        {&LabelSettings::shiftX, "-,", "Поле \"Смещение Х\": \"-,\" - нужно целое число"},
+        {&LabelSettings::fontRotate, "12,5а", "Поле \"Поворот\": \"12,5а\" не является числом (число пишется "
+                                              "цифрами с десятичной запятой или точкой, например 30,5)"},
+    };
+    for (const auto &r : refused) {
+        LabelSettings wrong = s;
+        wrong.*r.field = QString::fromUtf8(r.text);
+        EXPECT_EQ(settingsRefusal(wrong), QString::fromUtf8(r.said)) << r.text;
+    }
 
     // A stored code beyond the buttons shows the centre buttons.
     label.Font.Center = 12;

@@ -258,7 +258,7 @@ TEST(LegendClasses, ManyNumbersCountedFromTheDataGiveAHundredClasses)
 TEST(LegendClasses, SavingStopsAtTheFirstRowWithoutANumber)
 {
     const std::vector<Row> rows = {{QStringLiteral("Сад"), QStringLiteral("255"), QStringLiteral("3")},
-                                   {QStringLiteral("Ліс"), QStringLiteral(" 1a2 "), QString()},
+                                   {QStringLiteral("Ліс"), QStringLiteral(" 12 "), QString()},
                                    {QStringLiteral("Поле"), QStringLiteral("  "), QStringLiteral("9")},
                                    {QStringLiteral("Луг"), QStringLiteral("7"), QString()}};
     struct Case {
@@ -277,10 +277,23 @@ TEST(LegendClasses, SavingStopsAtTheFirstRowWithoutANumber)
         if (c.entries) {
             EXPECT_EQ(layer.Legend[0].ObjType, c.objType);
             EXPECT_EQ(layer.Legend[0].Code, 3);
-            EXPECT_EQ(layer.Legend[1].Number, 12) << "only the digits count";
+            EXPECT_EQ(layer.Legend[1].Number, 12);
             EXPECT_EQ(layer.Legend[1].Code, 0);
         }
+        EXPECT_EQ(LegendRefusal(c.kind, rows), QString());
     }
+    // A number that is no whole number is named with its row, not taken for
+    // its digits ("1a2" as 12, "12,5" as 125); rows after the first without
+    // a number are not saved and not asked.
+    std::vector<Row> wrong = rows;
+    wrong[1].number = QStringLiteral("1a2");
+    EXPECT_EQ(LegendRefusal(Palette, wrong), QStringLiteral("Поле \"строка 2, Цвет\": \"1a2\" - нужно целое число"));
+    wrong[1].number = QStringLiteral("12");
+    wrong[0].code = QStringLiteral("12,5");
+    EXPECT_EQ(LegendRefusal(Size, wrong), QStringLiteral("Поле \"строка 1, Код\": \"12,5\" - нужно целое число"));
+    wrong[0].code = QStringLiteral("3");
+    wrong[3].number = QStringLiteral("x");
+    EXPECT_EQ(LegendRefusal(Unique, wrong), QString());
 }
 
 TEST(LegendClasses, APaletteLegendOfParcelsGoesThroughTheProjectFile)

@@ -93,8 +93,11 @@ TEST(SearchRequest, FieldLinePieces)
         const char *layer, *field, *value;
     } cases[] = {
         {"layer=parcels,field=NAME,value=\"Сад\"", "parcels", "NAME", "Сад"},
-        // Unquoted: a point becomes the decimal comma.
-        {"layer=p,field=AREA,value=12.5", "p", "AREA", "12,5"},
+        // Unquoted: texts, dates and numbers keep their points.
+        {"layer=p,field=AREA,value=12.5", "p", "AREA", "12.5"},
+        {"layer=p,field=OWNER,value=Шевчук Т.Г.", "p", "OWNER", "Шевчук Т.Г."},
+        // A piece without "=" belongs to the value: a decimal comma.
+        {"layer=p,field=AREA,value=12,5", "p", "AREA", "12,5"},
         // Quoted: the quotes become blanks, trimmed at the ends; commas inside stay.
         {"layer=p,field=STREET,value=\"вул. Шевченка, 5\"", "p", "STREET", "вул. Шевченка, 5"},
         // A later key wins.

@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QLineEdit>
+#include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTreeWidget>
@@ -135,10 +136,12 @@ TEST_F(SearchWindowTest, FieldFormSelectsAndCentres)
         int object;
     } cases[] = {
         {"layer=parcels,field=NAME,value=\"ліс\"", 2},
-        // Integer fields compare by the digits alone.
-        {"layer=PARCELS,field=ID,value=№4", 3},
-        // A point becomes the decimal comma, and numbers compare as numbers.
+        // Texts keep their points, quoted or not.
+        {"layer=parcels,field=STREET,value=вул. Шевченка", 3},
+        // Numbers compare as numbers, either decimal separator.
+        {"layer=PARCELS,field=ID,value=4", 3},
         {"layer=parcels,field=AREA,value=300.0", 4},
+        {"layer=parcels,field=AREA,value=55,25", 2},
     };
     for (const Case &c : cases) {
         host_.centred.clear();
@@ -148,6 +151,14 @@ TEST_F(SearchWindowTest, FieldFormSelectsAndCentres)
         ASSERT_EQ(host_.centred.size(), 1u) << c.request;
         EXPECT_DOUBLE_EQ(host_.centred[0].first, 102.5 + 10 * c.object);
         EXPECT_EQ(host_.status, u8("Найдено объектов - 1"));
+    }
+    // A number field given a text that is no number: refused naming the
+    // field, not sought by its digits ("№4" as 4, "5а" as 5).
+    for (const char *request : {"layer=PARCELS,field=ID,value=№4", "layer=parcels,field=AREA,value=5а"}) {
+        const dialogs::RequestReply reply = find_->HandleRequestText(u8(request));
+        EXPECT_TRUE(reply.refused) << request;
+        EXPECT_TRUE(reply.text.startsWith(u8("Поле \""))) << reply.text.toStdString();
+        EXPECT_TRUE(reply.text.contains(u8("не является числом"))) << reply.text.toStdString();
     }
     // No such value: nothing selected, the view stays.
     host_.centred.clear();
@@ -569,8 +580,8 @@ TEST_F(SearchWindowTest, GridShowsNumbersWithTheirDecimals)
         const QFontMetrics metrics(find_->dbMapGrid->font());
         for (int column : {1, 2, 3})
             EXPECT_GT(find_->dbMapGrid->columnWidth(column), metrics.horizontalAdvance(shown(column)) + 6) << column;
-        // Editing starts from the number itself.
-        EXPECT_EQ(find_->MapSource->index(0, 1).data(Qt::EditRole).toDouble(), 5399880.0);
+        // Editing starts from the text shown.
+        EXPECT_EQ(find_->MapSource->index(0, 1).data(Qt::EditRole).toString(), shown(1));
     }
 }
 
@@ -675,22 +686,9 @@ TEST_F(SearchWindowTest, GridAndStatementsTakeDatesAndLogicalValuesAsTyped)
     find_->MapMemo->setPlainText(u8("Select * From \"reg.dbf\""));
     find_->sbTableActiveClick();
     ASSERT_EQ(find_->MapQuery->recordCount(), 2);
-    // Typed over the cell as the window's grid edits it: its delegate's
-    // editor, filled from the cell, the text replaced, then written back.
+    // Typed over the cell as the window's grid edits it.
     const auto typeInto = [&](int column, const QString &text) {
-        const QModelIndex cell = find_->MapSource->index(0, column);
-        QAbstractItemDelegate *delegate = find_->dbMapGrid->itemDelegateForIndex(cell);
-        QStyleOptionViewItem option;
-        std::unique_ptr<QWidget> editor(delegate->createEditor(find_->dbMapGrid->viewport(), option, cell));
-        auto *line = qobject_cast<QLineEdit *>(editor.get());
-        EXPECT_TRUE(line) << "column " << column;
-        if (!line)
-            return;
-        delegate->setEditorData(line, cell);
-        EXPECT_EQ(line->text(), cell.data(Qt::DisplayRole).toString());
-        line->selectAll();
-        line->insert(text);
-        delegate->setModelData(line, find_->MapSource, cell);
+        dialogtest::typeIntoCell(find_->dbMapGrid, find_->MapSource->index(0, column), text);
     };
     const struct {
         const char *date, *paid, *storedDate, *storedPaid;
@@ -749,6 +747,84 @@ TEST_F(SearchWindowTest, GridAndStatementsTakeDatesAndLogicalValuesAsTyped)
         const QString info = QString::fromUtf8(run(ogrinfo, {QStringLiteral("-al"), QStringLiteral("-q"), table}));
         EXPECT_TRUE(info.contains(u8("DATEREG (Date) = 2022/12/30"))) << info.toStdString();
         EXPECT_TRUE(info.contains(u8("DATEREG (Date) = 2022/06/01"))) << info.toStdString();
+    }
+}
+
+// Numbers typed over a grid cell through the grid's own editor are stored
+// as the attribute panel stores them: a decimal comma or point, groups of
+// digits; a figure with more decimals than its field holds rounded half
+// away from zero and said on the window's status line; a text that is no
+// number refused naming the field, the cell as it was. A number editor took
+// the comma for a digit-group sign ("0,135" stored 135) and dropped a point
+// ("3.5" stored 35) without a word. Read back from the file's bytes and by
+// ogrinfo.
+TEST_F(SearchWindowTest, GridNumbersAreStoredAsTypedOrRefused)
+{
+    using namespace dbtest;
+    platform::ScopedService<platform::DecimalSeparator> comma(u',');
+    const QString table = dir_.file(QStringLiteral("reestr.dbf"));
+    // The record starts at 161 (32 + 4 × 32 + 1): ID at 162 (9 bytes),
+    // TOCHN at 171 (6), XF at 177 (12), KOL at 189 (4).
+    dialogtest::writeFile(table, dbfFile({{"ID", 'N', 9, 0}, {"TOCHN", 'N', 6, 2}, {"XF", 'N', 12, 3}, {"KOL", 'N', 4, 0}},
+                                         {record({right(u8("1"), 9), right(u8("0.10"), 6), right(u8("1300000.000"), 12),
+                                                  right(u8("1"), 4)})}));
+    host_.active = host_.addLayer(QStringLiteral("reestr.shp"), u8("Реестр"), QString(), QString(), QString());
+    find_->PrepareToShow();
+    find_->MapMemo->setPlainText(u8("Select * From \"reestr.dbf\""));
+    find_->sbTableActiveClick();
+    ASSERT_EQ(find_->MapQuery->recordCount(), 1);
+    const struct {
+        int column, at, width;
+    } fields[] = {{1, 171, 6}, {2, 177, 12}, {3, 189, 4}};
+    const auto typeInto = [&](int column, const QString &text) {
+        dialogtest::typeIntoCell(find_->dbMapGrid, find_->MapSource->index(0, column), text);
+    };
+    const struct {
+        int field;           // of `fields`
+        const char *typed;
+        const char *stored;  // the field's bytes, trimmed; nullptr: refused
+        const char *note;
+    } cases[] = {
+        {0, "0,135", "0.14", "Значение 0,135 записано как 0,14: поле TOCHN (N 6.2) хранит знаков после запятой - 2"},
+        {0, "0.125", "0.13", "Значение 0.125 записано как 0,13: поле TOCHN (N 6.2) хранит знаков после запятой - 2"},
+        {0, "12,5", "12.50", ""},
+        {1, "1300080,5", "1300080.500", ""},
+        {1, "1 300 080,25", "1300080.250", ""},
+        {1, "5400100.1234", "5400100.123", "Значение 5400100.1234 записано как 5400100,123: поле XF (N 12.3) хранит "
+                                            "знаков после запятой - 3"},
+        {2, "3.5", "4", "Значение 3.5 записано как 4: поле KOL (N 4) хранит целые числа"},
+        {2, "2,5", "3", "Значение 2,5 записано как 3: поле KOL (N 4) хранит целые числа"},
+        {2, "12", "12", ""},
+        {0, "12,5а", nullptr, ""},
+        {1, "1,234.5", nullptr, ""},
+        {2, "да", nullptr, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        const auto &f = fields[c.field];
+        const QByteArray before = testsupport::readFile(table);
+        testsupport::ScriptedAnswers answers;
+        dialogtest::reply(answers, platform::mrOk);
+        typeInto(f.column, u8(c.typed));
+        const QByteArray after = testsupport::readFile(table);
+        if (!c.stored) {
+            ASSERT_EQ(answers.messages().size(), 1u);
+            const QString name = find_->MapQuery->field(f.column).fieldName();
+            EXPECT_TRUE(answers.messages()[0].text.contains(u8("не является числом"))) << answers.messages()[0].text.toStdString();
+            EXPECT_TRUE(answers.messages()[0].text.contains(name)) << answers.messages()[0].text.toStdString();
+            EXPECT_EQ(after, before);
+            continue;
+        }
+        EXPECT_TRUE(answers.messages().empty());
+        EXPECT_EQ(after.mid(f.at, f.width).trimmed(), QByteArray(c.stored));
+        EXPECT_EQ(find_->StatusBar1->currentMessage(), u8(c.note));
+    }
+    const QString ogrinfo = program(QStringLiteral("ogrinfo"));
+    if (!ogrinfo.isEmpty()) {
+        const QString info = QString::fromUtf8(run(ogrinfo, {QStringLiteral("-al"), QStringLiteral("-q"), table}));
+        EXPECT_TRUE(info.contains(u8("TOCHN (Real) = 12.50"))) << info.toStdString();
+        EXPECT_TRUE(info.contains(u8("XF (Real) = 5400100.123"))) << info.toStdString();
+        EXPECT_TRUE(info.contains(u8("KOL (Integer) = 12"))) << info.toStdString();
     }
 }
 

@@ -164,6 +164,60 @@ TEST(CopyRecords, RenameConvertAndKeepDeletedRows)
     EXPECT_TRUE(t.fieldByName(u"AREA").isNull());
 }
 
+// A number field given fewer decimals keeps each figure rounded as figures
+// are shown, halves away from zero (100.50 is 101, where the even 100 was
+// taken).
+TEST(CopyRecords, NumbersIntoFewerDecimalsRoundHalvesUp)
+{
+    testsupport::TempFolder dir;
+    const QString source = dir.file(QStringLiteral("streets.dbf"));
+    writeAll(source, dbtest::streetTable());
+    const QString target = dir.file(QStringLiteral("streets~.dbf"));
+    CreateDbfFile(target, {u8("ID;N;9;0"), u8("AREA;N;6;0"), u8("HOUSE;N;6;1")});
+    CopyRecords(source, target, QString(), QString());
+    platform::db::Table t;
+    t.setDatabaseName(dir.path());
+    t.setTableName(QStringLiteral("streets~.dbf"));
+    t.open();
+    const char *areas[] = {"101", "20", "55", "1", "300", "1", ""};
+    // HOUSE texts, read as the editor reads a text into a number ("3а" as 3).
+    const char *houses[] = {"12", "3", "14", "7", "7", "2", "5"};
+    for (int r = 1; r <= 7; ++r) {
+        t.setRecNo(r);
+        EXPECT_EQ(t.fieldByName(u"AREA").asString(), u8(areas[r - 1])) << r;
+        EXPECT_EQ(t.fieldByName(u"HOUSE").asString(), u8(houses[r - 1])) << r;
+    }
+}
+
+// A text field made a number field: each text is the number it is written
+// as, in either separator, grouped, in the exponent form (whose digits alone
+// made "1,5E-5" 1.55 and "2e3" 23); a text that is no such number keeps the
+// reading of its digits.
+TEST(CopyRecords, TextsIntoANumberFieldAreTheNumbersWritten)
+{
+    using namespace dbtest;
+    testsupport::TempFolder dir;
+    const QString source = dir.file(QStringLiteral("texts.dbf"));
+    const char *texts[] = {"1,5E-5", "2e3", "1 234,5", "-7.25", "12", "3а"};
+    std::vector<QByteArray> rows;
+    for (const char *text : texts)
+        rows.push_back(record({platform::toCp1251(u8(text)).leftJustified(12, ' ')}));
+    writeAll(source, dbfFile({{"V", 'C', 12, 0}}, rows));
+    const QString target = dir.file(QStringLiteral("texts~.dbf"));
+    CreateDbfFile(target, {u8("V;N;14;6")});
+    CopyRecords(source, target, QString(), QString());
+    platform::db::Table t;
+    t.setDatabaseName(dir.path());
+    t.setTableName(QStringLiteral("texts~.dbf"));
+    t.open();
+    const double stored[] = {0.000015, 2000, 1234.5, -7.25, 12, 3};
+    ASSERT_EQ(t.recordCount(), 6);
+    for (int r = 1; r <= 6; ++r) {
+        t.setRecNo(r);
+        EXPECT_DOUBLE_EQ(t.fieldByName(u"V").asFloat(), stored[r - 1]) << texts[r - 1];
+    }
+}
+
 // The editor on a copy of the street table, with the field dialog answered
 // by the script.
 class TableEditorTest : public ::testing::Test {
@@ -539,6 +593,49 @@ TEST_F(TableEditorTest, RenamingTouchesOnlyTheFieldRenamed)
     EXPECT_TRUE(answers_.messages().empty());
     EXPECT_EQ(column(QStringLiteral("ID"), QStringLiteral("twins.dbf")), QStringList({u8("1"), u8("2")}));
     EXPECT_EQ(column(QStringLiteral("EXT"), QStringLiteral("twins.dbf")), QStringList({u8("101"), u8("205")}));
+}
+
+// The size and the decimals of a field are whole numbers: a text that is no
+// whole number is refused naming its box, and the table is not rebuilt
+// (their digits alone made a field of 12 decimals 2, or of 1 for "а12").
+TEST_F(TableEditorTest, ASizeOrDecimalsThatIsNoWholeNumberIsRefused)
+{
+    const QByteArray before = readAll(table_);
+    const struct {
+        const char *size, *decimals, *box;
+    } cases[] = {
+        {"12,5", "2", "Размер"},  {"12.5", "2", "Размер"}, {"1 234,5", "2", "Размер"},
+        {"12,5а", "2", "Размер"}, {"а12", "2", "Размер"},  {"12", "2,5", "Дробь"},
+        {"12", "2а", "Дробь"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.size) + " / " + c.decimals);
+        const size_t said = answers_.messages().size();
+        answerField(u8("AREA"), u8("число"), u8(c.size), u8(c.decimals), QString());
+        dialogtest::reply(answers_, platform::mrOk);
+        editor_->nAppendClick();
+        ASSERT_EQ(answers_.messages().size(), said + 1);
+        const QString message = answers_.messages().back().text;
+        EXPECT_TRUE(message.startsWith(u8("Поле \"") + u8(c.box) + u8("\": \""))) << message.toStdString();
+        EXPECT_TRUE(message.contains(u8("нужно целое число")));
+        EXPECT_EQ(NewField()->Hint, u8("Cancel"));
+        EXPECT_EQ(readAll(table_), before);
+        EXPECT_EQ(editor_->StringGrid1->rowCount(), 6);
+    }
+
+    // A whole number is taken, grouped or not, and limited as before.
+    answerField(u8("AREA"), u8("число"), u8(" 12 "), u8("3"), QString());
+    editor_->nAppendClick();
+    answerField(u8("LEN"), u8("число"), u8("1 234"), u8("2"), QString());
+    editor_->nAppendClick();
+    const auto fields = readTableFieldsFromFile(table_);
+    ASSERT_EQ(fields.size(), 8u);
+    EXPECT_EQ(fields[6].name, u8("AREA"));
+    EXPECT_EQ(fields[6].size, 12);
+    EXPECT_EQ(fields[6].decimals, 3);
+    EXPECT_EQ(fields[7].name, u8("LEN"));
+    EXPECT_EQ(fields[7].size, 19);
+    EXPECT_EQ(fields[7].decimals, 2);
 }
 
 // A table whose ".cpg" names UTF-8 stays a UTF-8 table through rebuilds:

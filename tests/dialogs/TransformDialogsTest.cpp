@@ -14,6 +14,7 @@
 #include "dialogs/MapWindowHost.h"
 #include "dialogs/FTransformXY.h"
 
+#include "DialogsTestSupport.h"
 #include "EngineFixtures.h"
 
 #include "geodesy/LayerProjection.h"
@@ -38,6 +39,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -295,6 +297,77 @@ TEST(TransformDialogs, TheKeyComputationFillsTheKeyDialog)
     EXPECT_EQ(shift->edCx->text(), QStringLiteral("100"));
     EXPECT_TRUE(TCalcTransform::isPasteKey(0x041C, Qt::ControlModifier));
     EXPECT_FALSE(TCalcTransform::isPasteKey(Qt::Key_V, Qt::NoModifier));
+}
+
+// The table of common points shows survey coordinates to every digit and
+// takes them as typed through its own editor: "100,5" is 100.5 (a number
+// editor took the comma for a digit-group sign: 1005, and a key of k 0.24),
+// a millimetre can be typed, and a text that is no number is refused naming
+// the field, the row as it was. The five rows of a surveyor's hand
+// computation then give its key.
+TEST(TransformDialogs, TheKeyTableTakesCoordinatesAsTyped)
+{
+    DialogProject p;
+    platform::MemoryClipboard clipboard;
+    platform::ScopedService<platform::TextClipboard> clip(clipboard);
+    clipboard.setText(QStringLiteral("T1\t100.00\t200.00\t0\t189554.05\t4277016.98\t0\r\n"
+                                     "T2\t350.25\t180.40\t0\t189802.52\t4277052.39\t0\r\n"
+                                     "T3\t420.10\t510.75\t0\t189798.77\t4277390.04\t0\r\n"
+                                     "T4\t150.60\t480.30\t0\t189542.36\t4277301.56\t0\r\n"
+                                     "T5\t260.00\t330.00\t0\t189681.88\t4277178.70\t0\r\n"));
+    TCalcTransform *calc = CalcTransform();
+    calc->FormShow(p.dir.path());
+    calc->bClearClick();
+    calc->PasteRows();
+    ASSERT_EQ(calc->Table.recordCount(), 5);
+    const auto column = [&](const char16_t *name) { return calc->Table.fieldByName(name).index(); };
+    const auto shown = [&](int row, const char16_t *name) {
+        return calc->Model->index(row, column(name)).data(Qt::DisplayRole).toString();
+    };
+    EXPECT_EQ(shown(1, u"X2"), QStringLiteral("189802,52"));
+    EXPECT_EQ(shown(1, u"Y2"), QStringLiteral("4277052,39"));
+    // Typed over a cell as the grid edits it.
+    const auto typeInto = [&](int row, const char16_t *name, const QString &text) {
+        dialogtest::typeIntoCell(calc->DBGrid1, calc->Model->index(row, column(name)), text);
+    };
+    const auto stored = [&](int row, const char16_t *name) {
+        calc->Table.setRecNo(row + 1);
+        return calc->Table.fieldByName(name).asFloat();
+    };
+    const struct {
+        int row;
+        const char16_t *field;
+        const char *typed;
+        double stored;
+    } typed[] = {
+        {0, u"X1", "100,5", 100.5},
+        {0, u"X1", "100.00", 100},
+        {1, u"X2", "189802,521", 189802.521},
+        {1, u"X2", "189 802,52", 189802.52},
+        {2, u"Y2", "4 277 390,04", 4277390.04},
+    };
+    for (const auto &t : typed) {
+        SCOPED_TRACE(t.typed);
+        typeInto(t.row, t.field, QString::fromUtf8(t.typed));
+        EXPECT_EQ(stored(t.row, t.field), t.stored);
+    }
+    for (const char *wrong : {"100,5а", "1.234,5", "сто"}) {
+        SCOPED_TRACE(wrong);
+        ScriptedAnswers answers;
+        answers.reply(platform::mrOk);
+        typeInto(0, u"X1", QString::fromUtf8(wrong));
+        ASSERT_EQ(answers.messages().size(), 1u);
+        EXPECT_TRUE(answers.messages()[0].text.contains(QStringLiteral("X1"))) << answers.messages()[0].text.toStdString();
+        EXPECT_EQ(stored(0, u"X1"), 100);
+    }
+    ASSERT_TRUE(calc->bComputeClick());
+    const auto edit = [](QLineEdit *e) { return e->text().replace(u',', u'.').toDouble(); };
+    EXPECT_NEAR(edit(calc->edCx), 189500.019578827, 1e-6);
+    EXPECT_NEAR(edit(calc->edCy), 4276799.99949228, 1e-6);
+    EXPECT_NEAR(edit(calc->edK), 1.00000587844233, 1e-12);
+    EXPECT_NEAR(edit(calc->edSinA), 0.217873478678643, 1e-12);
+    EXPECT_NEAR(edit(calc->edCosA), 0.97597702190598, 1e-12);
+    calc->Table.close();
 }
 
 // The projection-system dialog: a transformation made in its editor (with a
@@ -568,6 +641,20 @@ TEST(TransformDialogs, TheAngleCalculatorRecomputesOnEveryEdit)
         // Heights take no part.
         d->Conditional.Z2->setText(QStringLiteral("77"));
         EXPECT_EQ(d->Rotation.Edit->text(), QStringLiteral("-180"));
+        // An edit that is no number is named, and no angle is shown as if it
+        // held 0 (Y2 of 0 would turn the conditional angle to 0 and the
+        // rotation to 135); the angles come back with a number.
+        d->Conditional.Y2->setText(QStringLiteral("-100а"));
+        EXPECT_TRUE(d->StatusBar->text().contains(QStringLiteral("\"-100а\" не является числом")))
+            << d->StatusBar->text().toStdString();
+        for (const auto *row : {&d->Conditional.Angle, &d->Reduced.Angle, &d->Rotation}) {
+            EXPECT_EQ(row->Edit->text(), QString());
+            EXPECT_EQ(row->Degrees->text(), QString());
+        }
+        d->Conditional.Y2->setText(QStringLiteral("-100"));
+        EXPECT_EQ(d->Conditional.Angle.Edit->text(), QStringLiteral("315"));
+        EXPECT_EQ(d->Rotation.Edit->text(), QStringLiteral("-180"));
+        EXPECT_EQ(d->Rotation.Degrees->text(), QStringLiteral("-180"));
         d->bCancel->click();
         return d->result();
     });

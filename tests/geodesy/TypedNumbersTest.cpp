@@ -1,52 +1,11 @@
-// The one rule by which the coordinate dialogs read a typed number, and the
-// angles of projection definitions.
+// The angles of projection definitions and the rounding edit of the
+// transformation dialogs.
 
 #include "geodesy/TypedNumbers.h"
 
 #include <gtest/gtest.h>
 
 using namespace geodesy;
-
-TEST(TypedNumbers, ANumberIsReadAsMeantOrRefused)
-{
-    struct Case {
-        const char *text;
-        TypedNumber kind;
-        double value;
-    };
-    const Case cases[] = {
-        {"30,5", TypedNumber::Number, 30.5},
-        {"30.5", TypedNumber::Number, 30.5},
-        {" -0,25 ", TypedNumber::Number, -0.25},
-        {"6 500 000,5", TypedNumber::Number, 6500000.5},
-        {"6\u00a0500\u00a0000", TypedNumber::Number, 6500000},
-        // The form the dialogs write small values in (a key's sin a).
-        {"1,5E-5", TypedNumber::Number, 1.5e-5},
-        {"-2.5e3", TypedNumber::Number, -2500},
-        {"", TypedNumber::Blank, 0},
-        {"   ", TypedNumber::Blank, 0},
-        {"30d30", TypedNumber::Malformed, 0},
-        {"1,234.5", TypedNumber::Malformed, 0},
-        {"1 000 ,5", TypedNumber::Malformed, 0},
-        {"-,", TypedNumber::Malformed, 0},
-        {"k", TypedNumber::Malformed, 0},
-        {"1e999", TypedNumber::Malformed, 0},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.text);
-        double v = 0;
-        EXPECT_EQ(readTypedNumber(QString::fromUtf8(c.text), v), c.kind);
-        if (c.kind == TypedNumber::Number)
-            EXPECT_EQ(v, c.value);
-    }
-    double v = 7;
-    QString why;
-    EXPECT_TRUE(readField(QStringLiteral("k ="), QString(), 1, v, why));
-    EXPECT_EQ(v, 1);
-    EXPECT_FALSE(readField(QStringLiteral("k ="), QStringLiteral("30d30"), 1, v, why));
-    EXPECT_EQ(why, QStringLiteral("Поле \"k =\": \"30d30\" не является числом (число пишется цифрами с десятичной "
-                                  "запятой или точкой, например 30,5)"));
-}
 
 TEST(TypedNumbers, AnglesOfDefinitionsTakeTheCommaAsThePoint)
 {

@@ -29,10 +29,18 @@ TEST(VertexList, ClipboardLineExactAndReadBack)
     platform::ScopedService<platform::DecimalSeparator> point(u'.');
     EXPECT_EQ(formatPointValue(QStringLiteral("12"), QStringLiteral(" K "), 1.5, 2, 1.25),
               QStringLiteral("00012          1.500          2.000      1.250   K"));
-    // A half of the third decimal goes up on the figure, the height's too
-    // (5399927.3445 and 1.0005 are binary 5399927.34449999..., 1.00049999...).
+    // Coordinates go whole, with every digit the list shows; the height
+    // with three decimals, a half of the third going up on the figure
+    // (1.0005 is binary 1.00049999...).
     EXPECT_EQ(formatPointValue(QStringLiteral("3"), QString(), 5399927.3445, -12.0005, 1.0005),
-              QStringLiteral("00003    5399927.345        -12.001      1.001   "));
+              QStringLiteral("00003   5399927.3445       -12.0005      1.001   "));
+    // Degrees of a GPS parcel: a thousandth of a degree is tens of metres,
+    // so every digit goes, and a blank parts the figures however long.
+    const QString degrees = formatPointValue(QStringLiteral("1"), QString(), 55.0301234567891, 82.9234567890123, 0);
+    EXPECT_EQ(degrees, QStringLiteral("00001 55.0301234567891 82.9234567890123      0.000   "));
+    const ParsedPointLine read = parsePointLine(degrees);
+    EXPECT_EQ(read.X, 55.0301234567891);
+    EXPECT_EQ(read.Y, 82.9234567890123);
 }
 
 TEST(VertexList, ListEndsAtZeroAndRingsMakeParts)

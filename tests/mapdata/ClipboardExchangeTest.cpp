@@ -428,3 +428,39 @@ TEST(ClipboardExchange, NumbersInTheExponentFormSurviveTheBlock)
     EXPECT_DOUBLE_EQ(fixtures::dbfValue(after, fields, 4, 1).trimmed().toDouble(), -0.0025);
     EXPECT_DOUBLE_EQ(fixtures::dbfValue(after, fields, 4, 2).trimmed().toDouble(), 700);
 }
+
+// A block from outside whose figures are not numbers, or cut inside its
+// points, pastes the objects it gives whole and names the others with their
+// lines: a corner read as another number ("54001O0" as 540010, "13002" cut
+// from "1300236") lay thousands of kilometres off. Numbers in the
+// interface's forms (a decimal comma, groups of digits) paste as written.
+TEST(ClipboardExchange, AnObjectWhoseFiguresAreNoNumbersIsNotPastedAndSaid)
+{
+    exchange::Workspace ws;
+    const int target = ws.addLayer(QStringLiteral("target"), 5);
+    const auto object = [](int number, const char *points) {
+        return QStringLiteral("\r\n\r\nObject=%1\r\nType=5\r\nParts=1\r\nPart=1\r\nPoints=4\r\n").arg(number)
+            + QString::fromUtf8(points);
+    };
+    ws.clipboard.setText(QStringLiteral("Tolvane Object")
+                         + object(1, "1300200,5;5400100\r\n1300240;5400100\r\n1 300 240;5 400 138,25\r\n1300200,5;5400100"
+                                     "\r\nEndPart\r\nEndObject")
+                         + object(2, "1300300;5400200\r\n1300340;54002O0\r\n1300340;5400238\r\n1300300;5400200"
+                                     "\r\nEndPart\r\nEndObject")
+                         + object(3, "1300400;5400300\r\n1300440;5400300\r\n1300440;54003"));
+    ws.core.PasteObjects(ws.engine.view, ws.engine.selection, target);
+    ASSERT_EQ(ws.core.Project().Layers[target].Objects.size(), 1u);
+    TShpObject pasted;
+    ws.core.ReadObject(ws.engine.view, target, 0, pasted);
+    std::set<std::pair<double, double>> corners;
+    for (const TShpPoint &p : pasted.Parts.front().Points)
+        corners.insert({p.X, p.Y});
+    EXPECT_EQ(corners, (std::set<std::pair<double, double>>{{1300200.5, 5400100}, {1300240, 5400100},
+                                                            {1300240, 5400138.25}}));
+    const std::vector<mapdata::Notice> notices = ws.core.Notices().take();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].text.toStdString(),
+              std::string("Не вставлено объектов - 2: в буфере обмена их точки не читаются как числа.\n"
+                          "объект 2, строка 21: 1300340;54002O0 - Y \"54002O0\" не является числом\n"
+                          "объект 3, строка 34: 1300440;54003 - блок обрывается посреди точек объекта"));
+}

@@ -3,7 +3,6 @@
 #include "ExchangeFixtures.h"
 
 #include "mapdata/In4Fields.h"
-#include "platform/NumberFormat.h"
 #include "platform/TextCodec.h"
 #include "support/ScriptedAnswers.h"
 
@@ -15,10 +14,15 @@ const std::vector<fixtures::DbfField> in4Fields = {
     {"ID", 'N', 10, 0}, {"DATEEDIT", 'D', 8, 0}, {"KN", 'C', 20, 0},
     {"NAME", 'C', 40, 0}, {"AREA", 'N', 12, 4}, {"KOD", 'N', 4, 0}, {"FILENAME", 'C', 120, 0}};
 
+// A value of the imported layer's table as its bytes hold it, trimmed.
+QString valueIn(const exchange::Workspace &ws, const std::vector<fixtures::DbfField> &fields, int row, int field)
+{
+    return platform::fromCp1251(fixtures::dbfValue(ws.file(QStringLiteral("parcels.Dbf")), fields, row, field).trimmed());
+}
+
 QString value(const exchange::Workspace &ws, int row, int field)
 {
-    return platform::fromCp1251(
-        fixtures::dbfValue(ws.file(QStringLiteral("parcels.Dbf")), in4Fields, row, field).trimmed());
+    return valueIn(ws, in4Fields, row, field);
 }
 
 QByteArray in4Text(std::initializer_list<const char *> lines)
@@ -111,14 +115,18 @@ TEST(In4Import, FilesChosenAndFilesRefused)
     ws.core.ImportIn4(ws.engine.view, ws.engine.selection, layer, ws.dir.file(QStringLiteral("missing.in4")));
     EXPECT_EQ(ws.core.Project().Layers[layer].Objects.size(), 2u);
 
-    // A coordinate that is no number: the conversion error reaches the
-    // caller, and no parcel of the file is stored.
-    const QByteArray shpBefore = ws.file(QStringLiteral("parcels.Shp"));
+    // A coordinate that is no number: its parcel is left out and said, the
+    // parcel before it imported.
     const QString bad = ws.dir.write(QStringLiteral("bad.in4"),
-                                     in4Text({"SR,KOD=1", "N=1,X=1,Y=1", "N=2,X=2,Y=2", "BL,KN=2", "SR,KOD=2", "N=1,X=.,Y=5"}));
-    EXPECT_THROW(ws.core.ImportIn4(ws.engine.view, ws.engine.selection, layer, bad), platform::ConvertError);
-    EXPECT_EQ(ws.file(QStringLiteral("parcels.Shp")), shpBefore);
-    EXPECT_EQ(ws.core.Project().Layers[layer].Objects.size(), 2u);
+                                     in4Text({"SR,KOD=1", "N=1,X=5400100,Y=1300100", "N=2,X=5400110,Y=1300100",
+                                          "N=3,X=5400110,Y=1300110", "BL,KN=2", "SR,KOD=2", "N=1,X=.,Y=1300200"}));
+    ws.core.ImportIn4(ws.engine.view, ws.engine.selection, layer, bad);
+    EXPECT_EQ(ws.core.Project().Layers[layer].Objects.size(), 3u);
+    const std::vector<mapdata::Notice> notices = ws.core.Notices().take();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_TRUE(notices[0].text.endsWith(QStringLiteral("\nучасток 2 (KN 2), строка 7: N=1,X=.,Y=1300200 - X \".\" не "
+                                                        "является числом")))
+        << notices[0].text.toStdString();
 }
 
 // A parcel whose boundary is no outline (two points swapped: a ring crossing
@@ -155,11 +163,11 @@ TEST(In4Import, ParcelsWhoseBoundaryIsNoOutlineAreNamedAndLeftOut)
     EXPECT_TRUE(L.Objects[0].Deleted);
 }
 
-// A file cut inside the last point line ("X=5400030", no Y, no line end): the
-// parcel of that line is not imported (its point would stand at Y = 0,
-// thousands of kilometres off, and its boundary is not known), the damaged
-// line is said, and the parcels before it are imported. A point line
-// without X likewise.
+// A file cut inside the last point line ("X=5400030", no Y, no line end;
+// "Y=13000" of "Y=1300030"): the parcel of that line is not imported (its
+// point would stand kilometres off, and its boundary is not known), the
+// parcel and the damaged line are said, and the parcels before it are
+// imported. A point line without X, or with a letter in a figure, likewise.
 TEST(In4Import, AFileCutInsideItsLastPointLineSaysTheLineAndLeavesItsParcelOut)
 {
     struct Case {
@@ -167,9 +175,15 @@ TEST(In4Import, AFileCutInsideItsLastPointLineSaysTheLineAndLeavesItsParcelOut)
         QByteArray tail;
         const char *said;
     } cases[] = {
-        {"cut after X", "N=3,X=5400030", "строка 12: N=3,X=5400030"},
-        {"cut after the comma", "N=3,X=5400030,", "строка 12: N=3,X=5400030,"},
-        {"no X", "N=3,Y=1300030", "строка 12: N=3,Y=1300030"},
+        {"cut after X", "N=3,X=5400030", "участок 2 (KN 48:02:002), строка 12: N=3,X=5400030 - нет координаты Y"},
+        {"cut after the comma", "N=3,X=5400030,",
+         "участок 2 (KN 48:02:002), строка 12: N=3,X=5400030, - нет координаты Y"},
+        {"no X", "N=3,Y=1300030", "участок 2 (KN 48:02:002), строка 12: N=3,Y=1300030 - нет координаты X"},
+        // Cut inside the digits of Y: another number, kilometres off.
+        {"cut inside Y", "N=3,X=5400030,Y=13000",
+         "участок 2 (KN 48:02:002), строка 12: N=3,X=5400030,Y=13000 - строка оборвана: файл кончается посреди неё"},
+        {"a letter in X", "N=3,X=54000З0,Y=1300030\r\n",
+         "участок 2 (KN 48:02:002), строка 12: N=3,X=54000З0,Y=1300030 - X \"54000З0\" не является числом"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -178,7 +192,7 @@ TEST(In4Import, AFileCutInsideItsLastPointLineSaysTheLineAndLeavesItsParcelOut)
         QByteArray bytes = twoParcels;
         bytes.chop(int(qstrlen("N=3,X=5400030,Y=1300030\r\n")));
         ASSERT_TRUE(bytes.endsWith("Y=1300020\r\n"));
-        const QString file = ws.dir.write(QStringLiteral("cut.in4"), bytes + c.tail);
+        const QString file = ws.dir.write(QStringLiteral("cut.in4"), bytes + platform::toCp1251(QString::fromUtf8(c.tail)));
         ws.core.ImportIn4(ws.engine.view, ws.engine.selection, layer, file);
         const TMapLayer &L = ws.core.Project().Layers[layer];
         ASSERT_EQ(L.Objects.size(), 1u);
@@ -219,10 +233,7 @@ TEST(In4Import, DatesAndLogicalValuesAreStoredAsWrittenOrRefusedWithAWord)
                                            "N=3,X=5400050,Y=1300050"}));
     ws.core.ImportIn4(ws.engine.view, ws.engine.selection, layer, file);
     ASSERT_EQ(ws.core.Project().Layers[layer].Objects.size(), 3u);
-    const auto at = [&](int row, int field) {
-        return platform::fromCp1251(
-            fixtures::dbfValue(ws.file(QStringLiteral("parcels.Dbf")), fields, row, field).trimmed());
-    };
+    const auto at = [&](int row, int field) { return valueIn(ws, fields, row, field); };
     EXPECT_EQ(at(0, 1), QStringLiteral("20220601"));
     EXPECT_EQ(at(0, 2), QStringLiteral("T"));
     EXPECT_EQ(at(1, 1), QStringLiteral("20221230"));
@@ -237,6 +248,47 @@ TEST(In4Import, DatesAndLogicalValuesAreStoredAsWrittenOrRefusedWithAWord)
     EXPECT_TRUE(text.contains(QStringLiteral("\"31.02.2022\" в поле DATEREG"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("\"может\" в поле PAID"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("допустимо"))) << text.toStdString();
+}
+
+// Numbers, texts and dates of a file are stored as written: "2.5" into a
+// whole-number field is 3 (the figure rounded half away from zero, not the
+// 25 of its digits), an area with more decimals than its field rounded on
+// its figure; an unquoted text keeps its points ("Шевчук Т.Г." became
+// "Шевчук Т,Г,") and so does a date, which was refused as "15,03,2023"; a
+// value that is no number is refused naming the field, the parcel kept.
+TEST(In4Import, NumbersTextsAndDatesAreStoredAsWritten)
+{
+    const std::vector<fixtures::DbfField> fields = {{"ID", 'N', 10, 0},  {"NAME", 'C', 40, 0}, {"AREA", 'N', 12, 4},
+                                                    {"KOL", 'N', 4, 0},  {"DATEREG", 'D', 8, 0}};
+    exchange::Workspace ws;
+    const int layer = ws.addLayer(QStringLiteral("parcels"), 5, {}, {}, fields);
+    const QString file = ws.dir.write(
+        QStringLiteral("plots.in4"),
+        in4Text({"BL,NAME=Шевчук Т.Г.,AREA=0.06125,KOL=2.5,DATEREG=15.03.2023", "SR,A=1", "N=1,X=5400000,Y=1300000",
+             "N=2,X=5400000,Y=1300010", "N=3,X=5400010,Y=1300010",
+             "BL,NAME=\"вул. Садова 5\",AREA=1 234.5,KOL=-3.5,DATEREG=\"2022-12-30\"", "SR,A=1",
+             "N=1,X=5400020,Y=1300020", "N=2,X=5400030,Y=1300020", "N=3,X=5400030,Y=1300030",
+             "BL,NAME=c,AREA=0.5 га,KOL=7а", "SR,A=1", "N=1,X=5400040,Y=1300040", "N=2,X=5400050,Y=1300040",
+             "N=3,X=5400050,Y=1300050"}));
+    ws.core.ImportIn4(ws.engine.view, ws.engine.selection, layer, file);
+    ASSERT_EQ(ws.core.Project().Layers[layer].Objects.size(), 3u);
+    const auto at = [&](int row, int field) { return valueIn(ws, fields, row, field); };
+    const struct {
+        int row, field;
+        const char *stored;
+    } stored[] = {
+        {0, 1, "Шевчук Т.Г."}, {0, 2, "0.0613"}, {0, 3, "3"}, {0, 4, "20230315"},
+        {1, 1, "вул. Садова 5"}, {1, 2, "1234.5000"}, {1, 3, "-4"}, {1, 4, "20221230"},
+        {2, 1, "c"}, {2, 2, ""}, {2, 3, ""},
+    };
+    for (const auto &s : stored)
+        EXPECT_EQ(at(s.row, s.field), QString::fromUtf8(s.stored)) << s.row << ", " << s.field;
+    QStringList said;
+    for (const auto &n : ws.core.Notices().take())
+        said << n.text;
+    const QString text = said.join(u'\n');
+    EXPECT_TRUE(text.contains(QStringLiteral("\"0.5 га\" в поле AREA (допустимо: цифры"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\"7а\" в поле KOL"))) << text.toStdString();
 }
 
 // The fields an import needs of a table: a key that names no field gets one,

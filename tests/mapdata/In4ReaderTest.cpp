@@ -1,7 +1,5 @@
 #include "mapdata/In4Reader.h"
 
-#include "platform/Environment.h"
-#include "platform/NumberFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -48,9 +46,11 @@ TEST(In4Reader, FieldsAndValues)
 
     struct Clean { const char *in, *out; };
     const Clean cleans[] = {
-        {"5400000.5", "5400000,5"},        // numbers read under either separator
-        {" 1.2.3 ", "1,2,3"},
-        {"\"ул. Ленина, 5\"", "ул. Ленина, 5"},  // quoted texts keep their points
+        {"5400000.5", "5400000.5"},        // a number reads with either separator
+        {" 1.2.3 ", "1.2.3"},
+        {"Шевчук Т.Г.", "Шевчук Т.Г."},    // texts and dates keep their points, quoted or not
+        {"15.03.2023", "15.03.2023"},
+        {"\"ул. Ленина, 5\"", "ул. Ленина, 5"},
         {"a\"b", "a b"},
         {"", ""},
     };
@@ -80,7 +80,7 @@ TEST(In4Reader, ParcelsWithTheirAttributesAndSwappedCoordinates)
     ASSERT_EQ(parcels.size(), 2u);
 
     EXPECT_EQ(pairs(parcels[0].Values),
-              (Pairs{p("FileName", "/data/plots.in4"), p("BL", ""), p("KN", "48:02:001"), p("AREA", "0,15"), p("", ""),
+              (Pairs{p("FileName", "/data/plots.in4"), p("BL", ""), p("KN", "48:02:001"), p("AREA", "0.15"), p("", ""),
                      p("NAME", "Иванов, Петров"), p("", ""), p("", ""), p("SR", ""), p("KOD", "3"),
                      p("NOTE", "пашня")}));
     ASSERT_EQ(parcels[0].Points.size(), 3u);
@@ -146,8 +146,54 @@ TEST(In4Reader, TablesGrowBeyondFixedSizes)
     EXPECT_EQ(parcels[0].Points[2499].Name, QStringLiteral("2500"));
 }
 
-TEST(In4Reader, CoordinateThatIsNoNumberRefusesTheFile)
+// A parcel whose points the file does not give whole is left out and named
+// with its number, its first value, its line and why; the parcels around it
+// are read. A figure holding a letter or cut inside its digits was read as
+// another number, a corner thousands of kilometres off.
+TEST(In4Reader, AParcelWithAFigureThatIsNoNumberOrCutIsRefusedNamingItsLine)
 {
-    const QString text = lines({"SR,A=1", "N=1,X=1,Y=1", "BL,K=1", "SR,A=2", "N=1,X=.,Y=2"});
-    EXPECT_THROW(in4::readParcels(text, QString()), platform::ConvertError);
+    const QString good = QStringLiteral("N=1,X=5400000.00,Y=1300000.00,Z=10.5\r\nN=2,X=5400000.00,Y=1300010.00,Z=10.5\r\n");
+    struct Case {
+        const char *what;
+        QString last;        // the second parcel's point lines
+        const char *said;    // nullptr: read, four points
+    } cases[] = {
+        {"a letter O for a zero", QStringLiteral("N=3,X=54000O0.00,Y=1300010.00,Z=10.5\r\n"),
+         "участок 2 (KN 48:2), строка 8: N=3,X=54000O0.00,Y=1300010.00,Z=10.5 - X \"54000O0.00\" не является числом"},
+        {"a lone separator", QStringLiteral("N=3,X=.,Y=1300010.00,Z=10.5\r\n"),
+         "участок 2 (KN 48:2), строка 8: N=3,X=.,Y=1300010.00,Z=10.5 - X \".\" не является числом"},
+        {"no Y", QStringLiteral("N=3,X=5400010.00,Z=10.5\r\n"),
+         "участок 2 (KN 48:2), строка 8: N=3,X=5400010.00,Z=10.5 - нет координаты Y"},
+        {"a height that is no number", QStringLiteral("N=3,X=5400010.00,Y=1300010.00,Z=1O\r\n"),
+         "участок 2 (KN 48:2), строка 8: N=3,X=5400010.00,Y=1300010.00,Z=1O - Z \"1O\" не является числом"},
+        // The file ends inside its last line: a figure cut in its digits.
+        {"cut inside Y", QStringLiteral("N=3,X=5400010.00,Y=13000"),
+         "участок 2 (KN 48:2), строка 8: N=3,X=5400010.00,Y=13000 - строка оборвана: файл кончается посреди неё"},
+        {"cut inside the decimals", QStringLiteral("N=3,X=5400010.00,Y=1300010.0"),
+         "участок 2 (KN 48:2), строка 8: N=3,X=5400010.00,Y=1300010.0 - строка оборвана: файл кончается посреди неё"},
+        {"cut before Z", QStringLiteral("N=3,X=5400010.00,Y=1300010.00"),
+         "участок 2 (KN 48:2), строка 8: N=3,X=5400010.00,Y=1300010.00 - строка оборвана: файл кончается посреди неё"},
+        // A last line of the form of the line before it is whole.
+        {"no final line break", QStringLiteral("N=3,X=5400010.00,Y=1300010.00,Z=10.5"), nullptr},
+        // A decimal comma parts the fraction as a field of its own.
+        {"decimal commas", QStringLiteral("N=3,X=5400010,25,Y=1300010,75,Z=10,5\r\n"), nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString text = QStringLiteral("SR,A=1\r\n") + good + QStringLiteral("BL,KN=48:2,AREA=0.5\r\nSR,A=2\r\n")
+            + good + c.last;
+        QStringList refused;
+        const std::vector<in4::Parcel> parcels = in4::readParcels(text, QString(), &refused);
+        if (c.said) {
+            ASSERT_EQ(parcels.size(), 1u);
+            EXPECT_EQ(refused, QStringList{QString::fromUtf8(c.said)});
+            continue;
+        }
+        EXPECT_TRUE(refused.isEmpty()) << refused.join(u'\n').toStdString();
+        ASSERT_EQ(parcels.size(), 2u);
+        ASSERT_EQ(parcels[1].Points.size(), 3u);
+        EXPECT_EQ(parcels[1].Points[2].Point.Y, QByteArray(c.what) == "decimal commas" ? 5400010.25 : 5400010.0);
+        EXPECT_EQ(parcels[1].Points[2].Point.X, QByteArray(c.what) == "decimal commas" ? 1300010.75 : 1300010.0);
+        EXPECT_EQ(parcels[1].Points[2].Point.Z, 10.5);
+    }
 }

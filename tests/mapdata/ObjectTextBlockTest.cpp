@@ -132,8 +132,10 @@ TEST(ObjectTextBlock, ReaderRulesForOddBlocks)
     EXPECT_TRUE(objects.empty());
 
     // Keywords in any case and with spaces around; LF alone ends lines too;
-    // malformed point lines are skipped; fields beyond the count dropped; a
-    // missing EndPart and EndObject end at the end of the text.
+    // a point line that gives no point is the object's fault (its first,
+    // with the line), the others read; fields beyond the count dropped; a
+    // missing EndPart and EndObject end at the end of the text, and points
+    // that end there are a fault: the last figure may be cut.
     const QString text = QStringLiteral(
         "Tolvane Object\n"
         "stray line outside objects\n"
@@ -151,6 +153,44 @@ TEST(ObjectTextBlock, ReaderRulesForOddBlocks)
     EXPECT_EQ(objects[0].Fields[1].Value, QStringLiteral("Петров"));
     EXPECT_EQ(coords(objectblock::pastedParts(objects[1])), (Coords{{{7, 8}, {9, 10}}}));
     EXPECT_FALSE(objects[1].HasFields);
+    EXPECT_EQ(objects[0].Fault, QStringLiteral("строка 9: no point here - нет знака \";\" между X и Y"));
+    EXPECT_EQ(objects[1].Fault, QStringLiteral("строка 29: 9;10 - блок обрывается посреди точек объекта"));
+}
+
+// A figure of a point line is read by the one rule of numbers or is the
+// object's fault: never another number made of the digits it holds.
+TEST(ObjectTextBlock, APointLineThatIsNoPairOfNumbersIsTheObjectsFault)
+{
+    const struct {
+        const char *line;
+        const char *fault; // empty: read
+        double x, y;
+    } cases[] = {
+        {"1300080,5;5400100.25", "", 1300080.5, 5400100.25},
+        {" 1 300 080,5 ; 5 400 100 ", "", 1300080.5, 5400100},
+        {"1,5E-5;-2", "", 1.5e-5, -2},
+        {"1300080,5;54001O0,25", "строка 8: 1300080,5;54001O0,25 - Y \"54001O0,25\" не является числом", 0, 0},
+        {"13OO080;5400100", "строка 8: 13OO080;5400100 - X \"13OO080\" не является числом", 0, 0},
+        {"1.234,5;5", "строка 8: 1.234,5;5 - X \"1.234,5\" не является числом", 0, 0},
+        {";5400100", "строка 8: ;5400100 - X \"\" не является числом", 0, 0},
+        {"1300080,5 5400100", "строка 8: 1300080,5 5400100 - нет знака \";\" между X и Y", 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        const QString text = QStringLiteral("Tolvane Object\r\n\r\nObject=1\r\nType=5\r\nParts=1\r\nPart=1\r\n"
+                                            "Points=2\r\n")
+            + QString::fromUtf8(c.line) + QStringLiteral("\r\n1;1\r\nEndPart\r\nEndObject");
+        std::vector<objectblock::Object> objects;
+        ASSERT_TRUE(objectblock::read(text, objects));
+        ASSERT_EQ(objects.size(), 1u);
+        EXPECT_EQ(objects[0].Fault, QString::fromUtf8(c.fault));
+        if (*c.fault)
+            continue;
+        const std::vector<TShpPoint> points = objects[0].allPoints();
+        ASSERT_EQ(points.size(), 2u);
+        EXPECT_EQ(points[0].X, c.x);
+        EXPECT_EQ(points[0].Y, c.y);
+    }
 }
 
 TEST(ObjectTextBlock, PartsOfPasteMergeAndSplit)

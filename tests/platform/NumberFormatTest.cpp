@@ -187,6 +187,32 @@ TEST(NumberFormats, FiguresRoundHalvesByTheRuleAsked)
         EXPECT_DOUBLE_EQ(figureDifference(d.a, d.b), d.difference) << d.a << " - " << d.b;
     const ScopedService<DecimalSeparator> comma(u',');
     EXPECT_EQ(floatToStrF(figureDifference(1299810.005, 1299800), FloatForm::Fixed, 18, 2), QStringLiteral("10,01"));
+
+    // What a number field of that many decimals holds: the figure, with a
+    // point whatever the interface's separator; whole digits beyond the
+    // figure's fifteen kept as the value has them.
+    const struct {
+        double value;
+        int decimals;
+        const char *figure;
+        std::int64_t whole;
+    } fields[] = {
+        {612.5 / 10000, 4, "0.0613", 0},
+        {612.5, 0, "613", 613},
+        {-612.5, 0, "-613", -613},
+        {2.5, 2, "2.50", 3},
+        {-0.004, 2, "0.00", 0},
+        {0.00005, 4, "0.0001", 0},
+        {figureDifference(1299810.005, 1299800), 2, "10.01", 10},
+        {5400100.1234, 3, "5400100.123", 5400100},
+        {1234567890123456.0, 0, "1234567890123456", 1234567890123456},
+        {1234567890123456.0, 2, "1234567890123456.00", 1234567890123456},
+        {0, 3, "0.000", 0},
+    };
+    for (const auto &f : fields) {
+        EXPECT_EQ(fixedFigure(f.value, f.decimals), f.figure) << f.value;
+        EXPECT_EQ(roundFigureWhole(f.value), f.whole) << f.value;
+    }
 }
 
 // A figure as typed or as the number formats write it: either decimal
@@ -204,6 +230,8 @@ TEST(NumberFormats, FiguresReadWithEitherSeparatorAndTheirDigitGroups)
         {"+999 999", 999999},
         {"1 000e3", 1e6},
         {"7", 7},
+        {"−" "1 234,5", -1234.5},       // the minus sign of typeset texts
+        {"−" "0,135", -0.135},
         {"1 25", std::nullopt},               // a group of two
         {"1 2500", std::nullopt},             // a group of four
         {"1250 ,5", std::nullopt},            // a first group of four
