@@ -595,12 +595,18 @@ void TfrxEngine::startSheetRecords()
 
 void TfrxEngine::noteSheetRecord(TfrxBand *dataBand)
 {
-    if (!sheetRecording_ || dataBand->Vertical)
+    if (!(sheetRecording_ || footerRecording_) || dataBand->Vertical)
         return;
     TfrxDataSet *ds = dataSetOf(dataBand);
+    if (!ds)
+        return;
     // A record of a kept block goes where the block is placed.
     SheetRecords &into = keeping_ ? keptRecords_ : sheetRecords_;
-    if (!ds || !into.printed.insert(ds).second)
+    if (footerRecording_) {
+        into.last[ds] = ds->CopyRecord();
+        into.lastLines = std::make_pair(CurLine, CurLineThrough);
+    }
+    if (!sheetRecording_ || !into.printed.insert(ds).second)
         return;
     into.records[ds] = ds->CopyRecord();
     if (!into.lines)
@@ -616,19 +622,26 @@ void TfrxEngine::placeKeptRecords(bool onNewSheet)
         }
     if (keptRecords_.lines && (onNewSheet || !sheetRecords_.lines))
         sheetRecords_.lines = keptRecords_.lines;
+    // The block's records come after what the sheet printed before it.
+    for (auto &[ds, copy] : keptRecords_.last)
+        sheetRecords_.last[ds] = copy;
+    if (keptRecords_.lastLines)
+        sheetRecords_.lastLines = keptRecords_.lastLines;
     keptRecords_.clear();
 }
 
-TfrxEngine::SheetRecordsPinned::SheetRecordsPinned(TfrxEngine &engine)
+TfrxEngine::SheetRecordsPinned::SheetRecordsPinned(TfrxEngine &engine, SheetEdge edge)
     : engine_(engine), line_(engine.CurLine), lineThrough_(engine.CurLineThrough)
 {
-    for (const auto &[ds, copy] : engine.sheetRecords_.records) {
+    const SheetRecords &sheet = engine.sheetRecords_;
+    const bool end = edge == SheetEdge::End;
+    for (const auto &[ds, copy] : end ? sheet.last : sheet.records) {
         before_.emplace_back(ds, ds->PinnedRecord());
         ds->PinRecord(copy);
     }
-    if (engine.sheetRecords_.lines) {
-        engine.CurLine = engine.sheetRecords_.lines->first;
-        engine.CurLineThrough = engine.sheetRecords_.lines->second;
+    if (const auto &lines = end ? sheet.lastLines : sheet.lines) {
+        engine.CurLine = lines->first;
+        engine.CurLineThrough = lines->second;
     }
 }
 
@@ -686,6 +699,7 @@ void TfrxEngine::PreparePage(TfrxReportPage *page)
     columnFooterDone_ = false;
     // Only a page with objects of its own or an overlay keeps its sheets'
     // records.
+    footerRecording_ = pageBand(TfrxPageFooter::staticClassInfo()) != nullptr;
     sheetRecording_ = pageBand(TfrxOverlay::staticClassInfo()) != nullptr;
     for (TfrxComponent *object : page->Objects())
         sheetRecording_ = sheetRecording_ || (is<TfrxView>(object) && !is<TfrxSubreport>(object));
@@ -1057,6 +1071,10 @@ void TfrxEngine::FinishPage()
         footer && !((isFirstPage_ && !footer->PrintOnFirstPage) || (isLastPage_ && !footer->PrintOnLastPage));
     if (footer) {
         const PageEdge finishing(finishingWith_, footer);
+        // The footer signs the sheet: it shows the records the sheet ends
+        // with, where the data may stand on the next sheet's first already
+        // (a group that starts a new page has read it).
+        const SheetRecordsPinned pinned(*this, SheetEdge::End);
         CurY = PageHeight - footer->Height();
         if (footerShown) {
             showAsFooter(footer, false);
@@ -1100,6 +1118,7 @@ void TfrxEngine::FinishPage()
             }
             if (footerShown) {
                 const PageEdge finishing(finishingWith_, footer);
+                const SheetRecordsPinned pinned(*this, SheetEdge::End);
                 CurY = PageHeight - footer->Height();
                 placeBand(footer, 0, true);
             }

@@ -553,9 +553,11 @@ TEST_F(ReportBuildTest, ObjectsOutsideTheBandsShowEachSheetsTotals)
     }
 }
 
-// MIN and MAX pass empty values over, dates as numbers: a date not filled in
-// made MIN 0 (30.12.1899). The other totals take it as 0.
-TEST_F(ReportBuildTest, MinAndMaxPassEmptyValuesOver)
+// A field left blank is no value in the totals, whatever its type, read
+// through the data set: MIN, MAX and AVG pass it over (a date not filled in
+// made MIN 30.12.1899, a blank area counted in AVG: 34 / 4 = 8.5 for the
+// 11.33 of the three areas given), SUM takes it as 0, COUNT counts the rows.
+TEST_F(ReportBuildTest, BlankFieldsArePassedOverInTotals)
 {
     Built r(lib);
     db::FieldDefs defs{{QStringLiteral("NUM"), db::FieldType::Float, 8, 0},
@@ -573,8 +575,49 @@ TEST_F(ReportBuildTest, MinAndMaxPassEmptyValuesOver)
     b.band("S", btReportSummary, 100, 20);
     b.memo("s", 0, 100, 600, 20,
            "[MIN([Reg.REGDATE]) #ddd.mm.yyyy] [MAX([Reg.REGDATE]) #ddd.mm.yyyy] [MIN([Reg.NUM])] [MAX([Reg.NUM])] "
-           "[SUM([Reg.NUM])] [COUNT(Data)]");
-    EXPECT_EQ(texts(r.build()), QStringList({"--- page 1", "02.11.2023 15.03.2024 10 13 34 4"}));
+           "[SUM([Reg.NUM])] [COUNT(Data)] [AVG([Reg.NUM]) #N0,2] [AVG([Reg.NUM] * 3)]");
+    EXPECT_EQ(texts(r.build()), QStringList({"--- page 1", "02.11.2023 15.03.2024 10 13 34 4 11,33 34"}));
+}
+
+// A page footer shows the record its sheet ends with, the last printed on
+// it, by every road to a new sheet: a group that starts a new page (every
+// sheet but the last named the next quarter), a data band that starts one
+// after each record, and rows that run over the sheet.
+TEST_F(ReportBuildTest, PageFooterShowsItsSheetsLastRecord)
+{
+    struct Case {
+        const char *name;
+        bool group;
+        quint16 dataFlags;
+        int rows;
+        QStringList footers;
+    } cases[] = {
+        {"a group per quarter on a sheet of its own", true, 0, 6, {"кв.1 r3 1", "кв.2 r5 2", "кв.3 r6 3"}},
+        {"a new page after each record", false, flBandNewPageAfter, 4, {"кв.1 r1 1", "кв.1 r2 2", "кв.1 r3 3", "кв.2 r4 4"}},
+        // Sheets of 16 rows above the footer.
+        {"rows running over the sheet", false, 0, 30, {"кв.6 r16 1", "кв.11 r30 2"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<QVariant>> rows;
+        // r1 to r3 in квартал 1, r4 and r5 in 2, then three a quarter.
+        for (int i = 1; i <= c.rows; ++i)
+            rows.push_back({QStringLiteral("r%1").arg(i), QStringLiteral("кв.%1").arg(i <= 3 ? 1 : i <= 5 ? 2 : (i + 3) / 3)});
+        Built r(lib);
+        r.add("Items", {"NAME", "KV"}, rows);
+        PageBuilder b(addPage(r.report));
+        if (c.group)
+            b.band("G", btGroupHeader, 10, 20, "[Items.KV]", flBandNewPageAfter);
+        b.band("Data", btMasterData, 40, 20, "Items", c.dataFlags);
+        b.memo("d", 0, 40, 100, 20, "[Items.NAME]");
+        b.band("PF", btPageFooter, 300, 20, QString(), flBandOnFirstPage | flBandOnLastPage);
+        b.memo("pf", 0, 300, 300, 20, "[Items.KV] [Items.NAME] [PAGE#]");
+        QStringList footers;
+        for (const QString &line : r.build())
+            if (line.startsWith(QStringLiteral("pf ")))
+                footers << line.section(u' ', 5);
+        EXPECT_EQ(footers, c.footers);
+    }
 }
 
 // The build's date and time (DATE, TIME, taken from the clock when the build
