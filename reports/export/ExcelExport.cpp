@@ -643,9 +643,17 @@ void TfrOLEExcelExport::fillWorkbook()
     std::vector<std::pair<QString, int>> styles, borders;
     std::vector<std::pair<QString, QString>> numberFormats;
     QStringList merges;
+    int pictures = 0;
+    auto pastePicture = [&](const QImage &image, int ex, int ey, int dx, int dy) {
+        excel.SelectRange(ex + 1, ey + 1, std::max(dy, 1), std::max(dx, 1));
+        ++pictures;
+        guarded([&] {
+            x.PastePicture(image);
+            x.SetPictureBounds(pictures, image.width() / 1.38, image.height() / 1.38);
+        });
+    };
     {
         auto progress = phase(QStringLiteral("Process Objects"), m.RowCount);
-        int pictures = 0;
         for (int r = 0; r < m.RowCount; ++r) {
             for (int c = 0; c < m.ColumnCount; ++c) {
                 const int e = m.CellAt(c, r);
@@ -698,16 +706,25 @@ void TfrOLEExcelExport::fillWorkbook()
                     }
                     values[ey][ex] = value;
                 }
-                if (!obj->IsText && ExportPictures && !obj->Image.isNull()) {
-                    excel.SelectRange(ex + 1, ey + 1, dy, dx);
-                    ++pictures;
-                    guarded([&] {
-                        x.PastePicture(obj->Image);
-                        x.SetPictureBounds(pictures, obj->Image.width() / 1.38, obj->Image.height() / 1.38);
-                    });
-                }
+                if (!obj->IsText && ExportPictures && !obj->Image.isNull())
+                    pastePicture(obj->Image, ex, ey, dx, dy);
             }
             progress->Step();
+        }
+        // A cell holds one text: an object whose every cell a later one
+        // took (a text lying over a data row's texts) goes out over those
+        // cells as a picture of itself, where the page has it.
+        for (int e = 0; e < m.EntryCount(); ++e) {
+            TfrIEMObject *obj = m.EntryObject(e);
+            if (!obj || obj->Exported)
+                continue;
+            const bool text = obj->IsText && !cellText(obj->Memo).trimmed().isEmpty();
+            if (!text && !(!obj->IsText && ExportPictures && !obj->Image.isNull()))
+                continue;
+            obj->Exported = 1;
+            int ex, ey, dx, dy;
+            m.EntryCell(e, ex, ey, dx, dy);
+            pastePicture(text ? TextPicture(Context, *obj) : obj->Image, ex, ey, dx, dy);
         }
     }
 

@@ -455,6 +455,39 @@ TEST_F(ExcelExportTest, Variants)
     }
 }
 
+// A cell holds one text: a text whose every cell a later one takes (a
+// stamp lying over a data row, the row's texts printed over it) goes over
+// those cells as a picture of itself, where the page has it; it was left
+// out without a word. Its picture is the text on a transparent ground, so
+// that the row's texts below stay readable. A text that keeps some cells of
+// its own stays in them.
+TEST_F(ExcelExportTest, ATextOverOthersCellsGoesOverThemAsAPicture)
+{
+    testsupport::TempFolder folder;
+    TfrOLEExcelExport filter(lib);
+    filter.ShowDialog = false;
+    std::vector<std::unique_ptr<View>> row;
+    for (const auto &[x, text] : {std::pair{0, "r1"}, std::pair{100, "уч. 5"}}) {
+        auto memo = std::make_unique<MemoView>(&lib);
+        memo->SetBounds(x, 0, 100, 20);
+        memo->Memo = QStringList{QString::fromUtf8(text)};
+        row.push_back(std::move(memo));
+    }
+    // The stamp first, behind the row (as a page draws what lies outside
+    // its bands), and a signature whose right half no text takes.
+    exportPages(lib, filter, {{0, 0, 0, 200, 20, "Штамп"}, {0, 150, 0, 100, 20, "Подпись"}}, 1, folder.file("a.xlsx"),
+                std::move(row));
+    const QStringList &log = servers.log;
+    // Columns at 0, 100, 150, 200 and 250: the stamp over A to C.
+    const qsizetype range = log.indexOf("Range A1:C1");
+    ASSERT_GE(range, 0) << log.join(u'\n').toStdString();
+    ASSERT_LT(range + 2, log.size());
+    EXPECT_EQ(log[range + 1], "Paste 201x21");
+    EXPECT_TRUE(log[range + 2].startsWith("Picture 1 ")) << log[range + 2].toStdString();
+    EXPECT_TRUE(log.contains("Values \"r1\" \"уч. 5\" - \"Подпись\" -")) << log.join(u'\n').toStdString();
+    EXPECT_EQ(log.filter("Paste").size(), 1);
+}
+
 // A failed save keeps the file that was there and is reported; so is a
 // spreadsheet program that cannot be started.
 TEST_F(ExcelExportTest, FailuresAreReported)
