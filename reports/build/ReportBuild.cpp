@@ -27,7 +27,18 @@ namespace {
 class ReportHost : public ScriptHost {
 public:
     explicit ReportHost(TfrReport &report) : report_(report) {}
-    bool SetDictionaryVariable(const QString &, const Variant &) override { return false; }
+    // A variable of the report's dictionary (no category) takes the value
+    // for the build; it was made a report variable of the program's run,
+    // which every later build and the template's XML form then took for
+    // the author's expression.
+    bool SetDictionaryVariable(const QString &name, const Variant &value) override
+    {
+        DataDictionary *dictionary = FileDictionary(report_);
+        if (!dictionary || name.startsWith(u' ') || dictionary->Variables.IndexOf(name) < 0)
+            return false;
+        dictionary->AssignVariable(name, value);
+        return true;
+    }
     void SetModalResult(int result) override
     {
         if (Page *page = report_.Library().State.CurrentPage; page && page->PageType == 1)

@@ -4,6 +4,10 @@
 #include "ReportTestSupport.h"
 
 #include "platform/Environment.h"
+#include "platform/TextCodec.h"
+#include "reports/model/DataDictionary.h"
+#include "reports/model/Fr3Writer.h"
+#include "reports/model/ReportFiles.h"
 #include "platform/Service.h"
 #include "support/ScriptedAnswers.h"
 
@@ -1128,4 +1132,33 @@ TEST_F(ReportBuildTest, StretchedBandColumnsKeepTheirRowsApart)
                                    "420 130 r12", "0 297 r13", "210 297 r14", "420 297 r15", "--- page 2", "0 10 r16",
                                    "210 10 r17", "420 10 r18", "0 50 r19", "210 50 r20", "420 50 r21", "0 217 r22",
                                    "210 217 r23", "0 257 end"}));
+}
+
+// A script's assignment to a variable of the data dictionary stands for the
+// build it runs in: it made a report variable of the program's run, which
+// the next build still showed once the script was gone and the template's
+// XML form wrote in place of the author's expression.
+TEST_F(ReportBuildTest, AScriptsAssignmentToADictionaryVariableLastsItsBuild)
+{
+    Built r(lib);
+    DataDictionary &dictionary = *FileDictionary(r.report);
+    dictionary.Variables.SetVariable(QStringLiteral(" Участок"), Variant(QString()));
+    dictionary.Variables.SetVariable(QStringLiteral("Total_1"), Variant(QStringLiteral("COPY('Кадастровый номер', 1, 11)")));
+    PageBuilder b(addPage(r.report));
+    b.band("T", btReportTitle, 10, 40);
+    b.memo("W", 0, 10, 300, 20, "[Total_1]").Script = QStringList{"Total_1 := 7"};
+    b.memo("V", 0, 30, 300, 20, "[Total_1]");
+    EXPECT_EQ(texts(r.build()), QStringList({"--- page 1", "7", "7"}));
+    EXPECT_EQ(lib.ReportVariables.Find(QStringLiteral("Total_1")), nullptr);
+    // The script taken off (the template read back after the build holds
+    // new objects).
+    View *w = r.report.Pages.front()->FindObject(QStringLiteral("W"));
+    ASSERT_NE(w, nullptr);
+    w->Script.clear();
+    EXPECT_EQ(texts(r.build()), QStringList({"--- page 1", "Кадастровый", "Кадастровый"}));
+    QBuffer fr3;
+    fr3.open(QIODevice::WriteOnly);
+    SaveToFR3Stream(r.report, fr3);
+    EXPECT_TRUE(fr3.data().contains(StreamToHex(platform::toCp1251(u"'Кадастровый номер'")).toLatin1()))
+        << "the author's expression in the XML form";
 }
