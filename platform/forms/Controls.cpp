@@ -738,9 +738,31 @@ const ClassInfo &TLabel::staticClassInfo()
     return info;
 }
 
+namespace {
+
+// A label sized to its text, as the class library's labels are (AutoSize):
+// a new one, its caption set, its font changed. Made without a size it was
+// as large as a window (640 x 480) and showed its text at its middle, below
+// a small form's bottom.
+class FittedLabel : public QLabel {
+public:
+    FittedLabel() { fit(); }
+    void fit() { resize(sizeHint().expandedTo(QSize(1, 1))); }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::FontChange)
+            fit();
+    }
+};
+
+} // namespace
+
 TLabel::TLabel(TComponent *owner) : TGraphicControl(owner)
 {
-    setWidget(new QLabel);
+    setWidget(new FittedLabel);
 }
 
 QString TLabel::Caption() const
@@ -750,8 +772,10 @@ QString TLabel::Caption() const
 
 void TLabel::SetCaption(const QString &value)
 {
-    if (widget())
-        static_cast<QLabel *>(widget())->setText(value);
+    if (auto *label = static_cast<FittedLabel *>(widget())) {
+        label->setText(value);
+        label->fit();
+    }
 }
 
 const ClassInfo &TEdit::staticClassInfo()
