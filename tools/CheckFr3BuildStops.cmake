@@ -6,7 +6,8 @@
 # message the page gives; a template whose reference the load refused
 # fails to build; a report whose event keeps lists until the memory runs
 # out fails with the message, never with an abort. A signal while the
-# finished report is being written stops the run too.
+# finished report is being written stops the run too, and so does either
+# while a window the script shows waits for an answer.
 #   cmake -DTOOL=<tolvane-fr3> -DWORK=<dir> -P CheckFr3BuildStops.cmake
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/temp)
@@ -172,3 +173,44 @@ if(NOT rc EQUAL 1 OR NOT err MATCHES "tolvane-fr3: Недостаточно па
    OR EXISTS ${WORK}/memory.fp3)
   message(FATAL_ERROR "tolvane-fr3 build of a report whose event takes all the memory: status ${rc}: ${err}")
 endif()
+
+# A window the report's script shows and waits on stops too, on a platform
+# whose windows wait for a user none is there to be (Qt's minimal one): the
+# time limit and SIGTERM closed no dialog, so the run waited on past both,
+# until SIGKILL. A dialog waiting; one whose OnShow loops; one whose OnShow
+# closes it, which ends the wait at once (its modal loop waited for it
+# hidden).
+set(platform "$ENV{QT_QPA_PLATFORM}")
+set(ENV{QT_QPA_PLATFORM} minimal)
+foreach(case wait spin close)
+  if(case STREQUAL "wait")
+    set(onshow "")
+  elseif(case STREQUAL "spin")
+    set(onshow "F.OnShow := 'OnShown';")
+  else()
+    set(onshow "F.OnShow := 'CloseOnShow';")
+  endif()
+  file(WRITE ${WORK}/${case}.fr3 "<?xml version=\"1.0\" encoding=\"utf-8\"?>
+<TfrxReport Version=\"3.20\" ScriptLanguage=\"PascalScript\" OnRunDialogs=\"RunDlg\" ScriptText.Text=\"var F: TForm; E: TEdit; n: Integer;&#13;&#10;procedure OnShown(Sender: TObject);&#13;&#10;begin&#13;&#10;  while True do n := n + 1;&#13;&#10;end;&#13;&#10;procedure CloseOnShow(Sender: TObject);&#13;&#10;begin&#13;&#10;  F.ModalResult := mrOk;&#13;&#10;end;&#13;&#10;procedure RunDlg(var Result: Boolean);&#13;&#10;begin&#13;&#10;  F := TForm.Create(nil);&#13;&#10;  E := TEdit.Create(F); E.Parent := F;&#13;&#10;  ${onshow}&#13;&#10;  Result := F.ShowModal = mrOk;&#13;&#10;end;&#13;&#10;begin&#13;&#10;end.\">
+<TfrxReportPage Name=\"Page1\"><TfrxReportTitle Name=\"RT\" Width=\"718\" Height=\"40\"><TfrxMemoView Name=\"T1\" Width=\"718\" Height=\"20\" Text=\"shown\"/></TfrxReportTitle></TfrxReportPage></TfrxReport>
+")
+  if(case STREQUAL "close")
+    execute_process(COMMAND ${TOOL} build ${WORK}/close.fr3 -o ${WORK}/close.fp3 --time-limit 30
+                    RESULT_VARIABLE rc ERROR_VARIABLE err TIMEOUT 25)
+    if(NOT rc EQUAL 0 OR NOT EXISTS ${WORK}/close.fp3)
+      message(FATAL_ERROR "tolvane-fr3 build of a dialog its OnShow closes: status ${rc}: ${err}")
+    endif()
+    continue()
+  endif()
+  execute_process(COMMAND ${TOOL} build ${WORK}/${case}.fr3 -o ${WORK}/${case}.fp3 --time-limit 2
+                  RESULT_VARIABLE rc ERROR_VARIABLE err TIMEOUT 20)
+  if(NOT err MATCHES "${case}.fr3: the build was stopped after 2 s \\(--time-limit\\)" OR EXISTS ${WORK}/${case}.fp3)
+    message(FATAL_ERROR "tolvane-fr3 build of a script's dialog (${case}) past --time-limit: status ${rc}: ${err}")
+  endif()
+  execute_process(COMMAND ${TIMEOUT} --foreground -s TERM 2 ${TOOL} build ${WORK}/${case}.fr3 -o ${WORK}/${case}.fp3
+                  RESULT_VARIABLE rc ERROR_VARIABLE err TIMEOUT 20)
+  if(NOT err MATCHES "${case}.fr3: the build was stopped\n" OR EXISTS ${WORK}/${case}.fp3)
+    message(FATAL_ERROR "tolvane-fr3 build of a script's dialog (${case}) and SIGTERM: status ${rc}: ${err}")
+  endif()
+endforeach()
+set(ENV{QT_QPA_PLATFORM} "${platform}")

@@ -24,8 +24,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QTimer>
+
+#include <utility>
 
 #include <algorithm>
 
@@ -1258,8 +1261,12 @@ void TCustomForm::SetCaption(const QString &value)
 void TCustomForm::SetModalResult(int value)
 {
     modalResult_ = value;
-    if (value != 0 && modal_ && dialog())
-        dialog()->done(value);
+    if (value != 0 && modal_ && dialog()) {
+        if (showing_)
+            closeAsked_ = true;
+        else
+            dialog()->done(value);
+    }
 }
 
 void TCustomForm::SetBorderStyle(int value)
@@ -1310,7 +1317,9 @@ bool TCustomForm::CloseQuery()
 
 void TCustomForm::Close()
 {
-    if (QWidget *w = widget())
+    if (showing_)
+        closeAsked_ = true;
+    else if (QWidget *w = widget())
         w->close();
 }
 
@@ -1412,8 +1421,18 @@ bool TCustomForm::handleEvent(QEvent *event)
     }
     case QEvent::Show:
         visible_ = true;
-        if (OnShow)
+        if (OnShow) {
+            const QScopedValueRollback<bool> showing(showing_, true);
+            closeAsked_ = false;
             dispatch([&] { OnShow(this); });
+        }
+        if (std::exchange(closeAsked_, false))
+            QTimer::singleShot(0, widget(), [this] {
+                if (modal_ && modalResult_ != mrNone && dialog())
+                    dialog()->done(modalResult_);
+                else if (QWidget *w = widget())
+                    w->close();
+            });
         return false;
     case QEvent::Hide:
         visible_ = false;
