@@ -122,7 +122,12 @@ void Page::InitReport()
             if (report && report->Windows)
                 report->Windows->SetProgressVisible(true);
         } else {
+            // A page that only asks through its script (INPUT) cancels the
+            // build as a page with controls does: its script sets the modal
+            // result to 2, which was passed over.
             RunScript(Script);
+            if (ModalResult == 2)
+                state.StopBuild = true;
         }
         InitFlag = true;
         return;

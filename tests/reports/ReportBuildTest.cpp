@@ -766,21 +766,38 @@ TEST_F(ReportBuildTest, ContinuingAPageWhoseFooterPrinted)
 }
 
 // A dialog page whose script sets the modal result to cancel stops the build
-// before any report page is formed.
+// before any report page is formed, with controls or without (a page that
+// asks through INPUT alone, which the build went on past), shown or not.
 TEST_F(ReportBuildTest, CancelledDialogPage)
 {
-    Built r(lib);
-    r.add("Items", {"NAME", "QTY"}, numbered(2));
-    auto dialog = std::make_unique<Page>(lib);
-    dialog->PageType = 1;
-    dialog->Script = QStringList{"ModalResult := mrCancel"};
-    dialog->Add(std::make_unique<MemoView>(&lib));
-    r.report.Pages.push_back(std::move(dialog));
-    PageBuilder b(addPage(r.report));
-    b.band("Data", btMasterData, 40, 20, "Items");
-    b.memo("d", 0, 40, 60, 20, "[Items.NAME]");
-    EXPECT_FALSE(r.report.PrepareReport());
-    EXPECT_EQ(r.report.EMFPages->Count(), 0);
+    const struct {
+        const char *name;
+        const char *script;
+        bool controls, visible, built;
+    } cases[] = {
+        {"controls", "ModalResult := mrCancel", true, true, false},
+        {"no controls", "ModalResult := mrCancel", false, true, false},
+        {"the number", "if 1 = 1 then ModalResult := 2", false, true, false},
+        {"hidden", "ModalResult := mrCancel", true, false, false},
+        {"not cancelled", "ModalResult := mrOk", false, true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Built r(lib);
+        r.add("Items", {"NAME", "QTY"}, numbered(2));
+        auto dialog = std::make_unique<Page>(lib);
+        dialog->PageType = 1;
+        dialog->Visible = c.visible;
+        dialog->Script = QStringList{QString::fromUtf8(c.script)};
+        if (c.controls)
+            dialog->Add(std::make_unique<MemoView>(&lib));
+        r.report.Pages.push_back(std::move(dialog));
+        PageBuilder b(addPage(r.report));
+        b.band("Data", btMasterData, 40, 20, "Items");
+        b.memo("d", 0, 40, 60, 20, "[Items.NAME]");
+        EXPECT_EQ(r.report.PrepareReport(), c.built);
+        EXPECT_EQ(r.report.EMFPages->Count(), c.built ? 1 : 0);
+    }
 }
 
 // Cross-tab columns: a cell for every record of the column source beside
