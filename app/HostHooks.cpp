@@ -175,7 +175,16 @@ void showReport(TTolvane &window, const QString &templateFile, const std::option
 void SetMapReportVariables(TTolvane &window)
 {
     setViewReportVariables(window);
-    window.Services().reportEngine().SetReportVariable(QStringLiteral("LinesColor"), false);
+    reports::ReportEngine &engine = window.Services().reportEngine();
+    engine.SetReportVariable(QStringLiteral("LinesColor"), false);
+    // The coordinate list's own values are there before a list has been run,
+    // so that its template opened here previews (it stopped on
+    // "COORDFORMAT"); a list's values stay once it has run.
+    for (const char *name : {"XMin", "YMin", "XMax", "YMax", "Area", "Perimetr"})
+        if (!engine.Variables.count(QString::fromLatin1(name)))
+            engine.SetReportVariable(QString::fromLatin1(name), 0.0);
+    if (!engine.Variables.count(QStringLiteral("CoordFormat")))
+        engine.SetReportVariable(QStringLiteral("CoordFormat"), QStringLiteral("0.00"));
     window.MapImage->ExportPicture(platform::resolvePath(platform::joinPath(programDir(window), u"map.wmf")));
     window.ShowMapMessages();
 }

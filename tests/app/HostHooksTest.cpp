@@ -177,8 +177,13 @@ TEST_F(ReportHooksTest, ReportVariablesOfTheView)
     EXPECT_EQ(reports.FileName, name);
     EXPECT_EQ(reports.shown, 1);
 
+    // The template editor's road: the coordinate list's values too, before
+    // any list has run (its preview in the designer stopped on
+    // "COORDFORMAT"), and the last list's once one has.
     SetMapReportVariables(w);
     EXPECT_EQ(reports.Variables[QStringLiteral("LinesColor")], QVariant(false));
+    EXPECT_EQ(reports.Variables[QStringLiteral("CoordFormat")].toString(), QStringLiteral("0.00"));
+    EXPECT_EQ(reports.Variables[QStringLiteral("Perimetr")].toDouble(), 0);
 
     // The coordinate sheet is shown only when "Points.db" has rows.
     PrintCoordinateSheet(w, 1, 2, 3, 4, 5.5, 6.5);
@@ -186,6 +191,8 @@ TEST_F(ReportHooksTest, ReportVariablesOfTheView)
     EXPECT_EQ(reports.Variables[QStringLiteral("Perimetr")].toDouble(), 6.5);
     EXPECT_EQ(reports.Variables[QStringLiteral("XMin")].toDouble(), 1);
     EXPECT_EQ(reports.shown, 1);
+    SetMapReportVariables(w);
+    EXPECT_EQ(reports.Variables[QStringLiteral("XMin")].toDouble(), 1);
 }
 
 TEST(HostHooks, HooksWithAResultSayNoRedrawIsNeeded)
