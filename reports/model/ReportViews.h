@@ -173,6 +173,9 @@ public:
     bool IsCross() const;
     // The title tab's width: the type's name + 8, at least 100.
     int TitleWidth();
+    // The title tab the designer draws beside the band: above a band running
+    // across the page, left of a cross band.
+    gdi::Rect TitleRect() const;
 
     void BuildPropertyList() override;
     void SetProperty(const QString &name, const Variant &value) override;
@@ -184,9 +187,6 @@ public:
     void AddPopupItems(PopupItems &items) override;
     void LoadFromStream(QIODevice &stream) override;
     void SaveToStream(QIODevice &stream) override;
-
-private:
-    gdi::Rect titleRect() const;
 };
 
 // A picture held by a picture object: a bitmap, JPEG or icon as pixels, or
