@@ -239,9 +239,43 @@ void TfrxEngine::checkTemplateLinks(const std::vector<TfrxReportPage *> &pages)
     for (const TfrxReport::RefusedReference &refused : report->RefusedReferences()) {
         TfrxComponent *object = report->FindObject(refused.object);
         const PropInfo *property = object ? object->classInfo().find(refused.property) : nullptr;
+        // A subreport without its page is said below, in its own words.
+        if (ObjectAs<TfrxSubreport>(object) && refused.property == QLatin1String("Page"))
+            continue;
         if (property && property->objectToRead(*object) == nullptr)
             report->AddError(refused.error);
     }
+    // Subreports that show, through one another, the page they lie on
+    // (a second page's subreport showing the first page) make every page of
+    // the ring a subreport's, which none prints by itself: an empty report,
+    // nothing said. The first subreport found closing a ring is named.
+    const auto closesRing = [](TfrxSubreport *sub, TfrxReportPage *page) {
+        std::vector<TfrxReportPage *> pending{sub->LinkedPage()};
+        std::unordered_set<TfrxReportPage *> seen{sub->LinkedPage()};
+        while (!pending.empty()) {
+            TfrxReportPage *shown = pending.back();
+            pending.pop_back();
+            for (TfrxComponent *inner : shown->AllObjects())
+                if (auto *next = ObjectAs<TfrxSubreport>(inner); next && next->LinkedPage()) {
+                    if (next->LinkedPage() == page)
+                        return true;
+                    if (seen.insert(next->LinkedPage()).second)
+                        pending.push_back(next->LinkedPage());
+                }
+        }
+        return false;
+    };
+    const auto ringSubreport = [&]() -> TfrxSubreport * {
+        for (TfrxReportPage *page : pages)
+            for (TfrxComponent *object : page->AllObjects())
+                if (auto *sub = ObjectAs<TfrxSubreport>(object);
+                    sub && sub->LinkedPage() && sub->LinkedPage() != page && closesRing(sub, page))
+                    return sub;
+        return nullptr;
+    };
+    if (TfrxSubreport *sub = ringSubreport())
+        report->AddError(LibraryFormat(report->Library(), QStringLiteral("clSubBuiltPage"),
+                                       {sub->Name(), sub->LinkedPage()->Name()}));
     // A band that is its own child, or a ring of child bands, would print
     // its children without end: each ring is named once, by the band where
     // the walk along the children comes back.

@@ -368,6 +368,39 @@ TEST_F(ReportBuildTest, SubreportOverPages)
     EXPECT_EQ(dump, expected);
 }
 
+// Subreports that show, through one another, the page they lie on (the
+// second page's subreport showing the main page) leave no page to print by
+// itself: the build stops saying so, where it gave an empty report without
+// a word.
+TEST_F(ReportBuildTest, SubreportsShowingTheirOwnPageInARingAreRefused)
+{
+    Built r(lib);
+    r.add("Items", {"NAME", "QTY"}, numbered(2));
+    for (int i = 0; i < 2; ++i) {
+        Page &page = addPage(r.report);
+        page.Name = QStringLiteral("Page%1").arg(i + 1);
+        PageBuilder b(page);
+        b.band(QStringLiteral("T%1").arg(i + 1), btReportTitle, 10, 40);
+        b.memo(QStringLiteral("t%1").arg(i + 1), 0, 10, 60, 20, QStringLiteral("page %1").arg(i + 1));
+        auto sub = std::make_unique<SubReportView>(&lib);
+        sub->Name = QStringLiteral("SR%1").arg(i + 1);
+        sub->SetBounds(100, 30, 200, 20);
+        sub->PageIndex = 1 - i;
+        page.Add(std::move(sub));
+    }
+    testsupport::ScriptedAnswers answers;
+    answers.reply(platform::mrOk);
+    EXPECT_FALSE(r.report.PrepareReport());
+    ASSERT_EQ(answers.messages().size(), 1u);
+    EXPECT_EQ(answers.messages()[0].text,
+              QStringLiteral("Подотчёт SR1 показывает страницу Page2, а она через подотчёты показывает страницу "
+                             "Page1, на которой он лежит: ни одна из них не печатается"));
+    // The second page alone showing the first is no ring: it prints (the
+    // first only within it).
+    r.report.Pages[0]->Objects.pop_back();
+    EXPECT_EQ(texts(r.build()), QStringList({"--- page 1", "page 2"}));
+}
+
 // A second page with PrintToPrevPage goes on on the first page's last
 // prepared page, below what it printed.
 TEST_F(ReportBuildTest, PrintToPreviousPage)

@@ -1794,7 +1794,8 @@ TEST(Engine, TemplateErrorsStopTheRunBeforeAnyPage)
 // child bands (the stack overflowed), a page of 2,147,483,647 columns (it
 // filled memory while loading), two subreports showing the page they lie
 // on (freeing the report called into a page already destroyed), a
-// subreport naming a missing page (it built without a word), 20,000 group
+// subreport naming a missing page or a data band a missing data set (they
+// built without a word), 20,000 group
 // headers without a data band (1.7 GB and seconds before the check), a memo
 // too long to lay out (it ran out of memory).
 TEST(Engine, HostileTemplatesEndWithAClearError)
@@ -1837,6 +1838,11 @@ TEST(Engine, HostileTemplatesEndWithAClearError)
          "<TfrxReportTitle Name=\"ReportTitle1\" Width=\"700\" Height=\"100\">"
          "<TfrxSubreport Name=\"S1\" Width=\"100\" Height=\"20\" Page=\"PageNope\"/></TfrxReportTitle>",
          Case::Build, {text("Підзвіт S1 показує сторінку, якої немає у звіті")}},
+        // It printed nothing, nothing said.
+        {"a data band naming a missing data set",
+         "<TfrxMasterData Name=\"MD\" Width=\"700\" Height=\"20\" DataSet=\"Nowhere\">"
+         "<TfrxMemoView Name=\"M\" Width=\"300\" Height=\"20\" Text=\"x\"/></TfrxMasterData>",
+         Case::Build, {text("Властивість MD.DataSet посилається на Nowhere, якого у звіті немає")}},
         {"20,000 group headers without a data band", headers, Case::Build,
          {text("Немає дата-бенду для групи GH1")}},
         {"a memo too long to lay out",
@@ -2555,8 +2561,13 @@ TEST(Engine, SubreportShowingItsOwnPageIsAnError)
         {"on a page that a title's subreport shows", {{1, 2}, {2, 2}},
          u"Підзвіт Sub2 показує сторінку Page2, на якій лежить"},
         {"on the page the report prints", {{1, 1}}, u"Підзвіт Sub1 показує сторінку Page1, на якій лежить"},
+        // Said before the run: the ring of pages two and three.
         {"through a third page", {{1, 2}, {2, 3}, {3, 2}},
-         u"Підзвіт Sub3 показує сторінку Page2, яка вже будується"},
+         u"Підзвіт Sub2 показує сторінку Page3, яка вже будується"},
+        // The main page shown by the second page's subreport: no page was
+        // left to print by itself, and the report came out empty, nothing
+        // said.
+        {"the main page shown back", {{1, 2}, {2, 1}}, u"Підзвіт Sub1 показує сторінку Page2, яка вже будується"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -809,7 +809,7 @@ TEST(PagesOutput, ExportErrorIsReported)
     EXPECT_EQ(p.report.Errors(), QStringList({"нет места на диске"}));
     ASSERT_EQ(answers.messages().size(), 1u);
     EXPECT_EQ(answers.messages()[0].text,
-              QStringLiteral("Були виявлені наступні помилки:\r\nнет места на диске"));
+              QStringLiteral("Були виявлені наступні помилки:\nнет места на диске"));
 }
 
 TEST(PagesOutput, ExportReplacesThePageCountAndSizesMemos)
