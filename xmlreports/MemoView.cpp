@@ -567,12 +567,26 @@ double TfrxCustomMemoView::SplitPart()
     const int savedColor = Color;
     const TfrxDrawTextUse use(sharedDrawer());
     TfrxDrawText &drawer = *use;
-    memo_.SetText(run().partToPrint);
     setFontAndOptions(drawer);
     const gdi::Rect r = unscaledTextRect();
     drawer.SetDimensions(1, 1, QRectF(r.left, r.top, r.right - r.left, r.bottom - r.top), r);
+    // Only the lines that may reach the room are laid out, one more than it
+    // has rows (a line takes a row at least); the rest waits for the next
+    // parts as it stands. Laid out whole for every part, a long text's split
+    // grew with the square of its length (20,000 lines, seconds).
+    QString &part = run().partToPrint;
+    QString rest;
+    if (const double lh = drawer.LineHeight(); lh > 0) {
+        const double rows = std::trunc((r.bottom - r.top + 1) / lh) + 1;
+        if (rows < static_cast<double>(part.size())) {
+            const qsizetype at = TWideStrings::AfterLines(part, static_cast<qsizetype>(rows));
+            rest = part.mid(at);
+            part.truncate(at);
+        }
+    }
+    memo_.SetText(part);
     drawer.SetText(layoutLines());
-    run().partToPrint = drawer.GetRemainder();
+    part = drawer.GetRemainder() + rest;
     memo_.SetText(drawer.GetFittingText());
     const double unused = drawer.UnusedSpace();
     Color = savedColor;

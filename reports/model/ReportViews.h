@@ -124,6 +124,8 @@ private:
     // only counts them while measureOnly_ is on.
     void showLines();
     bool measureOnly_ = false;
+    // OutputMemo holds what a printed piece left of the text, wrapped.
+    bool restWrapped_ = false;
 };
 
 // Band types.

@@ -928,6 +928,37 @@ TEST_F(ReportBuildTest, BottomAlignedObjectAboveTheFirstPiece)
                                       "d 0 10 60 161 "}));
 }
 
+// A text of many lines in a band cut over pages prints each line once, in
+// order, the pages before the last two full to their bottom: what a piece
+// leaves is kept as it is for the next one, not wrapped, joined and copied
+// again (the split grew with the square of the text's length).
+TEST_F(ReportBuildTest, ALongTextCutOverPagesPrintsEachLineOnce)
+{
+    Built r(lib);
+    PageBuilder b(addPage(r.report));
+    b.band("T", btReportTitle, 10, 20, QString(), flBandStretched | flBandBreaked);
+    QStringList lines;
+    for (int i = 1; i <= 2000; ++i)
+        lines << QStringLiteral("строка %1").arg(i);
+    b.memo("M", 0, 10, 600, 20, lines.join(u'\n')).Flags |= flStretched;
+    QStringList printed;
+    QList<int> perPage;
+    for (const QString &line : r.build()) {
+        if (line.startsWith(QStringLiteral("---"))) {
+            perPage << 0;
+            continue;
+        }
+        const QStringList shown = line.section(u' ', 5).split(u'|', Qt::SkipEmptyParts);
+        printed << shown;
+        perPage.last() += static_cast<int>(shown.size());
+    }
+    EXPECT_EQ(printed, lines);
+    ASSERT_GT(perPage.size(), 2);
+    for (int i = 1; i + 2 < perPage.size(); ++i)
+        EXPECT_EQ(perPage[i], perPage[1]) << "page " << i + 1 << " of " << perPage.size();
+    EXPECT_LE(perPage.last(), perPage[1]);
+}
+
 // Averages count the rows of their own totals: another band's total that
 // prints and resets in between (a page footer, an inner group's footer)
 // leaves them alone.
