@@ -1391,7 +1391,8 @@ TEST(Engine, TheSheetsOwnObjectsShowTheRecordsItBeganWith)
          "2 TfrxMasterData 0,0 d\n2 TfrxOverlay 0,0 d 1\n"},
         // Rows of 30 with five cells of 20 beside a title of 40: three
         // columns on one sheet, two on the next, each sheet's rows on both.
-        // The sheets of the second part showed the sheet's second row.
+        // The sheets of the second part showed the sheet's second row, and
+        // every sheet's "Line#" the count of the columns ("5" for row 1).
         {"a table wider than the page: each part's sheet names the rows it shows",
          [](Fixture &f) {
              auto *rows = f.band<TfrxMasterData>(QStringLiteral("Rows"), 0, 30);
@@ -1403,14 +1404,14 @@ TEST(Engine, TheSheetsOwnObjectsShowTheRecordsItBeganWith)
              cols->Vertical = true;
              cols->SetBounds(40, 0, 20, 100);
              cols->SetDataSet(f.rows(QStringLiteral("Cols"), 5));
-             f.memo(f.page, QStringLiteral("Stamp"), QStringLiteral("с [Items.\"A\"] [Page#]"), 90);
+             f.memo(f.page, QStringLiteral("Stamp"), QStringLiteral("с [Items.\"A\"] [Page#] [Line#]"), 90);
          },
-         "1 TfrxNullBand 0,0 с a 1\n"
+         "1 TfrxNullBand 0,0 с a 1 1\n"
          "1 TfrxMasterData 0,0 a|1|2|3\n1 TfrxMasterData 0,30 b|1|2|3\n1 TfrxMasterData 0,60 c|1|2|3\n"
-         "2 TfrxNullBand 0,0 с a 2\n"
+         "2 TfrxNullBand 0,0 с a 2 1\n"
          "2 TfrxMasterData 0,0 a|4|5\n2 TfrxMasterData 0,30 b|4|5\n2 TfrxMasterData 0,60 c|4|5\n"
-         "3 TfrxNullBand 0,0 с d 3\n3 TfrxMasterData 0,0 d|1|2|3\n"
-         "4 TfrxNullBand 0,0 с d 4\n4 TfrxMasterData 0,0 d|4|5\n"},
+         "3 TfrxNullBand 0,0 с d 3 4\n3 TfrxMasterData 0,0 d|1|2|3\n"
+         "4 TfrxNullBand 0,0 с d 4 4\n4 TfrxMasterData 0,0 d|4|5\n"},
     };
     expectBuilt(cases);
 }
