@@ -671,8 +671,13 @@ void TfrxCustomMemoView::FetchData()
             memo_.LoadFromStream(stream);
         } else {
             run().value = DataSet()->Value(DataField);
-            QString text = ConstDisplayFormat().Kind != fkText ? FormatData(run().value, ConstDisplayFormat())
-                                                          : DataSet()->DisplayText(DataField);
+            // A number is written as the interface writes numbers, as in
+            // an expression (the set's text took the system's separator).
+            const platform::VarType type = run().value.type();
+            const bool fraction =
+                type == platform::VarType::Double || type == platform::VarType::Single || type == platform::VarType::Currency;
+            QString text = ConstDisplayFormat().Kind != fkText || fraction ? FormatData(run().value, ConstDisplayFormat())
+                                                                        : DataSet()->DisplayText(DataField);
             if (HideZeros && isZero(run().value))
                 text.clear();
             memo_.SetText(text);
@@ -764,8 +769,13 @@ QString TfrxCustomMemoView::FormatData(const Variant &value, const TfrxFormat &f
         return {};
     try {
         switch (format.Kind) {
-        case fkText:
+        case fkText: {
+            // A number without a format is written as the interface writes
+            // numbers, as a formatted one is (it took the system's
+            // separator: "2467.25" under an English or C locale).
+            const platform::InterfaceNumbers numbers;
             return value.toString();
+        }
         case fkNumeric: {
             const double number = value.toDouble();
             // The separator the format names, else the interface's; the
@@ -789,6 +799,7 @@ QString TfrxCustomMemoView::FormatData(const Variant &value, const TfrxFormat &f
         // A format that cannot be applied: the plain value.
     }
     try {
+        const platform::InterfaceNumbers numbers;
         return value.toString();
     } catch (...) {
         return {};

@@ -686,22 +686,35 @@ void TfrOLEExcelExport::fillWorkbook()
                         if (!shown->Format.isEmpty())
                             numberFormats.emplace_back(address, shown->Format);
                     } else if (!AsText && !text.isEmpty()) {
-                        try {
-                            value = Variant(platform::strToFloat(text));
-                            // The cell shows the number as the report did.
-                            if (const QString format = NumberFormatOfText(text); !format.isEmpty())
-                                numberFormats.emplace_back(address, format);
-                        } catch (const platform::ConvertError &) {
-                            // A grouped number (a prepared report read from
-                            // its file keeps no values) and a date go out as
-                            // they are, shown as the report showed them.
-                            if (const std::optional<ValueCell> grouped = GroupedNumberOfText(text)) {
-                                value = grouped->Value;
-                                numberFormats.emplace_back(address, grouped->Format);
-                            } else if (const std::optional<DateCell> date = DateCellOfText(text)) {
-                                value = Variant::date(date->Days);
-                                numberFormats.emplace_back(address, date->Format);
+                        // A number is read with the system's separator, then
+                        // with the interface's, which a report writes its
+                        // numbers with (a prepared report read from its file
+                        // keeps no values).
+                        const auto asNumber = [&]() -> std::optional<std::pair<Variant, QString>> {
+                            try {
+                                return std::pair{Variant(platform::strToFloat(text)), NumberFormatOfText(text)};
+                            } catch (const platform::ConvertError &) {
                             }
+                            // A grouped number goes out as it is, shown as
+                            // the report showed it.
+                            if (const std::optional<ValueCell> grouped = GroupedNumberOfText(text))
+                                return std::pair{grouped->Value, grouped->Format};
+                            return std::nullopt;
+                        };
+                        std::optional<std::pair<Variant, QString>> number = asNumber();
+                        if (!number) {
+                            const platform::InterfaceNumbers numbers;
+                            number = asNumber();
+                        }
+                        if (number) {
+                            value = number->first;
+                            // The cell shows the number as the report did.
+                            if (!number->second.isEmpty())
+                                numberFormats.emplace_back(address, number->second);
+                        } else if (const std::optional<DateCell> date = DateCellOfText(text)) {
+                            // A date goes out as a date, in its pattern.
+                            value = Variant::date(date->Days);
+                            numberFormats.emplace_back(address, date->Format);
                         }
                     }
                     values[ey][ex] = value;

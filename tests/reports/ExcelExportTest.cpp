@@ -383,6 +383,19 @@ TEST_F(ExcelExportTest, Variants)
         return std::any_of(servers.log.begin(), servers.log.end(), [&](const QString &l) { return l.startsWith(prefix); });
     };
     {
+        // A report writes its numbers with the interface's comma whatever
+        // the system's separator (here a point): read back, they are
+        // numbers still (a prepared report read from its file keeps no
+        // values).
+        SCOPED_TRACE("the interface's comma under a system decimal point");
+        const platform::ScopedService<platform::DecimalSeparator> point(platform::DecimalSeparator{u'.'});
+        TfrOLEExcelExport filter(lib);
+        exportPages(lib, filter, {{0, 0, 0, 100, 20, "2467,25"}, {0, 100, 0, 60, 20, "12.5"}}, 1, folder.file("p.xlsx"));
+        EXPECT_TRUE(servers.log.contains("Values 2467.25 12.5 -")) << servers.log.join(u'\n').toStdString();
+        EXPECT_TRUE(servers.log.contains("NumberFormat A1 0.00")) << servers.log.join(u'\n').toStdString();
+        servers.log.clear();
+    }
+    {
         SCOPED_TRACE("as text");
         TfrOLEExcelExport filter(lib);
         filter.AsText = true;

@@ -57,7 +57,7 @@ TEST_F(ReportBuildTest, ListWithTotals)
     b.memo("S", 20, 102, 300, 16, "[SUM([Items.QTY])] [COUNT(Data)] [AVG([Items.QTY])] [MIN([Items.QTY])] [MAX([Items.QTY])]");
     EXPECT_EQ(r.build(), QStringList({"--- page 1", "T 20 12 200 16 Список", "N 20 32 100 16 a", "Q 140 32 100 16 1",
                                       "N 20 52 100 16 b", "Q 140 52 100 16 2", "N 20 72 100 16 c", "Q 140 72 100 16 4",
-                                      "S 20 92 300 16 7 3 2.33333333333333 1 4"}));
+                                      "S 20 92 300 16 7 3 2,33333333333333 1 4"}));
 }
 
 TEST_F(ReportBuildTest, Groups)
@@ -582,7 +582,7 @@ TEST_F(ReportBuildTest, ObjectsOutsideTheBandsShowEachSheetsTotals)
                "[MAX([Items.QTY])] [AVG([Items.QTY])]");
         const QStringList got = r.build();
         EXPECT_EQ(texts(got).filter(QStringLiteral(" из ")),
-                  QStringList({"1 из 3: r1 17 153 1 17 9", "2 из 3: r18 17 442 18 34 26", "3 из 3: r35 6 225 35 40 37.5"}));
+                  QStringList({"1 из 3: r1 17 153 1 17 9", "2 из 3: r18 17 442 18 34 26", "3 из 3: r35 6 225 35 40 37,5"}));
         // Behind the rows, at its place.
         ASSERT_GE(got.size(), 3);
         EXPECT_TRUE(got[1].startsWith(QStringLiteral("st 0 320 400 20 "))) << got[1].toStdString();
@@ -972,8 +972,8 @@ TEST_F(ReportBuildTest, AveragesCountTheirOwnRows)
         QStringList expected;
     } cases[] = {
         {"groups of 10 over pages", {}, 10, 1000,
-         {"g 5.5", "g 15.5", "g 25.5", "m 15.5 465 30", "s 15.5"}},
-        {"one group of five", {2, 5, 9, 12, 18}, 5, 3000, {"g 9.2", "m 9.2 46 5", "s 9.2"}},
+         {"g 5,5", "g 15,5", "g 25,5", "m 15,5 465 30", "s 15,5"}},
+        {"one group of five", {2, 5, 9, 12, 18}, 5, 3000, {"g 9,2", "m 9,2 46 5", "s 9,2"}},
     };
     for (Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1019,7 +1019,7 @@ TEST_F(ReportBuildTest, EachListsFooterTotalsItsOwnList)
     b.band("DB", btMasterData, 60, 10, "B");
     b.band("FB", btMasterFooter, 80, 10);
     b.memo("fb", 0, 80, 200, 10, "B [SUM([B.QTY])] [COUNT()] [AVG([B.QTY])] [SUM([B.QTY],DB)]");
-    EXPECT_EQ(texts(r.build()), QStringList({"--- page 1", "A 3 2 1.5 3", "B 60 3 20 60"}));
+    EXPECT_EQ(texts(r.build()), QStringList({"--- page 1", "A 3 2 1,5 3", "B 60 3 20 60"}));
 }
 
 // A band taller than a page on a page printed only as a subreport goes on

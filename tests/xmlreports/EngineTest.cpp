@@ -1033,13 +1033,13 @@ TEST(Engine, CrossTableCellsTotalTheirRowAndColumn)
     ASSERT_TRUE(f.build()) << f.report.Errors().join(u'\n').toStdString();
     EXPECT_EQ(f.dump(), "1 TfrxPageHeader 0,0 Region|m1|m2|sub|m3|m4|m5|sub|all\n"
                         "1 TfrxGroupHeader 0,10 East\n"
-                        "1 TfrxMasterData 0,20 Ant|1|2|3|0.5|4|10|14.5|17.5\n"
+                        "1 TfrxMasterData 0,20 Ant|1|2|3|0,5|4|10|14,5|17,5\n"
                         "1 TfrxMasterData 0,30 Bee|2|4|6|1|8|20|29|35\n"
-                        "1 TfrxGroupFooter 0,40 g2|3|6|9|1.5|12|30|43.5|52.5\n"
+                        "1 TfrxGroupFooter 0,40 g2|3|6|9|1,5|12|30|43,5|52,5\n"
                         "1 TfrxGroupHeader 0,50 West\n"
-                        "1 TfrxMasterData 0,60 Cat|3|6|9|1.5|12|30|43.5|52.5\n"
+                        "1 TfrxMasterData 0,60 Cat|3|6|9|1,5|12|30|43,5|52,5\n"
                         "1 TfrxMasterData 0,70 Dog|4|8|12|2|16|40|58|70\n"
-                        "1 TfrxGroupFooter 0,80 g2|7|14|21|3.5|28|70|101.5|122.5\n"
+                        "1 TfrxGroupFooter 0,80 g2|7|14|21|3,5|28|70|101,5|122,5\n"
                         "1 TfrxFooter 0,90 f4|10|20|30|5|40|100|145|175\n"
                         "1 TfrxColumnFooter 0,100 c4|10|20|5|40|100|175\n"
                         "1 TfrxPageFooter 0,190 p4|10|20|5|40|100|175\n");
@@ -1283,7 +1283,7 @@ TEST(Engine, ObjectsOnThePageItselfPrintOnEverySheetWithTheSheetsTotals)
                     QStringLiteral("[COUNT(Goods)] [AVG(<G.\"QTY\">)] [MIN(<G.\"QTY\">)] [MAX(<G.\"QTY\">)]"), 90);
              f.band<TfrxFooter>(QStringLiteral("Foot"), 20, 10, QStringLiteral("[SUM(<G.\"QTY\">)]"));
          },
-         "1 TfrxNullBand 0,0 Итого: 117 шт.|5 23.4 10 40\n"
+         "1 TfrxNullBand 0,0 Итого: 117 шт.|5 23,4 10 40\n"
          "1 TfrxMasterData 0,0 1\n1 TfrxMasterData 0,10 2\n1 TfrxMasterData 0,20 3\n"
          "1 TfrxMasterData 0,30 4\n1 TfrxMasterData 0,40 5\n"
          "1 TfrxFooter 0,50 117\n"},

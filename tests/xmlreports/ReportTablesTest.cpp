@@ -144,7 +144,9 @@ TEST(ReportTables, BlankFieldsArePassedOverInTotals)
     const QString got = buildOver(
         table, "<TfrxReportPage Name=\"Page1\" PaperWidth=\"300\" PaperHeight=\"200\" PaperSize=\"256\">",
         "<TfrxMasterData Name=\"MD\" Top=\"0\" Height=\"20\" DataSetName=\"st\">"
-        "<TfrxMemoView Name=\"M\" Width=\"300\" Height=\"20\" Text=\"[st.&#34;AREA&#34;]\"/></TfrxMasterData>"
+        "<TfrxMemoView Name=\"M\" Width=\"300\" Height=\"20\" Text=\"[st.&#34;AREA&#34;]\"/>"
+        "<TfrxMemoView Name=\"D\" Left=\"300\" Width=\"300\" Height=\"20\" DataSetName=\"st\" DataField=\"AREA\"/>"
+        "</TfrxMasterData>"
         "<TfrxReportSummary Name=\"RS\" Top=\"40\" Height=\"20\">"
         "<TfrxMemoView Name=\"S\" Width=\"600\" Height=\"20\" Text=\"[MIN(&lt;st.&#34;AREA&#34;&gt;,MD)] "
         "[MAX(&lt;st.&#34;AREA&#34;&gt;,MD)] [AVG(&lt;st.&#34;AREA&#34;&gt;,MD)] [SUM(&lt;st.&#34;AREA&#34;&gt;,MD)] "
@@ -153,8 +155,11 @@ TEST(ReportTables, BlankFieldsArePassedOverInTotals)
         "[MIN(&lt;st.&#34;OWNER&#34;&gt;,MD)]-[MAX(&lt;st.&#34;OWNER&#34;&gt;,MD)]\"/>"
         "</TfrxReportSummary>");
     EXPECT_EQ(got.section(u'\n', -1).toStdString(),
-              "455.75 2020 1170.625 4682.5 292.65625 5 02.11.2023 Андреев-Яковлев");
-    EXPECT_EQ(got.section(u'\n', 2, 2).toStdString(), "0") << "a memo still shows a blank number as 0";
+              "455,75 2020 1170,625 4682,5 292,65625 5 02.11.2023 Андреев-Яковлев");
+    EXPECT_EQ(got.section(u'\n', 2, 2).toStdString(), "0/") << "an expression still shows a blank number as 0";
+    // A number without a format, of an expression or a memo's field, as the
+    // interface writes numbers whatever the system's separator.
+    EXPECT_EQ(got.section(u'\n', 0, 0).toStdString(), "1336,25/1336,25");
 }
 
 // A page footer shows the record its sheet ends with, the last printed on
