@@ -124,10 +124,13 @@ file(WRITE ${WORK}/rows.fr3 [=[<?xml version="1.0" encoding="utf-8"?>
 file(READ ${WORK}/rows.fr3 text)
 string(REPLACE "TEMPDIR" "${WORK}/temp" text "${text}")
 file(WRITE ${WORK}/rows.fr3 "${text}")
-# A loaded machine can let the writing pass between two looks: the run is
-# then tried again, and only a run that was signalled counts.
+# A loaded machine can let the writing pass between two looks, or the
+# signal come once the file is in its place (the run is then done: exit 0
+# with the whole file and nothing beside it). Such a run is tried again; a
+# run the signal stopped must fail and leave nothing, and one try at least
+# must be stopped mid-work.
 execute_process(COMMAND bash -c [=[
-for try in 1 2 3 4 5; do
+for try in $(seq 1 10); do
   "$1" build "$2" -o "$3/rows.fp3" & pid=$!
   signalled=
   while kill -0 $pid 2>/dev/null; do
@@ -140,16 +143,23 @@ for try in 1 2 3 4 5; do
   done
   wait $pid
   rc=$?
-  if [ -n "$signalled" ]; then
-    echo signalled
+  left=$(ls -A "$3")
+  if [ -n "$signalled" ] && [ $rc -ne 0 ]; then
+    echo "stopped on try $try"
     exit $rc
+  fi
+  if [ $rc -ne 0 ] || [ "$left" != rows.fp3 ]; then
+    echo "try $try: status $rc, left: $left"
+    exit 1
   fi
   rm -f "$3/rows.fp3"
 done
+echo "no try was stopped while writing"
+exit 1
 ]=] check ${TOOL} ${WORK}/rows.fr3 ${WORK}/saving
-                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 240)
 file(GLOB left ${WORK}/saving/*)
-if(NOT out MATCHES "signalled" OR NOT err MATCHES "rows.fr3: the build was stopped" OR left)
+if(NOT out MATCHES "^stopped on try" OR NOT err MATCHES "rows.fr3: the build was stopped\n$" OR left)
   message(FATAL_ERROR "tolvane-fr3 build stopped by SIGTERM while writing: status ${rc}: ${out} ${err}; left: ${left}")
 endif()
 
