@@ -417,6 +417,10 @@ void TfrOLEExcelExport::OnBeginDoc()
     QString range = PageRange;
     range.remove(u' ');
     pages_ = range.isEmpty() || !report ? QSet<int>() : ParsePageList(range, report->EMFPages->Count());
+    // A range that names no page of the report would give an empty workbook.
+    if (report)
+        if (const QString none = NoPageChosen(range, report->EMFPages->Count()); !none.isEmpty())
+            throw ExportRefused(none);
     matrix_ = std::make_unique<TfrIEMatrix>();
     matrix_->ShowProgress = true;
     matrix_->Dialogs = &reportDialogs(Context);

@@ -437,6 +437,38 @@ TEST_F(ExcelExportTest, Variants)
         lib.State.CurrentReport = nullptr;
     }
     {
+        SCOPED_TRACE("a range that names no page of 3");
+        // Refused before anything is written, saying why: the workbook came
+        // out empty without a word.
+        struct AskedRange : ExcelExportDialogs {
+            int ShowExcelExport(ExcelExportChoices &c) override
+            {
+                c.Range = QStringLiteral("4-9");
+                return 1;
+            }
+        } asked;
+        ScopedLibraryService useDialogs(lib.ExcelExports, asked);
+        TfrReport report(lib);
+        report.ShowProgress = false;
+        for (int i = 0; i < 3; ++i) {
+            Page page(lib);
+            page.ChangePaper(9, 0, 0, -1, 0);
+            report.EMFPages->Add(page);
+        }
+        servers.log.clear();
+        TfrOLEExcelExport filter(lib);
+        const QString file = folder.file("none.xlsx");
+        try {
+            report.ExportTo(&filter, file);
+            ADD_FAILURE() << "exported";
+        } catch (const ExportRefused &e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Страниц «4-9» в отчёте нет: в нём 3 стр."));
+        }
+        EXPECT_FALSE(QFile::exists(file));
+        EXPECT_TRUE(servers.log.isEmpty()) << servers.log.join(u'\n').toStdString();
+        lib.State.CurrentReport = nullptr;
+    }
+    {
         SCOPED_TRACE("pictures");
         for (const bool pictures : {true, false}) {
             servers.log.clear();
