@@ -64,4 +64,13 @@ QString boundedMessage(QStringView text)
     return out + QStringLiteral("\n… и ещё строк: ") + QString::number(more);
 }
 
+QString noPageChosenMessage(QStringView list, int pageCount, int parity)
+{
+    const QString kind = parity == 1 ? QStringLiteral("Нечётных страниц") :
+                         parity == 2 ? QStringLiteral("Чётных страниц") : QStringLiteral("Страниц");
+    const QStringView typed = list.trimmed();
+    return kind + (typed.isEmpty() ? QString() : QStringLiteral(" «%1»").arg(cutText(typed))) +
+           QStringLiteral(" в отчёте нет: в нём %1 стр.").arg(pageCount);
+}
+
 } // namespace platform

@@ -29,4 +29,9 @@ QString cutText(QStringView text, qsizetype length = kQuotedLength);
 // within the bounds comes back as it is, but for its line ends.
 QString boundedMessage(QStringView text);
 
+// What the user is told when the pages asked for (a typed list, blank for
+// all, and 1 for odd or 2 for even ones) are no page of the `pageCount` the
+// report has: "Страниц «9» в отчёте нет: в нём 3 стр.".
+QString noPageChosenMessage(QStringView list, int pageCount, int parity);
+
 } // namespace platform

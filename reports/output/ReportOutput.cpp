@@ -11,6 +11,7 @@
 #include "reports/model/ReportPrinter.h"
 #include "reports/language/ResourceTexts.h"
 
+#include "platform/MessageText.h"
 #include "platform/Paths.h"
 #include "platform/SafeFile.h"
 #include "platform/UserAnswers.h"
@@ -103,13 +104,7 @@ QString NoPageChosen(const QString &text, int pageCount, int pageChoice)
         if ((all || chosen.contains(number)) && (pageChoice != 1 || number % 2 == 1) &&
             (pageChoice != 2 || number % 2 == 0))
             return {};
-    if (pageCount == 0)
-        return {};
-    const QString list = text.trimmed();
-    const QString kind = pageChoice == 1 ? QStringLiteral("Нечётных страниц") :
-                         pageChoice == 2 ? QStringLiteral("Чётных страниц") : QStringLiteral("Страниц");
-    return kind + (list.isEmpty() ? QString() : QStringLiteral(" «%1»").arg(list)) +
-           QStringLiteral(" в отчёте нет: в нём %1 стр.").arg(pageCount);
+    return pageCount == 0 ? QString() : platform::noPageChosenMessage(text, pageCount, pageChoice);
 }
 
 void ReportWindows::ShowPreview(TfrReport &report, const QString &caption)
