@@ -176,10 +176,12 @@ TEST_F(ReportHooksTest, ReportVariablesOfTheView)
     EXPECT_EQ(reports.Variables[QStringLiteral("Scale")].toInt(), 2500);
     EXPECT_EQ(reports.FileName, name);
     EXPECT_EQ(reports.shown, 1);
+    // The coordinate list's values before any list has run, on the road of
+    // Печать → Открыть as on the template editor's (the list's template
+    // stopped on "AREA" and "COORDFORMAT"), and the last list's once one has.
+    EXPECT_EQ(reports.Variables[QStringLiteral("CoordFormat")].toString(), QStringLiteral("0.00"));
+    EXPECT_EQ(reports.Variables[QStringLiteral("Area")].toDouble(), 0);
 
-    // The template editor's road: the coordinate list's values too, before
-    // any list has run (its preview in the designer stopped on
-    // "COORDFORMAT"), and the last list's once one has.
     SetMapReportVariables(w);
     EXPECT_EQ(reports.Variables[QStringLiteral("LinesColor")], QVariant(false));
     EXPECT_EQ(reports.Variables[QStringLiteral("CoordFormat")].toString(), QStringLiteral("0.00"));
@@ -193,6 +195,8 @@ TEST_F(ReportHooksTest, ReportVariablesOfTheView)
     EXPECT_EQ(reports.shown, 1);
     SetMapReportVariables(w);
     EXPECT_EQ(reports.Variables[QStringLiteral("XMin")].toDouble(), 1);
+    ShowMapReport(w, name);
+    EXPECT_EQ(reports.Variables[QStringLiteral("Area")].toDouble(), 5.5);
 }
 
 TEST(HostHooks, HooksWithAResultSayNoRedrawIsNeeded)
