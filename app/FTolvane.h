@@ -241,6 +241,11 @@ public:
             *nNewLayerEstLine = nullptr, *nNewLayerEstPoly = nullptr, *nLayerSave = nullptr, *nLayerSaveAs = nullptr,
             *nLayerClose = nullptr, *mPropertiesLayer = nullptr, *nEditTable = nullptr, *nProLegend = nullptr,
             *nListImage = nullptr, *nOpenImage = nullptr;
+    // The list's own items of PMenuLayers: the view, the layer's extents and
+    // the place of the active layer's row.
+    QAction *nLayerRedraw = nullptr, *nLayerListRebuild = nullptr, *nLayerExtents = nullptr, *nLayerSwapXY = nullptr,
+            *nLayerViewAll = nullptr, *nLayerViewLayer = nullptr, *nLayerViewCentre = nullptr, *nLayerRowFirst = nullptr,
+            *nLayerRowUp = nullptr, *nLayerRowDown = nullptr, *nLayerRowLast = nullptr;
     // pMenuPick
     QAction *nSelectObject = nullptr, *nZoomIn = nullptr, *nZoomOut = nullptr, *nVYKSelect = nullptr,
             *nVYKEdit = nullptr, *nVYKView = nullptr, *nClickPoint = nullptr, *nStatistic = nullptr,
@@ -398,9 +403,12 @@ public:
     // The files the copy's layers need, copied into its data folder but for
     // the `kept` layers'; what could not be copied, one line each (those of
     // the files that hold the layers' data and edits go to `dataNotCopied`
-    // too, when given).
+    // too, when given). `made` gets the folders and files the copy made where
+    // there were none, the data folder first (projectfile::removeMade takes
+    // a copy given up away).
     QStringList CopyProjectLayers(const QString &sourceFolder, const QString &projectPath,
-                                  const std::vector<int> &kept = {}, QStringList *dataNotCopied = nullptr);
+                                  const std::vector<int> &kept = {}, QStringList *dataNotCopied = nullptr,
+                                  QStringList *made = nullptr);
     // Asks about saving and closes the project's layers; false (said) when
     // the user chose to save and the save did not go through: the project
     // stays open with its edits.
@@ -426,6 +434,11 @@ public:
     // saved and could not be, which is said), and the closing of every
     // layer (its files kept when saved, else restored) with the work files.
     std::optional<bool> AskSaveProject(bool askInAutoMode, bool autoMode);
+    // What "Нет" also undoes, for the question that offers it: the fields of
+    // the tables of those layers (of the list's rows, or the one given)
+    // that the table structure editor changed since their last save. Empty
+    // when there are none.
+    QString FieldsUndoneByNo(int layer = -1) const;
     void CloseProjectLayers(bool saved, bool deleteWorkFiles);
     // The open dialog of OpenProjectDialog: the chosen ".tvp" file that
     // exists; empty otherwise.
@@ -475,6 +488,10 @@ public:
     // LVLayer is emptied when no row carries n.
     void ShowActiveLayerRow(int n);
     void DragLayerRow(int target, int source);
+    // Moves the active layer's row (the one LVLayer shows) to the top of the
+    // list (-2), one up (-1), one down (1) or to the bottom (2), and redraws:
+    // the row's place is the layer's place in the drawing order.
+    void MoveActiveLayerRow(int step);
     void SizeLayersPanel();
     // Whether the mouse position (screen coordinates) lies over the list
     // controls.

@@ -94,6 +94,16 @@ bool endsDoubleClick(qint64 &dblClickAt)
     return ends;
 }
 
+// The row of ListLayers that carries the layer LVLayer shows; -1 for none.
+int activeLayerRow(const TTolvane &w)
+{
+    const int layer = w.ShownLayerIndex();
+    for (int row = 0; layer >= 0 && row < w.ListLayers->topLevelItemCount(); ++row)
+        if (w.ListLayerIndex(row) == layer)
+            return row;
+    return -1;
+}
+
 QRect screenRect(const QWidget *w)
 {
     // Borders included: the right and bottom edges count as inside.
@@ -259,12 +269,38 @@ void TTolvane::PMenuLayersPopup()
     nListImage->setEnabled(false);
     nOpenImage->setEnabled(false);
     const int layer = ShownLayerIndex();
-    if (!MapImage->Store().Project().Layers.empty() && ValidLayer(layer)) {
+    const bool valid = !MapImage->Store().Project().Layers.empty() && ValidLayer(layer);
+    if (valid) {
         const TMapLayer &L = MapImage->Store().Project().Layers[static_cast<size_t>(layer)];
         nProLegend->setEnabled(L.MapType != 0);
         nListImage->setEnabled(L.ObjType == otImages);
         nOpenImage->setEnabled(true);
     }
+    for (QAction *item : {nLayerRedraw, nLayerListRebuild, nLayerViewAll})
+        item->setEnabled(!MapImage->Store().Project().Layers.empty());
+    for (QAction *item : {nLayerExtents, nLayerViewLayer})
+        item->setEnabled(valid);
+    // A row moves where it can go.
+    const int row = valid ? activeLayerRow(*this) : -1;
+    const int last = ListLayers->topLevelItemCount() - 1;
+    nLayerRowFirst->setEnabled(row > 0);
+    nLayerRowUp->setEnabled(row > 0);
+    nLayerRowDown->setEnabled(row >= 0 && row < last);
+    nLayerRowLast->setEnabled(row >= 0 && row < last);
+}
+
+void TTolvane::MoveActiveLayerRow(int step)
+{
+    const int row = activeLayerRow(*this);
+    if (row < 0)
+        return;
+    const int last = ListLayers->topLevelItemCount() - 1;
+    const int target = step == -2 ? 0 : step == 2 ? last : std::clamp(row + step, 0, last);
+    if (target == row)
+        return;
+    DragLayerRow(target, row);
+    ShowActiveLayerRow(ShownLayerIndex());
+    RedrawMap();
 }
 
 void TTolvane::N111Click()
@@ -459,13 +495,7 @@ bool TTolvane::SaveEditedLayers(bool keepSnapshots, bool snapshotsFollow)
     // A layer that could not be saved keeps its changes in the journal.
     if (!all)
         return false;
-    map.Store().SetJournalPos(0);
-    map.Store().SetJournalCount(0);
-    for (const QString &name : {map.Store().JournalShpName(), map.Store().JournalShxName()}) {
-        const QString found = platform::findExistingPath(name);
-        if (!found.isEmpty() && QFileInfo(found).isFile() && !mapdata::isReadOnlyFile(found))
-            mapdata::deleteFileIfExists(found);
-    }
+    map.Store().DiscardJournal();
     return true;
 }
 
@@ -514,7 +544,8 @@ void TTolvane::aCloseLayerExecute()
     int answer = platform::mrOk;
     if (hasChanges(L) || map.Store().LayerChangedSinceSave(layer)) {
         answer = platform::messageDlg(QStringLiteral("Слой ") + L.Name +
-                                          QStringLiteral(" изменён. Сохранить изменения перед закрытием?"),
+                                          QStringLiteral(" изменён. Сохранить изменения перед закрытием?") +
+                                          FieldsUndoneByNo(layer),
                                       platform::MsgType::Confirmation, platform::mbYesNoCancel);
         if (answer != platform::mrYes && answer != platform::mrNo)
             return;

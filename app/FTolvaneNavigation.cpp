@@ -29,22 +29,6 @@
 
 namespace {
 
-// The largest denominator the view can hold.
-constexpr double MaxDenominator = 2147483647.0;
-
-// Keeps the scale between 1:1 and the smallest scale the view can hold: a
-// denominator below 1 (or a scale of 0) becomes 1:1, and reducing ends at
-// the smallest scale instead of running down to 0.
-void limitScale(TMapVyk &map)
-{
-    const double largest = map.DenominatorToScale(1);
-    const double smallest = 100000.0 / MaxDenominator;
-    if (!(map.View().Scale > 0) || map.View().Scale > largest)
-        map.SetScale(largest);
-    else if (map.View().Scale < smallest)
-        map.SetScale(smallest);
-}
-
 QString roundedText(double value)
 {
     return QString::number(platform::roundHalfEven(value));
@@ -58,10 +42,12 @@ QString roundedText(double value)
 void TTolvane::ZoomStep(int kind, bool fine, double denominator)
 {
     TMapVyk &map = *MapImage;
-    const double current = map.ScaleToDenominator(map.View().Scale);
+    // Scales are the ground's: a map in degrees zooms by metres too.
+    map.RefreshViewUnits();
+    const double current = map.View().GroundDenominator();
     switch (kind) {
     case 0:
-        map.SetScale(map.DenominatorToScale(denominator));
+        map.SetScale(map.View().GroundScale(denominator));
         break;
     case 1:
         map.SetScale(fine && current >= 100 ? map.View().Scale + map.View().Scale / 10 : map.View().Scale * 2);
@@ -72,7 +58,7 @@ void TTolvane::ZoomStep(int kind, bool fine, double denominator)
     default:
         break;
     }
-    limitScale(map);
+    map.LimitScale();
     ShowStatusText(0, 0);
     RedrawMap();
 }
@@ -80,13 +66,11 @@ void TTolvane::ZoomStep(int kind, bool fine, double denominator)
 void TTolvane::ZoomToExtent(double x1, double y1, double x2, double y2)
 {
     TMapVyk &map = *MapImage;
-    const double a = x2 != x1 ? map.View().PictureWidth / (std::fabs(x2 - x1) * 1.2) : 0;
-    const double b = y2 != y1 ? map.View().PictureHeight / (std::fabs(y2 - y1) * 1.2) : 0;
-    // An extent of no width or height gives the smaller scale 0, so 1:1.
-    if (a != 0 || b != 0)
-        map.SetScale(std::min(a, b));
+    // An extent of no width fits its height and the other way round (a
+    // line of points is shown whole); a point keeps the scale.
     map.SetCentre(x1 + (x2 - x1) / 2, y1 + (y2 - y1) / 2);
-    limitScale(map);
+    map.RefreshViewUnits();
+    map.FitBox(x1, y1, x2, y2, 1.2);
     RedrawMap();
 }
 
@@ -100,11 +84,12 @@ void TTolvane::ZoomToWindow(int mode, const QPoint &p1, const QPoint &p2)
         const double dx = std::fabs(m2.X - m1.X), dy = std::fabs(m2.Y - m1.Y);
         // A rectangle without width or height fits nothing.
         if (dx != 0 && dy != 0) {
-            map.SetScale(std::min(map.View().PictureHeight / (dy * 1.1), map.View().PictureWidth / (dx * 1.1)));
             map.SetCentre(m1.X + (m2.X - m1.X) / 2, m1.Y + (m2.Y - m1.Y) / 2);
+            map.RefreshViewUnits();
+            map.FitBox(m1.X, m1.Y, m2.X, m2.Y, 1.1);
         }
     }
-    limitScale(map);
+    map.LimitScale();
     RedrawMap();
 }
 
@@ -143,15 +128,13 @@ void TTolvane::ZoomToObjects(int layer, bool objectMode, bool useSelection, bool
     // to show: the view stays where it is, at its scale.
     if ((x1 == 0 && y1 == 0 && x2 == 0 && y2 == 0) || x2 < x1 || y2 < y1)
         fit = centre = false;
-    if (fit) {
-        const double a = x2 - x1 != 0 ? map.View().PictureWidth / ((x2 - x1) * 1.2) : 0;
-        const double b = y2 - y1 != 0 ? map.View().PictureHeight / ((y2 - y1) * 1.2) : 0;
-        if (a != 0 || b != 0)
-            map.SetScale(std::min(a, b));
-        limitScale(map);
-    }
-    if (centre) {
-        map.SetCentre(x1 + (x2 - x1) / 2, y1 + (y2 - y1) / 2);
+    // A box of no width fits its height and the other way round (points on
+    // one line are shown whole, not at 1:1 on an empty box).
+    if (fit || centre) {
+        if (centre)
+            map.SetCentre(x1 + (x2 - x1) / 2, y1 + (y2 - y1) / 2);
+        map.RefreshViewUnits();
+        map.FitBox(x1, y1, x2, y2, 1.2, fit, centre);
     }
     RedrawMap();
     if (objectMode && mapType != 0 && mapType != mtShapeLayer && mapType != mtTextLayer)
@@ -200,11 +183,16 @@ void TTolvane::ShowStatusText(double x, double y)
         if (i < panels.size())
             panels[i]->setText(text);
     };
-    const double n = map.ScaleToDenominator(map.View().Scale);
+    // A change of scale alone (no cursor point) looks at the map's units
+    // again; the scale and the visible area are the ground's.
+    if (x == 0 && y == 0)
+        map.RefreshViewUnits();
+    const mapdata::MapView &view = map.View();
+    const double n = view.GroundDenominator();
     panel(0, app::status::scaleText(n));
     EditScale->setText(roundedText(n));
-    panel(1, app::status::areaText(map.View().PictureWidth / map.View().Scale,
-                                   map.View().PictureHeight / map.View().Scale));
+    panel(1, app::status::areaText(view.PictureWidth / view.Scale * view.UnitMetresX,
+                                   view.PictureHeight / view.Scale * view.UnitMetres));
     if (x != 0 || y != 0) {
         TMapPoint m;
         map.LogicalToMap(QPointF(x, y), m);
@@ -298,7 +286,8 @@ void TTolvane::NM1Click(QAction *Sender)
     const int n = app::hintOf(Sender).remove(u'&').trimmed().toInt(&ok);
     if (!ok || n <= 0)
         return;
-    const double scale = map.DenominatorToScale(n);
+    map.RefreshViewUnits();
+    const double scale = FStyleTarget == u"MapScale" ? map.View().GroundScale(n) : map.DenominatorToScale(n);
     if (scale == map.View().Scale)
         return;
     if (FStyleTarget == u"MapScale") {

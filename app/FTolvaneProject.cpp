@@ -239,8 +239,8 @@ std::optional<bool> TTolvane::AskSaveProject(bool askInAutoMode, bool autoMode)
     if (map.Store().ProjectFile().isEmpty() && map.Store().Project().Layers.empty())
         return false;
     if ((!autoMode || askInAutoMode) &&
-        platform::messageDlg(QStringLiteral("Сохранить проект ") + map.Store().ProjectFile(), platform::MsgType::Confirmation,
-                             platform::mbYesNo) != platform::mrYes)
+        platform::messageDlg(QStringLiteral("Сохранить проект ") + map.Store().ProjectFile() + FieldsUndoneByNo(),
+                             platform::MsgType::Confirmation, platform::mbYesNo) != platform::mrYes)
         return false;
     // Saving without a question comes from "Сохранить как...": with no
     // project name the save would ask for a name again, so only the layers
@@ -270,11 +270,31 @@ std::optional<bool> TTolvane::AskSaveProject(bool askInAutoMode, bool autoMode)
     return true;
 }
 
+QString TTolvane::FieldsUndoneByNo(int layer) const
+{
+    const MapDataCore &store = MapImage->Store();
+    QStringList names;
+    for (int row = 0; row < ListLayers->topLevelItemCount(); ++row) {
+        const int l = ListLayerIndex(row);
+        if (ValidLayer(l) && (layer < 0 || l == layer) && store.TableFieldsChangedSinceSave(l))
+            names << store.Project().Layers[static_cast<size_t>(l)].Name.trimmed();
+    }
+    if (names.isEmpty())
+        return {};
+    return QStringLiteral("\n\nПоля таблиц слоёв, изменённые в редакторе структуры после сохранения (") +
+           names.join(QStringLiteral(", ")) +
+           QStringLiteral("), записаны в таблицы сразу; ответ «Нет» вернёт и их к последнему сохранению.");
+}
+
 void TTolvane::CloseProjectLayers(bool saved, bool deleteWorkFiles)
 {
     TMapVyk &map = *MapImage;
     for (int i = 0; i < static_cast<int>(map.Store().Project().Layers.size()); ++i)
         map.Store().RestoreLayerBackup(i, saved);
+    // The project's edits are in its files, or went with "Нет" (each layer's
+    // entries left the journal as its files went back): the journal has
+    // nothing for a later run to take up.
+    map.Store().DiscardJournal();
     // A file that could not be put back is said.
     ShowMapMessages();
     if (deleteWorkFiles)
@@ -359,8 +379,18 @@ void TTolvane::SaveProjectAs()
             lines << QStringLiteral("и ещё файлов: ") + QString::number(files.size() - shown);
         return lines.join(u'\n');
     };
-    QStringList dataNotCopied;
-    const QStringList notCopied = CopyProjectLayers(map.Store().WorkDir(), name, kept, &dataNotCopied);
+    QStringList dataNotCopied, made;
+    // A copy given up leaves nothing of itself behind: what it made goes.
+    struct GivenUp {
+        const QStringList &made;
+        bool done = false;
+        ~GivenUp()
+        {
+            if (!done)
+                projectfile::removeMade(made);
+        }
+    } givenUp{made};
+    const QStringList notCopied = CopyProjectLayers(map.Store().WorkDir(), name, kept, &dataNotCopied, &made);
     // A copy without its layers' own files (a full disk) is no copy: the
     // open project stays as it is, its unsaved edits with it.
     if (!dataNotCopied.isEmpty()) {
@@ -388,6 +418,7 @@ void TTolvane::SaveProjectAs()
     map.Store().SetWorkDir(workDir);
     if (!written)
         return;
+    givenUp.done = true;
     const QString copyFolder = ProjectCopyFolder(name);
     for (int i = 0; i < static_cast<int>(map.Store().Project().Layers.size()); ++i) {
         const projectfile::LayerCopy copy =
@@ -470,12 +501,16 @@ bool TTolvane::AskProjectCopy(const QString &projectPath, std::vector<int> &kept
 }
 
 QStringList TTolvane::CopyProjectLayers(const QString &sourceFolder, const QString &projectPath,
-                                        const std::vector<int> &kept, QStringList *dataNotCopied)
+                                        const std::vector<int> &kept, QStringList *dataNotCopied, QStringList *made)
 {
     TMapVyk &map = *MapImage;
     const QString folder = ProjectCopyFolder(projectPath);
-    if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder))
-        throw ProjectFileError(QStringLiteral("Невозможно создать папку") + folder);
+    if (!QFileInfo(folder).isDir()) {
+        if (!QDir().mkdir(folder))
+            throw ProjectFileError(QStringLiteral("Невозможно создать папку") + folder);
+        if (made)
+            *made << folder;
+    }
     if (!QFileInfo(folder).isDir())
         return {};
     // The files are found from the folder copied from.
@@ -499,18 +534,23 @@ QStringList TTolvane::CopyProjectLayers(const QString &sourceFolder, const QStri
         if (copyInPlace(copy, folder))
             continue;
         // The files that hold the layer's data and its edits (those its
-        // snapshots keep) apart from the rest (projection, pictures).
+        // snapshots keep) apart from the rest (projection, pictures): the
+        // ".prj", kept among the snapshots so that "Нет" puts back the one a
+        // conversion replaced, is one of the rest here, a copy without it
+        // said and not given up.
         std::vector<projectfile::FileToCopy> data, other;
         for (const projectfile::FileToCopy &f : copy.layerFiles) {
             const QString ext = QFileInfo(f.relative).suffix();
-            const bool held = std::any_of(mapdata::layerfiles::SnapshotExts.begin(), mapdata::layerfiles::SnapshotExts.end(),
+            const bool held = ext.compare(QLatin1String("prj"), Qt::CaseInsensitive) != 0 &&
+                              std::any_of(mapdata::layerfiles::SnapshotExts.begin(), mapdata::layerfiles::SnapshotExts.end(),
                                           [&](const char *e) { return ext.compare(QLatin1String(e), Qt::CaseInsensitive) == 0; });
             (held ? data : other).push_back(f);
         }
-        const QStringList dataFailed = projectfile::copyFilesInto(data, folder);
+        const QStringList dataFailed = projectfile::copyFilesInto(data, folder, made);
         if (dataNotCopied)
             *dataNotCopied << dataFailed;
-        failed << dataFailed << projectfile::copyFilesInto(other, folder) << projectfile::copyFilesInto(copy.pictures, folder);
+        failed << dataFailed << projectfile::copyFilesInto(other, folder, made)
+               << projectfile::copyFilesInto(copy.pictures, folder, made);
         for (const QString &missing : copy.missing)
             failed << missing + QStringLiteral(" - файл не найден");
     }

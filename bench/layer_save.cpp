@@ -1,8 +1,8 @@
 // Saving and opening layers as Проект → Сохранить and Открыть do, on a layer
 // of 1,000,000 polygons with its attribute table (ID, OWNER) and on a
 // project of ten layers of 100,000: each kind of save after one change (a
-// polygon added, one moved, one attribute written; one cell of one of ten
-// layers), the add and the attribute write with their saves, and opening the
+// polygon added, one moved, one deleted, one attribute written; one cell of
+// one of ten layers), the add and the attribute write with their saves, and opening the
 // big layer. A project save is each changed layer's save, the project file
 // and every layer's snapshots brought up to the saved files. The changes
 // themselves are not timed unless the benchmark's name says so. The same
@@ -194,6 +194,17 @@ public:
         obj.Modified = true;
         return core.JournalObject(0, index, obj.JrnOffset, obj.JrnLength, obj.JrnOffset, obj.JrnLength);
     }
+    // Правка → Удалить of object `index` of layer 0: the deletion goes to
+    // the journal.
+    bool deletePolygon(int index)
+    {
+        TMapLayer &L = core.Project().Layers[0];
+        TMapObject &obj = L.Objects[static_cast<size_t>(index)];
+        obj.Shape.clearParts();
+        L.ObjectsDeleted = true;
+        obj.Deleted = true;
+        return core.JournalObject(0, index, obj.JrnOffset, obj.JrnLength, obj.JrnOffset, obj.JrnLength);
+    }
     // The owner of a row of a layer written, as the info panel writes it.
     void writeOwner(int layer, int row, int n)
     {
@@ -297,6 +308,24 @@ void BM_SaveAfterOnePolygonMoved(benchmark::State &state)
     }
 }
 BENCHMARK(BM_SaveAfterOnePolygonMoved)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_SaveAfterOnePolygonDeleted(benchmark::State &state)
+{
+    Project p(parcels());
+    if (!ready(state, p))
+        return;
+    int deleted = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const bool journalled = p.deletePolygon(500000 + deleted++);
+        state.ResumeTiming();
+        if (!journalled || !p.save()) {
+            state.SkipWithError("the polygon was not deleted or the layer not saved");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_SaveAfterOnePolygonDeleted)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_SaveAfterOneAttributeWritten(benchmark::State &state)
 {

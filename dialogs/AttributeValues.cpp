@@ -1,5 +1,7 @@
 #include "dialogs/AttributeValues.h"
 
+#include "mapdata/LayerWriting.h"
+
 #include "platform/Environment.h"
 
 namespace dialogs::attributes {
@@ -40,7 +42,7 @@ bool sameValue(const QVariant &a, const QVariant &b)
 
 bool isIdField(const QString &name)
 {
-    return name.trimmed().compare(QStringLiteral("ID"), Qt::CaseInsensitive) == 0;
+    return layerwrite::isRowNumberName(name);
 }
 
 FieldWrite fieldWrite(FieldType type, const QString &text, bool assignAll)

@@ -13,7 +13,9 @@
 
 namespace dialogs::attributes {
 
-// "ID" in any letter case, blanks around it ignored.
+// The field the system numbers the rows with ("ID" spelt so, blanks
+// around it ignored: layerwrite::isRowNumberName), which no dialog writes;
+// another program's "id" is written as typed.
 bool isIdField(const QString &name);
 
 // What writing a text into a field of that type does.

@@ -38,6 +38,12 @@ constexpr int PickListRole = Qt::UserRole + 1;
 // A value's text as it was loaded, to tell what the user changed.
 constexpr int LoadedTextRole = Qt::UserRole + 2;
 
+// Why the row number cannot be typed.
+QString RowNumberHint()
+{
+    return QStringLiteral("Поле ID - номер строки таблицы: его ведёт программа, оно не изменяется вручную.");
+}
+
 // Values are edited in a drop-down of the field's values when it has them.
 class ValueDelegate : public QStyledItemDelegate {
 public:
@@ -282,6 +288,12 @@ void TEditInfo::LoadAttributes()
                 InfoListEdit->setItem(row, 0, name);
                 auto *value = new QTableWidgetItem(f.asString());
                 value->setData(LoadedTextRole, value->text());
+                // The row's number is the program's to keep: shown, never
+                // taken as typed and then dropped.
+                if (dialogs::attributes::isIdField(f.fieldName())) {
+                    value->setFlags(value->flags() & ~Qt::ItemIsEditable);
+                    value->setToolTip(RowNumberHint());
+                }
                 InfoListEdit->setItem(row, 1, value);
             }
             shown_ = o;
@@ -381,8 +393,10 @@ void TEditInfo::AssignFieldToAll()
         return;
     const QString field = InfoListEdit->item(fieldRow, 0)->text();
     const QString text = InfoListEdit->item(fieldRow, 1) ? InfoListEdit->item(fieldRow, 1)->text() : QString();
-    if (dialogs::attributes::isIdField(field))
+    if (dialogs::attributes::isIdField(field)) {
+        platform::messageDlg(RowNumberHint(), platform::MsgType::Information, platform::mbOK);
         return;
+    }
     const int objectRow = InfoList->currentRow();
     const MapControlCore *m = map();
     // The objects this writes to: a layer with a table of its own here and

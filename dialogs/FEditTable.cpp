@@ -36,7 +36,9 @@ using platform::named;
 
 TNewField *NewFieldInstance = nullptr;
 TEditTable *EditTableInstance = nullptr;
-constexpr int LetterRole = Qt::UserRole + 1;
+// The table's field of a row, on its name's item: name, type letter, size
+// and decimals as the table holds them.
+constexpr int OriginalRole = Qt::UserRole + 1;
 
 enum Column { ColName = 1, ColFormat = 2, ColSize = 3, ColDec = 4, ColNote = 5 };
 
@@ -163,9 +165,25 @@ void TNewField::BitBtn1Click()
                              platform::MsgType::Warning, platform::mbOK);
         return;
     }
-    edFieldName->setText(platform::ansiUpperCase(name));
+    // Two fields whose names differ in letter case alone are one field for
+    // other programs (and for this one's searches): such a name is refused.
+    if (const QString taken = dialogs::tables::sameNameAmong(TakenNames, name); !taken.isEmpty()) {
+        platform::messageDlg(QStringLiteral("В таблице уже есть поле ") + taken + QStringLiteral(": имя ") + name
+                                 + QStringLiteral(" отличается от него только регистром букв. Выберите другое имя !"),
+                             platform::MsgType::Warning, platform::mbOK);
+        return;
+    }
+    // The field's own name stays as the table spells it; a new one is
+    // upper-cased as the table's own fields are.
+    edFieldName->setText(name == OwnName ? name : platform::ansiUpperCase(name));
+    // A size and decimals left as the table has them stay, beyond what a
+    // typed field may take too (another program's N 24.15).
+    const int size = dialogs::tables::numberFromText(edFieldSize->text());
+    const int decimals = dialogs::tables::numberFromText(cbFieldSize->currentText());
+    const bool own = !OwnFormat.isEmpty() && cbFieldType->currentText() == OwnFormat && size == OwnSize
+                     && decimals == OwnDecimals;
     const dialogs::tables::FieldLimits limits =
-        dialogs::tables::limitField(letter, dialogs::tables::numberFromText(edFieldSize->text()), dialogs::tables::numberFromText(cbFieldSize->currentText()));
+        own ? dialogs::tables::FieldLimits{size, decimals} : dialogs::tables::limitField(letter, size, decimals);
     edFieldSize->setText(QString::number(limits.size));
     cbFieldSize->setEditText(decimalsText(limits.decimals));
     Hint = QStringLiteral("Ok");
@@ -280,7 +298,7 @@ bool TEditTable::LoadTable()
         const TableField &f = fields[static_cast<size_t>(r)];
         setRow(r, f.name, dialogs::tables::formatText(f.type), QString::number(f.size), decimalsText(f.decimals),
                descriptions.readString(u"Table", f.name, QString()));
-        StringGrid1->item(r, ColName)->setData(LetterRole, QChar::fromLatin1(f.type));
+        StringGrid1->item(r, ColName)->setData(OriginalRole, QVariantList{f.name, QChar::fromLatin1(f.type), f.size, f.decimals});
     }
     if (StringGrid1->rowCount() > 0)
         StringGrid1->setCurrentCell(0, ColName);
@@ -298,18 +316,52 @@ void TEditTable::ShowCurrentRow()
     edFieldNote->setText(cell(r, ColNote));
 }
 
+std::optional<TableField> TEditTable::originalField(int row) const
+{
+    const QTableWidgetItem *item = StringGrid1->item(row, ColName);
+    const QVariantList v = item ? item->data(OriginalRole).toList() : QVariantList();
+    if (v.size() != 4)
+        return std::nullopt;
+    return TableField{v[0].toString(), static_cast<char>(v[1].toChar().toLatin1()), v[2].toInt(), v[3].toInt()};
+}
+
+TableField TEditTable::rowField(int row) const
+{
+    const std::optional<TableField> original = originalField(row);
+    char letter = dialogs::tables::formatLetter(cell(row, ColFormat));
+    // A field of a type the editor has no format for keeps its own.
+    if (!letter && original)
+        letter = original->type;
+    return dialogs::tables::rowField(cell(row, ColName), letter, cell(row, ColSize), cell(row, ColDec), original,
+                                     dialogs::tables::tableEncoding(FTableFile));
+}
+
+QStringList TEditTable::namesBut(int row) const
+{
+    QStringList names;
+    for (int r = 0; r < StringGrid1->rowCount(); ++r)
+        if (r != row && !cell(r, ColName).trimmed().isEmpty())
+            names << cell(r, ColName).trimmed();
+    return names;
+}
+
+void TEditTable::prepareDialog(TNewField &dialog, int row) const
+{
+    dialog.Encoding = dialogs::tables::tableEncoding(FTableFile);
+    dialog.TakenNames = namesBut(row);
+    const std::optional<TableField> original = row >= 0 ? originalField(row) : std::nullopt;
+    dialog.OwnName = original ? original->name : QString();
+    dialog.OwnFormat = original ? dialogs::tables::formatText(original->type) : QString();
+    dialog.OwnSize = original ? original->size : -1;
+    dialog.OwnDecimals = original ? original->decimals : -1;
+}
+
 bool TEditTable::RebuildTable(const QString &oldName, const QString &newName)
 {
-    QStringList specs;
-    for (int r = 0; r < StringGrid1->rowCount(); ++r) {
-        if (cell(r, ColName).trimmed().isEmpty())
-            continue;
-        char letter = dialogs::tables::formatLetter(cell(r, ColFormat));
-        // A field of a type the editor has no format for keeps its own.
-        if (!letter && StringGrid1->item(r, ColName))
-            letter = static_cast<char>(StringGrid1->item(r, ColName)->data(LetterRole).toChar().toLatin1());
-        specs << dialogs::tables::fieldSpec(cell(r, ColName), letter, cell(r, ColSize), cell(r, ColDec));
-    }
+    std::vector<TableField> fields;
+    for (int r = 0; r < StringGrid1->rowCount(); ++r)
+        if (!cell(r, ColName).trimmed().isEmpty())
+            fields.push_back(rowField(r));
     auto fail = [](const QString &message) {
         platform::messageDlg(message, platform::MsgType::Error, platform::mbOK);
         return false;
@@ -321,7 +373,7 @@ bool TEditTable::RebuildTable(const QString &oldName, const QString &newName)
     try {
         Table->close();
         tmpTable->close();
-        dialogs::tables::CreateDbfFile(FNewFile, specs, FTableFile);
+        dialogs::tables::CreateDbfFile(FNewFile, fields, FTableFile);
         dialogs::tables::CopyRecords(FTableFile, FNewFile, oldName, newName);
     } catch (const DbError &e) {
         return fail(e.message());
@@ -329,13 +381,26 @@ bool TEditTable::RebuildTable(const QString &oldName, const QString &newName)
     // The old files are kept until the editor closes; the table's ".dbf" and
     // ".dbt" are replaced together.
     const QString error = dialogs::tables::ReplaceTableFiles(FNewFile, FTableFile, FBackupFile, backupNeeded_);
-    return error.isEmpty() || fail(error);
+    if (!error.isEmpty())
+        return fail(error);
+    // The rows now stand for the fields as the table holds them.
+    size_t k = 0;
+    for (int r = 0; r < StringGrid1->rowCount() && k < fields.size(); ++r) {
+        if (cell(r, ColName).trimmed().isEmpty())
+            continue;
+        const TableField &f = fields[k++];
+        StringGrid1->item(r, ColName)->setText(f.name);
+        StringGrid1->item(r, ColSize)->setText(QString::number(f.size));
+        StringGrid1->item(r, ColDec)->setText(decimalsText(f.decimals));
+        StringGrid1->item(r, ColName)->setData(OriginalRole, QVariantList{f.name, QChar::fromLatin1(f.type), f.size, f.decimals});
+    }
+    return true;
 }
 
 void TEditTable::nAppendClick()
 {
     TNewField *dialog = NewField();
-    dialog->Encoding = dialogs::tables::tableEncoding(FTableFile);
+    prepareDialog(*dialog, -1);
     dialog->edFieldName->clear();
     dialog->edFieldNote->clear();
     dialog->prepareToShow();
@@ -360,7 +425,7 @@ void TEditTable::nEditClick()
     if (row < 0)
         return;
     TNewField *dialog = NewField();
-    dialog->Encoding = dialogs::tables::tableEncoding(FTableFile);
+    prepareDialog(*dialog, row);
     const QString oldName = cell(row, ColName), oldFormat = cell(row, ColFormat), oldSize = cell(row, ColSize),
                   oldDec = cell(row, ColDec);
     dialog->edFieldName->setText(oldName);
@@ -389,7 +454,10 @@ void TEditTable::nEditClick()
     setRow(row, name, format, size, dec, dialog->edFieldNote->text());
     // A table that could not be rebuilt (a value that would not fit the
     // narrower field is said) keeps its field as it was, and so does the grid.
-    if ((name != oldName || format != oldFormat || size != oldSize || dec != oldDec) && !RebuildTable(oldName, name))
+    // Only the field of this row takes the values of its old name.
+    const std::optional<TableField> original = originalField(row);
+    if ((name != oldName || format != oldFormat || size != oldSize || dec != oldDec) &&
+        !RebuildTable(original ? original->name : QString(), rowField(row).name))
         setRow(row, oldName, oldFormat, oldSize, oldDec, oldNote);
     ShowCurrentRow();
 }

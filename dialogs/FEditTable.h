@@ -7,12 +7,15 @@
 // has memo fields, the records copied into it, the old ".dbf" and ".dbt" kept
 // as "~~" and the new pair put in their place together.
 
+#include "dialogs/TableStructure.h"
 #include "platform/db/DbfCodec.h"
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -43,6 +46,17 @@ public:
     // The code page of the table's names (set by the editor): the room of a
     // name is counted in its bytes.
     platform::db::dbf::TextEncoding Encoding = platform::db::dbf::TextEncoding::Windows1251;
+    // The names of the table's other fields (set by the editor): a name one
+    // of them has in any letter case is refused.
+    QStringList TakenNames;
+    // The name of the field being changed, as the table spells it (set by
+    // the editor; empty for a new field): kept so, not upper-cased.
+    QString OwnName;
+    // The size and decimals of the field being changed as the table has
+    // them (set by the editor): kept when the user leaves them and the
+    // format as they are, even beyond what a typed field may take.
+    int OwnSize = -1, OwnDecimals = -1;
+    QString OwnFormat;
 
     // Shows the size and decimals that fit the chosen type.
     void UpdateTypeControls();
@@ -96,12 +110,18 @@ private:
     void setRow(int row, const QString &name, const QString &format, const QString &size, const QString &dec,
                 const QString &note);
     QString cell(int row, int column) const;
+    // The field of the table a row stands for (none for one added).
+    std::optional<dialogs::tables::TableField> originalField(int row) const;
+    // The field a row makes in the rebuilt table (dialogs::tables::rowField).
+    dialogs::tables::TableField rowField(int row) const;
+    // The names of the fields of every row but one.
+    QStringList namesBut(int row) const;
+    // Prepares the field dialog for a new field (row -1) or a row's field.
+    void prepareDialog(TNewField &dialog, int row) const;
     bool finished_ = true;
     // A rebuild failed half way and could not put the old files back: the
     // backup is kept and no further rebuild writes over it.
     bool backupNeeded_ = false;
-    // A field of another type keeps its letter through a rebuild.
-    std::vector<char> otherTypes_;
 };
 
 TNewField *NewField();

@@ -142,13 +142,44 @@ std::optional<TableField> parseFieldSpec(const QString &spec, TextEncoding encod
     return f;
 }
 
+TableField rowField(const QString &name, char letter, const QString &size, const QString &decimals,
+                    const std::optional<TableField> &original, TextEncoding encoding)
+{
+    TableField f;
+    f.name = original && name.trimmed() == original->name ? original->name : fieldNameInTable(name, encoding);
+    f.type = letter;
+    const int s = numberFromText(size), d = numberFromText(decimals);
+    if (original && letter == original->type && s == original->size && d == original->decimals) {
+        f.size = original->size;
+        f.decimals = original->decimals;
+    } else {
+        const FieldLimits limits = limitField(letter, s, d);
+        f.size = limits.size;
+        f.decimals = limits.decimals;
+    }
+    return f;
+}
+
+QString sameNameAmong(const QStringList &names, const QString &name)
+{
+    for (const QString &other : names)
+        if (platform::ansiSameText(other.trimmed(), name.trimmed()))
+            return other;
+    return QString();
+}
+
 QByteArray emptyTableBytes(const QStringList &specs, TextEncoding encoding, quint8 codePageMark)
 {
-    namespace dbf = platform::db::dbf;
     std::vector<TableField> fields;
     for (const QString &spec : specs)
         if (auto f = parseFieldSpec(spec, encoding))
             fields.push_back(*f);
+    return emptyTableBytes(fields, encoding, codePageMark);
+}
+
+QByteArray emptyTableBytes(const std::vector<TableField> &fields, TextEncoding encoding, quint8 codePageMark)
+{
+    namespace dbf = platform::db::dbf;
     // The header length counts the descriptors written, and nothing else.
     const int n = static_cast<int>(fields.size());
     const bool memo = std::any_of(fields.begin(), fields.end(), [](const TableField &f) { return memoLetter(f.type); });
@@ -190,6 +221,15 @@ QString memoFileOf(const QString &tableFile)
 
 void CreateDbfFile(const QString &fileName, const QStringList &specs, const QString &codePageOf)
 {
+    std::vector<TableField> fields;
+    for (const QString &spec : specs)
+        if (auto f = parseFieldSpec(spec, tableEncoding(fileName)))
+            fields.push_back(*f);
+    CreateDbfFile(fileName, fields, codePageOf);
+}
+
+void CreateDbfFile(const QString &fileName, const std::vector<TableField> &fields, const QString &codePageOf)
+{
     const QString cpg = platform::changeFileExt(fileName, u".cpg");
     if (!mapdata::copyTableCodePage(codePageOf, fileName))
         throw platform::db::DbError(cannotWrite(cpg));
@@ -202,7 +242,7 @@ void CreateDbfFile(const QString &fileName, const QStringList &specs, const QStr
         if (platform::db::tableCodePage(codePageOf).foundUtf8 && !platform::writeFileAtomically(cpg, "UTF-8"))
             throw platform::db::DbError(cannotWrite(cpg));
     }
-    const QByteArray bytes = emptyTableBytes(specs, tableEncoding(fileName), mark);
+    const QByteArray bytes = emptyTableBytes(fields, tableEncoding(fileName), mark);
     QFile::remove(fileName);
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
@@ -290,16 +330,26 @@ void CopyRecords(const QString &source, const QString &target, const QString &ol
     bind(to, target);
     from.open();
     to.open();
-    const QString renamed = platform::ansiLowerCase(oldName);
-    const TextEncoding encoding = tableEncoding(target);
-    // The target field of each source field (null: left out); the new name
-    // is looked up as the new table holds it.
-    std::vector<Field *> targets;
-    for (int i = 0; i < from.fieldCount(); ++i) {
-        const QString name = from.field(i).fieldName();
-        const bool isRenamed = !renamed.isEmpty() && platform::ansiLowerCase(name) == renamed;
-        targets.push_back(to.findField(isRenamed ? fieldNameInTable(newName, encoding) : name));
+    // A field spelt as asked, else one of another letter case: a table of
+    // another program may hold "ID" and "id" side by side, each its own.
+    auto fieldOf = [](const DataSet &set, const QString &name) -> Field * {
+        for (int i = 0; i < set.fieldCount(); ++i)
+            if (set.field(i).fieldName() == name)
+                return &set.field(i);
+        return set.findField(name);
+    };
+    // The one field renamed: spelt as oldName, else in another letter case.
+    const Field *renamed = oldName.trimmed().isEmpty() ? nullptr : fieldOf(from, oldName.trimmed());
+    Field *renamedTarget = nullptr;
+    if (renamed) {
+        renamedTarget = fieldOf(to, newName.trimmed());
+        if (!renamedTarget)
+            renamedTarget = fieldOf(to, fieldNameInTable(newName, tableEncoding(target)));
     }
+    // The target field of each source field (null: left out).
+    std::vector<Field *> targets;
+    for (int i = 0; i < from.fieldCount(); ++i)
+        targets.push_back(&from.field(i) == renamed ? renamedTarget : fieldOf(to, from.field(i).fieldName()));
     for (from.first(); !from.eof(); from.next()) {
         to.append();
         for (int i = 0; i < from.fieldCount(); ++i) {

@@ -68,6 +68,20 @@ QString fieldSpec(const QString &name, char letter, const QString &size, const Q
 // letter.
 std::optional<TableField> parseFieldSpec(const QString &spec, TextEncoding encoding = TextEncoding::Windows1251);
 
+// The field a row of the editor stands for. A field the table has keeps
+// what the table holds where the row did not change it: its name as spelt
+// there (an "id" or "Назва" of another program stays as it is), its size and
+// decimals even beyond what a typed field may take (another program's
+// N 24.15); a new name and typed sizes are made as a typed field is
+// (fieldNameInTable, limitField). `original` is the table's field of the row,
+// none for a field added.
+TableField rowField(const QString &name, char letter, const QString &size, const QString &decimals,
+                    const std::optional<TableField> &original, TextEncoding encoding = TextEncoding::Windows1251);
+// The name among `names` that is the same as `name` in any letter case (a
+// table cannot hold two fields that other programs take for one); empty
+// when none is.
+QString sameNameAmong(const QStringList &names, const QString &name);
+
 // The empty dBase III file of the field lines that parse: header of 32
 // bytes (version 3, date 106-3-1, no records, header length 32n + 33, record
 // length 1 + sizes), a 32-byte descriptor per field, 0x0D and 0x1A. A table
@@ -75,6 +89,9 @@ std::optional<TableField> parseFieldSpec(const QString &spec, TextEncoding encod
 // The names are written in the code page given; byte 29 holds the code page
 // mark given (0: none).
 QByteArray emptyTableBytes(const QStringList &specs, TextEncoding encoding = TextEncoding::Windows1251,
+                           quint8 codePageMark = 0);
+// The same of fields written as they are given (names, sizes and decimals).
+QByteArray emptyTableBytes(const std::vector<TableField> &fields, TextEncoding encoding = TextEncoding::Windows1251,
                            quint8 codePageMark = 0);
 // Whether a field line is one of a field kept in the memo file.
 bool hasMemoField(const QStringList &specs);
@@ -91,6 +108,8 @@ QByteArray emptyMemoBytes();
 // table has no texts to tell). One that an earlier table of the name left
 // goes.
 void CreateDbfFile(const QString &fileName, const QStringList &specs, const QString &codePageOf = QString());
+// The same of fields written as they are given.
+void CreateDbfFile(const QString &fileName, const std::vector<TableField> &fields, const QString &codePageOf = QString());
 
 // The code page of a table file's texts (its ".cpg").
 TextEncoding tableEncoding(const QString &tableFile);
@@ -119,10 +138,13 @@ std::vector<TableField> readTableFields(QByteArrayView bytes, TextEncoding encod
 std::vector<TableField> readTableFieldsFromFile(const QString &path);
 
 // Appends every record of the source table to the target table, field by
-// field by name (the field called oldName, compared without regard to case,
-// goes to newName), converting values to the target's type; records marked
-// deleted stay marked, so that row n + 1 still belongs to object n. Raises
-// platform::db::DbError from the engine.
+// field by name (the one field called oldName, spelt so or else in another
+// case, goes to newName as the target holds it: another field whose name
+// differs in letter case alone keeps its own values; a name is found spelt
+// as given before it is found in another case), converting
+// values to the target's type; records marked deleted stay marked, so that
+// row n + 1 still belongs to object n. Raises platform::db::DbError from
+// the engine.
 void CopyRecords(const QString &source, const QString &target, const QString &oldName = QString(),
                  const QString &newName = QString());
 

@@ -578,7 +578,67 @@ bool gridFound(const QString &grid, const QString &searchPath)
     return false;
 }
 
+// A definition as the coordinate system it gives (cs2cs's reading); one that
+// says so already is taken as it says. The catalogues name WGS 84 by its
+// ellipsoid: a definition on the WGS 84 ellipsoid that names no datum of its
+// own is the WGS 84 datum, as GPS points have it (the library would take an
+// unknown datum on that ellipsoid, and no shift could reach it).
+QString crsText(const QString &definition)
+{
+    QStringList out;
+    bool wgs84 = false, datum = false;
+    for (const QString &t : utmAsLibraryTakes(tokensOf(cText(definition)))) {
+        const QString key = keyOf(t);
+        if (key == u"type")
+            continue;
+        if (key == u"ellps" && valueOf(t).compare(u"WGS84", Qt::CaseInsensitive) == 0)
+            wgs84 = true;
+        if (key == u"datum" || key == u"towgs84" || key == u"nadgrids")
+            datum = true;
+        out << t;
+    }
+    if (out.isEmpty())
+        return QString();
+    if (wgs84 && !datum)
+        out << QStringLiteral("+towgs84=0,0,0");
+    out << QStringLiteral("+type=crs");
+    return out.join(u' ');
+}
+
 } // namespace
+
+QString pj_crs_wkt(const QString &definition, bool geographic)
+{
+    const QString text = crsText(definition);
+    if (text.isEmpty() || !namesProjection(text))
+        return {};
+    PJ_CONTEXT *context = proj_context_create();
+    if (!context)
+        return {};
+    proj_log_level(context, PJ_LOG_NONE);
+    QString wkt;
+    PJ *crs = proj_create(context, text.toUtf8().constData());
+    PJ *target = crs;
+    if (crs && proj_is_crs(crs) && geographic)
+        target = proj_crs_get_geodetic_crs(context, crs);
+    if (target && proj_is_crs(target)) {
+        // A datum shift (+towgs84) makes a bound system, which only GDAL's
+        // WKT says; without one the ESRI form, which every GIS reads.
+        const bool bound = proj_get_type(target) == PJ_TYPE_BOUND_CRS;
+        const char *const options[] = {"MULTILINE=NO", nullptr};
+        const char *out = proj_as_wkt(context, target, bound ? PJ_WKT1_GDAL : PJ_WKT1_ESRI, options);
+        if (!out && !bound)
+            out = proj_as_wkt(context, target, PJ_WKT1_GDAL, options);
+        if (out)
+            wkt = QString::fromUtf8(out);
+    }
+    if (target && target != crs)
+        proj_destroy(target);
+    if (crs)
+        proj_destroy(crs);
+    proj_context_destroy(context);
+    return wkt;
+}
 
 projPJ pj_init_plus_path(const QString &definition, const QString &searchPath)
 {
@@ -644,26 +704,6 @@ projPJ pj_init_transformation(const QString &source, const QString &destination,
     // ellipsoid that names no datum of its own is the WGS 84 datum, as GPS
     // points have it (the library would take an unknown datum on that
     // ellipsoid, and no shift could reach it).
-    auto crsText = [](const QString &definition) {
-        QStringList out;
-        bool wgs84 = false, datum = false;
-        for (const QString &t : utmAsLibraryTakes(tokensOf(cText(definition)))) {
-            const QString key = keyOf(t);
-            if (key == u"type")
-                continue;
-            if (key == u"ellps" && valueOf(t).compare(u"WGS84", Qt::CaseInsensitive) == 0)
-                wgs84 = true;
-            if (key == u"datum" || key == u"towgs84" || key == u"nadgrids")
-                datum = true;
-            out << t;
-        }
-        if (out.isEmpty())
-            return QString();
-        if (wgs84 && !datum)
-            out << QStringLiteral("+towgs84=0,0,0");
-        out << QStringLiteral("+type=crs");
-        return out.join(u' ');
-    };
     const QString from = crsText(source), to = crsText(destination);
     if (from.isEmpty() || to.isEmpty()) {
         lastErrno = PROJ_ERR_INVALID_OP_WRONG_SYNTAX;

@@ -72,6 +72,12 @@ bool pj_factors(projUV lp, projPJ P, double &h, double &k);
 // them, so that only the ellipsoid changed.
 projPJ pj_init_transformation(const QString &source, const QString &destination, const QString &searchPath,
                               bool &unshifted);
+// The coordinate system a definition gives (as pj_init_transformation takes
+// it), or with `geographic` its geographic system (longitude and latitude
+// on its datum), as the WKT of a ".prj": the ESRI form that other GIS read,
+// or GDAL's WKT 1 where a datum shift (+towgs84) is part of it. Empty when
+// the library cannot make it.
+QString pj_crs_wkt(const QString &definition, bool geographic = false);
 // The grids the calling thread's last pj_init_transformation refused for:
 // named by the definitions and not found in the search path.
 QStringList pj_missing_grids();

@@ -1,5 +1,6 @@
 #include "mapdata/MapDataCore.h"
 
+#include "mapdata/LayerWriting.h"
 #include "mapdata/MapFunctions.h"
 #include "platform/NumberFormat.h"
 #include "platform/TextCodec.h"
@@ -72,7 +73,8 @@ bool MapDataCore::RenumberLayerRows(int layer)
         table.setDatabaseName(FWorkDir);
         table.setTableName(path);
         table.open();
-        platform::db::Field *id = table.findField(u"ID");
+        // Only the system's own numbering: another program's "id" is its data.
+        platform::db::Field *id = layerwrite::rowNumberField(table);
         if (!table.active() || !id)
             return false;
         for (table.first(); !table.eof(); table.next()) {

@@ -9,6 +9,7 @@
 
 #include "platform/Paths.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <cstring>
@@ -74,6 +75,11 @@ void reportJournalFailure(mapdata::Notices &notices, const QString &path)
 }
 
 Byte flag(bool b) { return b ? 1 : 0; }
+
+bool joinedAt(const std::vector<char> &joined, std::int32_t k)
+{
+    return k >= 0 && static_cast<size_t>(k) < joined.size() && joined[static_cast<size_t>(k)];
+}
 
 // Entry k of the kept index file, when it is there whole.
 bool readEntry(mapdata::KeptFile &file, std::int32_t k, jrn::Entry &entry)
@@ -225,6 +231,9 @@ bool MapDataCore::JournalObjects(std::vector<TJournalItem> &items, const TJourna
         return place.Offset >= 0 ? std::pair(place.Offset + firstWord, place.Length)
                                  : std::pair(items[k].NewOffset, items[k].NewLength);
     };
+    // The entries of a batch are one command, and so is every entry of an
+    // open command after its first.
+    const bool continuing = FCommandDepth > 0 && FCommandJournalled;
     // The entries, laid out one after another at the end of `out`.
     auto encodeEntries = [&](mapdata::BulkBuffer &out) {
         char *p = out.append(jrn::EntrySize * qsizetype(items.size()));
@@ -248,6 +257,12 @@ bool MapDataCore::JournalObjects(std::vector<TJournalItem> &items, const TJourna
     };
 
     mapdata::FileOps &ops = fileOps();
+    // Where the finished commands end once this batch is written: a batch
+    // over undone entries drops them, and a batch of no open command ends
+    // one.
+    const std::int32_t complete =
+        FCommandDepth > 0 ? std::min(FJournalComplete, std::max(FJournalPos, 0))
+                          : std::max(FJournalPos, 0) + static_cast<std::int32_t>(items.size());
     if (FJournalPos <= 0) {
         // A journal with nothing applied starts afresh. The new pair is
         // written beside the old one and takes its place only when whole, so
@@ -262,13 +277,28 @@ bool MapDataCore::JournalObjects(std::vector<TJournalItem> &items, const TJourna
         encodeEntries(mhx);
         const QString tmpShp = platform::joinPath(FWorkDir, u"updates~.mhp");
         const QString tmpShx = platform::joinPath(FWorkDir, u"updates~.mhx");
+        // The new pair is no longer the journal the state file speaks of:
+        // that goes before the pair takes the old one's place, so that no run
+        // takes the new entries up by the old state.
+        const QString oldState = existingFile(journalStateName());
+        QByteArray oldStateBytes;
+        if (!oldState.isEmpty()) {
+            QFile f(oldState);
+            if (f.open(QIODevice::ReadOnly))
+                oldStateBytes = f.readAll();
+        }
+        bool stateGone = false;
         if (!ops.writeFile(tmpShp, records.Bytes.view()) || !ops.writeFile(tmpShx, mhx.view()) ||
-            !ops.renameFile(tmpShp, shpName)) {
+            (!oldState.isEmpty() && !(stateGone = ops.removeFile(oldState))) || !ops.renameFile(tmpShp, shpName)) {
             ops.removeFile(tmpShp);
             ops.removeFile(tmpShx);
+            // The old journal stands: so does its state.
+            if (stateGone)
+                ops.writeFile(oldState, oldStateBytes);
             reportJournalFailure(FNotices, shpName);
             return false;
         }
+        FJournalLayers.clear();
         if (!ops.renameFile(tmpShx, shxName)) {
             // The old index speaks of records that are gone: nothing of it
             // can be redone.
@@ -347,52 +377,133 @@ bool MapDataCore::JournalObjects(std::vector<TJournalItem> &items, const TJourna
         }
     }
 
+    // A journal begun afresh has no command whose files could come back.
+    if (FJournalPos <= 0)
+        FCommandFiles.clear();
     for (size_t k = 0; k < items.size(); ++k)
         std::tie(items[k].NewOffset, items[k].NewLength) = newPlace(k);
-    // The entries of a batch are one command, and so is every entry of an
-    // open command after its first.
     FJournalJoined.resize(static_cast<size_t>(std::max(FJournalPos, 0)));
     for (size_t k = 0; k < items.size(); ++k)
-        FJournalJoined.push_back(k > 0 || (FCommandDepth > 0 && FCommandJournalled) ? 1 : 0);
+        FJournalJoined.push_back(k > 0 || continuing ? 1 : 0);
     if (FCommandDepth > 0)
         FCommandJournalled = true;
-    FJournalPos += static_cast<std::int32_t>(items.size());
+    FJournalPos = std::max(FJournalPos, 0) + static_cast<std::int32_t>(items.size());
     FJournalCount = FJournalPos;
+    FJournalComplete = complete;
+    noteJournalLayers(items);
+    writeJournalState();
     return true;
 }
 
 void MapDataCore::EndCommand()
 {
-    if (FCommandDepth > 0 && --FCommandDepth == 0)
+    if (FCommandDepth > 0 && --FCommandDepth == 0) {
+        // The command ended: its entries are whole for a run that takes the
+        // journal up.
+        if (FCommandJournalled && FJournalComplete != FJournalPos) {
+            FJournalComplete = FJournalPos;
+            writeJournalState();
+        }
         FCommandJournalled = false;
+    }
 }
 
-namespace {
-
-bool joinedAt(const std::vector<char> &joined, std::int32_t k)
+QString MapDataCore::journalStateName() const
 {
-    return k >= 0 && static_cast<size_t>(k) < joined.size() && joined[static_cast<size_t>(k)];
+    return platform::joinPath(FWorkDir, u"updates.mhs");
 }
 
-} // namespace
+void MapDataCore::writeJournalState()
+{
+    const QString shxName = existingFile(JournalShxName());
+    if (shxName.isEmpty() || mapdata::isReadOnlyFile(shxName))
+        return;
+    // Written after the entries it counts: a run killed before leaves the
+    // last state, by which the next takes up less (a command whose entries
+    // it does not count gives nothing). One that cannot be written at all
+    // takes nothing from the edits, only from that run.
+    QByteArray text = "TOLVANE JOURNAL STATE\nposition\t" + QByteArray::number(FJournalPos) + "\ncomplete\t" +
+                      QByteArray::number(FJournalComplete) + "\njoined\t";
+    for (std::int32_t k = 0; k < FJournalComplete; ++k)
+        text += joinedAt(FJournalJoined, k) ? '1' : '0';
+    text += '\n';
+    for (const auto &[layer, path] : FJournalLayers)
+        text += "layer\t" + QByteArray::number(layer) + '\t' + path.toUtf8() + '\n';
+    text += "end\n";
+    fileOps().writeFile(journalStateName(), text);
+}
+
+void MapDataCore::noteJournalLayers(const std::vector<TJournalItem> &items)
+{
+    for (const TJournalItem &it : items) {
+        if (!validLayer(it.Layer) || FJournalLayers.count(it.Layer))
+            continue;
+        const TMapLayer &L = FProject.Layers[static_cast<size_t>(it.Layer)];
+        QString shp, shx, dbf;
+        GetLayerFileNames(L.FileName, QString(), shp, shx, dbf);
+        const QString found = existingFile(shp);
+        FJournalLayers[it.Layer] = QFileInfo(found.isEmpty() ? shp : found).absoluteFilePath();
+    }
+}
+
+
+void MapDataCore::NoteCommandFile(int layer, int index, std::int32_t newOffset, const QString &path,
+                                  const std::optional<QByteArray> &before, const std::optional<QByteArray> &after)
+{
+    FCommandFiles.push_back({layer, index, newOffset, path, before, after});
+}
+
+void MapDataCore::applyCommandFiles(std::int32_t begin, std::int32_t end, bool undo)
+{
+    if (FCommandFiles.empty())
+        return;
+    mapdata::KeptFile *index = journalIndex();
+    if (!index)
+        return;
+    mapdata::FileOps &ops = fileOps();
+    for (std::int32_t k = begin; k < end; ++k) {
+        jrn::Entry e;
+        if (!readEntry(*index, k, e))
+            continue;
+        for (const TCommandFile &f : FCommandFiles) {
+            if (f.Layer != e.Layer || f.Index != e.Index || f.NewOffset != e.NewOffset)
+                continue;
+            const std::optional<QByteArray> &bytes = undo ? f.Before : f.After;
+            const bool written = bytes ? ops.writeFile(f.Path, *bytes) : (!QFileInfo::exists(f.Path) || ops.removeFile(f.Path));
+            if (!written)
+                FNotices.error(QStringLiteral("Невозможно записать файл ") + f.Path + QStringLiteral(" !"));
+        }
+    }
+}
 
 void MapDataCore::UndoCommand()
 {
     if (FJournalPos <= 0)
         return;
+    // The files beside a layer the command wrote go back with its objects.
+    std::int32_t first = FJournalPos - 1;
+    while (first > 0 && joinedAt(FJournalJoined, first))
+        --first;
+    applyCommandFiles(first, FJournalPos, true);
     UndoEdit();
     // The entry just taken back belongs to the one before it: that goes too.
     while (FJournalPos > 0 && joinedAt(FJournalJoined, FJournalPos))
         UndoEdit();
+    writeJournalState();
 }
 
 void MapDataCore::RedoCommand()
 {
     if (FJournalPos >= FJournalCount)
         return;
+    std::int32_t end = FJournalPos + 1;
+    while (end < FJournalCount && joinedAt(FJournalJoined, end))
+        ++end;
+    applyCommandFiles(FJournalPos, end, false);
     RedoEdit();
     while (FJournalPos < FJournalCount && joinedAt(FJournalJoined, FJournalPos))
         RedoEdit();
+    writeJournalState();
 }
 
 mapdata::KeptFile *MapDataCore::journalIndex()
@@ -490,6 +601,8 @@ void MapDataCore::RedoEdit()
 
 bool MapDataCore::DropLayerJournal(int layer)
 {
+    // The layer's entries go, and with them what its commands wrote beside it.
+    std::erase_if(FCommandFiles, [layer](const TCommandFile &f) { return f.Layer == layer; });
     mapdata::FileOps &ops = fileOps();
     const QString tmpName = platform::joinPath(FWorkDir, u"updates~.mhx");
     const QString oldName = platform::joinPath(FWorkDir, u"updates`.mhx");
@@ -499,7 +612,7 @@ bool MapDataCore::DropLayerJournal(int layer)
     if (shxName.isEmpty())
         return true;
 
-    std::int32_t count = FJournalCount, pos = FJournalPos;
+    std::int32_t count = FJournalCount, pos = FJournalPos, complete = FJournalComplete;
     QByteArray rewritten;
     std::vector<char> joined;
     {
@@ -525,6 +638,8 @@ bool MapDataCore::DropLayerJournal(int layer)
                 --count;
                 if (k < FJournalPos)
                     --pos;
+                if (k < FJournalComplete)
+                    --complete;
                 continue;
             }
             rewritten += jrn::encodeEntry(e);
@@ -545,6 +660,9 @@ bool MapDataCore::DropLayerJournal(int layer)
     }
     FJournalCount = count;
     FJournalPos = pos;
+    FJournalComplete = complete;
     FJournalJoined = std::move(joined);
+    FJournalLayers.erase(layer);
+    writeJournalState();
     return true;
 }

@@ -99,6 +99,19 @@ bool FileOps::truncate(const QString &path, qint64 size)
     return platform::unshareFile(path) && QFile::resize(path, size);
 }
 
+bool FileOps::truncateInPlace(const QString &path, qint64 size)
+{
+    const WritesNoted noted;
+    if (size < 0 || !QFileInfo(path).isFile())
+        return false;
+    releaseKeptFiles(path);
+    const int fd = ::open(platform::NativeName(path).get(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool cut = ::ftruncate(fd, size) == 0 && ::fsync(fd) == 0;
+    return ::close(fd) == 0 && cut;
+}
+
 bool FileOps::copyFile(const QString &from, const QString &to)
 {
     return copyFileOverwrite(from, to);

@@ -30,6 +30,10 @@ public:
     virtual bool writeInPlace(const QString &path, qint64 pos, const QByteArray &bytes);
     // Cuts an existing file to the size.
     virtual bool truncate(const QString &path, qint64 size);
+    // truncate of the file as it is, with every name it has (as
+    // writeInPlace writes): a save that shifts a layer's records over a
+    // deleted one cuts its snapshot with it. Flushed to disk.
+    virtual bool truncateInPlace(const QString &path, qint64 size);
     // Copies a file onto another, replacing it.
     virtual bool copyFile(const QString &from, const QString &to);
     // Renames a file, replacing a file of the new name.

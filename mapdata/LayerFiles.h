@@ -21,8 +21,13 @@ namespace mapdata::layerfiles {
 inline constexpr std::array<const char *, 3> TripleExts = {".shp", ".shx", ".dbf"};
 // The files a layer's snapshot copies are taken of, as the copies spell
 // them ("roads.Shp.001"): the three files, the placed labels, then what
-// edits write beside them (label shifts, field descriptions, memo texts).
-inline constexpr std::array<const char *, 7> SnapshotExts = {"Shp", "Shx", "Dbf", "Lbl", "Shl", "Dfn", "Dbt"};
+// edits write beside them (label shifts, field descriptions, memo texts, the
+// projection a conversion of the coordinates writes).
+inline constexpr std::array<const char *, 8> SnapshotExts = {"Shp", "Shx", "Dbf", "Lbl", "Shl", "Dfn", "Dbt", "Prj"};
+// The kinds an older version's snapshot sets hold (their markers do not
+// list the kinds they cover): a kind past these is neither put back nor
+// taken away by such a set.
+inline constexpr std::size_t OlderSnapshotKinds = 7;
 // SnapshotExts[k] for k from this on names a file the program's edits may
 // make: one that was not there at the last snapshot goes when the layer's
 // files are put back.

@@ -22,6 +22,7 @@ public:
     bool writeAt(const QString &, qint64, const QByteArray &) override { return true; }
     bool writeInPlace(const QString &, qint64, const QByteArray &) override { return true; }
     bool truncate(const QString &, qint64) override { return true; }
+    bool truncateInPlace(const QString &, qint64) override { return true; }
     bool copyFile(const QString &, const QString &) override { return true; }
     bool renameFile(const QString &, const QString &) override { return true; }
     bool linkFile(const QString &, const QString &) override { return true; }
@@ -105,6 +106,7 @@ bool MapDataCore::OpenLayer(const QString &fileName, int index, bool newLayer)
     // A save that a stopped run left half done is put right first; a program
     // that only reads says so and reads the files as they are.
     QStringList messages;
+    SaveRecovery recovered;
     if (FReadOnlyFiles) {
         IdleFileOps idle;
         const SaveRecovery found = recoverLayerSave(name, idle);
@@ -113,7 +115,11 @@ bool MapDataCore::OpenLayer(const QString &fileName, int index, bool newLayer)
             messages << QStringLiteral("Сохранение слоя ") + name +
                             QStringLiteral(" было прервано: слой прочитан как есть, без восстановления !");
     } else {
-        const SaveRecovery recovery = recoverLayerSave(name, fileOps());
+        recovered = recoverLayerSave(name, fileOps());
+        const SaveRecovery &recovery = recovered;
+        // The journal's entries of the layer are in its files now.
+        if (recovery.completed)
+            FSavedAtOpen.insert(index);
         messages << recovery.messages;
         if (!recovery.ok)
             messages << QStringLiteral("Невозможно завершить прерванное сохранение слоя ") + name +
@@ -134,9 +140,14 @@ bool MapDataCore::OpenLayer(const QString &fileName, int index, bool newLayer)
     std::optional<StaleSnapshots> stale;
     QString unsaved;
     if (check.Found && !FReadOnlyFiles) {
-        stale = AdoptStaleSnapshots(index, unsaved);
-        if (*stale == StaleSnapshots::PutBack)
+        // A save completed just now through its snapshots: the files are its
+        // saved state, and the snapshots the stopped run left (older for the
+        // table) go.
+        stale = recovered.snapshotsFollow ? StaleSnapshots::None : AdoptStaleSnapshots(index, unsaved);
+        if (*stale == StaleSnapshots::PutBack) {
             check = OpenLayerFiles(index);
+            FSavedAtOpen.insert(index);
+        }
     }
     if (check.Read && newLayer) {
         switch (check.ShapeType) {
@@ -203,6 +214,8 @@ bool MapDataCore::OpenLayer(const QString &fileName, int index, bool newLayer)
             messages << snapshotFailureMessage(name);
         }
     }
+    if (!recovered.followedPatch.isEmpty() && stale && *stale != StaleSnapshots::Unsettled && !L.ReadOnly)
+        fileOps().removeFile(recovered.followedPatch);
     if (!check.Read)
         messages << layerOpenFailureMessage(check, name);
     for (const QString &message : messages)

@@ -48,6 +48,7 @@ const std::array<SnapshotFile, SnapshotKinds> snapshotFiles = {{
     {SnapshotExts[4], &TMapLayer::BackupShl},
     {SnapshotExts[5], &TMapLayer::BackupDfn},
     {SnapshotExts[6], &TMapLayer::BackupDbt},
+    {SnapshotExts[7], &TMapLayer::BackupPrj},
 }};
 static_assert(SnapshotKinds <= 8, "TMapLayer::SnapshotsAbsent holds a bit per file");
 // The marker of a set: base + ".Set." + the set's number.
@@ -71,6 +72,10 @@ struct SetMarker {
     // has no such file: the file was not there), and its size when whole.
     std::array<QString, SnapshotKinds> names;
     std::array<qint64, SnapshotKinds> sizes{};
+    // The kinds the set covers (bit k): every kind for a marker that lists
+    // them; an older version's marker, which does not, covers the kinds it
+    // knew (a kind past them is no part of such a set).
+    std::uint32_t covered = (1u << mapdata::layerfiles::OlderSnapshotKinds) - 1;
 };
 
 const char *stateWord(SetState s)
@@ -89,11 +94,30 @@ const char *stateWord(SetState s)
     }
 }
 
+// The kinds of files a layer's set covers: those it has names for (one
+// adopted from an older version's set has none for the kinds that version
+// did not know).
+std::uint32_t coveredKinds(const std::array<QString, SnapshotKinds> &names)
+{
+    std::uint32_t covered = 0;
+    for (std::size_t k = 0; k < SnapshotKinds; ++k)
+        if (!names[k].isEmpty())
+            covered |= 1u << k;
+    return covered;
+}
+
 QByteArray setMarkerText(SetState state, const std::array<QString, SnapshotKinds> &names,
-                         const std::array<qint64, SnapshotKinds> &sizes)
+                         const std::array<qint64, SnapshotKinds> &sizes, std::uint32_t covered)
 {
     QByteArray text = "TOLVANE LAYER SNAPSHOT\nstate\t";
     text += stateWord(state);
+    text += "\nkinds\t";
+    bool first = true;
+    for (std::size_t k = 0; k < SnapshotKinds; ++k)
+        if (covered & (1u << k)) {
+            text += (first ? "" : " ") + QByteArray(snapshotFiles[k].ext);
+            first = false;
+        }
     text += '\n';
     for (std::size_t k = 0; k < SnapshotKinds; ++k) {
         if (names[k].isEmpty())
@@ -125,6 +149,12 @@ SetMarker readSetMarker(const QString &path)
             for (SetState s : {SetState::Taking, SetState::Whole, SetState::PuttingBack, SetState::Dropping})
                 if (parts[1] == stateWord(s))
                     state = s;
+        } else if (parts[0] == "kinds" && parts.size() == 2) {
+            m.covered = 0;
+            for (const QByteArray &kind : parts[1].split(' '))
+                for (std::size_t k = 0; k < SnapshotKinds; ++k)
+                    if (kind == snapshotFiles[k].ext)
+                        m.covered |= 1u << k;
         } else if (parts[0] == "file" && parts.size() == 4) {
             for (std::size_t k = 0; k < SnapshotKinds; ++k)
                 if (parts[1] == snapshotFiles[k].ext) {
@@ -140,11 +170,11 @@ SetMarker readSetMarker(const QString &path)
 
 // Writes a marker whole or not at all: beside it, then renamed over it.
 bool writeSetMarker(mapdata::FileOps &ops, const QString &path, SetState state,
-                    const std::array<QString, SnapshotKinds> &names,
-                    const std::array<qint64, SnapshotKinds> &sizes = {})
+                    const std::array<QString, SnapshotKinds> &names, const std::array<qint64, SnapshotKinds> &sizes,
+                    std::uint32_t covered)
 {
     const QString part = path + QStringLiteral(".part");
-    return ops.writeFile(part, setMarkerText(state, names, sizes)) && ops.renameFile(part, path);
+    return ops.writeFile(part, setMarkerText(state, names, sizes, covered)) && ops.renameFile(part, path);
 }
 
 qint64 sizeOf(const QString &path)
@@ -284,14 +314,17 @@ bool putBackFiles(mapdata::FileOps &ops, const QString &base, const std::array<Q
             done[k] = true; // nothing to put back
             continue;
         }
-        // A file of the layer that went missing is not made again; one as
-        // its snapshot is left.
-        if (file.isEmpty() || (stamps && mapdata::fileStampHolds((*stamps)[k], file)) ||
-            mapdata::sameFileBytes(file, snapshot)) {
+        // A file of the layer's own three that went missing is not made
+        // again (one that edits make and take away, a ".prj" a conversion
+        // removed, is); one as its snapshot is left.
+        if ((file.isEmpty() && k < mapdata::layerfiles::FirstMadeByEdits) ||
+            (!file.isEmpty() && ((stamps && mapdata::fileStampHolds((*stamps)[k], file)) ||
+                                 mapdata::sameFileBytes(file, snapshot)))) {
             done[k] = true;
             continue;
         }
-        done[k] = ops.linkFile(snapshot, file) || ops.copyFile(snapshot, file);
+        const QString target = !file.isEmpty() ? file : base + u'.' + QString::fromLatin1(snapshotFiles[k].ext).toLower();
+        done[k] = ops.linkFile(snapshot, target) || ops.copyFile(snapshot, target);
         all = all && done[k];
     }
     return all;
@@ -311,7 +344,7 @@ void dropSet(mapdata::FileOps &ops, const QString &base, const std::array<QStrin
             secondNames = !file.isEmpty() && mapdata::sameFileOnDisk(file, files[k]);
         }
     if (!secondNames && !marker.isEmpty() && QFileInfo::exists(marker) &&
-        !writeSetMarker(ops, marker, SetState::Dropping, names))
+        !writeSetMarker(ops, marker, SetState::Dropping, names, {}, coveredKinds(names)))
         return;
     for (const QString &f : files)
         if (!f.isEmpty())
@@ -379,7 +412,7 @@ bool MapDataCore::BackupLayer(int layer, bool makeNames)
     // the layer's files to be the saved state.
     std::array<qint64, SnapshotKinds> sizes{};
     sizes.fill(-1);
-    if (!writeSetMarker(ops, marker, SetState::Taking, names)) {
+    if (!writeSetMarker(ops, marker, SetState::Taking, names, {}, coveredKinds(names))) {
         if (makeNames)
             return false;
         L.SnapshotsStale = 0xFF;
@@ -434,7 +467,7 @@ bool MapDataCore::BackupLayer(int layer, bool makeNames)
             listed[k] = names[k];
             sizes[k] = sizeOf(platform::resolvePath(names[k]));
         }
-    if (writeSetMarker(ops, marker, SetState::Whole, listed, sizes))
+    if (writeSetMarker(ops, marker, SetState::Whole, listed, sizes, coveredKinds(names)))
         return true;
     if (!makeNames) {
         L.SnapshotsStale = 0xFF;
@@ -519,6 +552,7 @@ MapDataCore::StaleSnapshots MapDataCore::AdoptStaleSnapshots(int layer, QString 
         const FoundSet *set = nullptr;
         std::array<QString, SnapshotKinds> files;
         std::uint8_t absent = 0;
+        std::uint32_t covered = 0;
         QDateTime time;
     };
     std::optional<Candidate> whole, puttingBack;
@@ -529,9 +563,13 @@ MapDataCore::StaleSnapshots MapDataCore::AdoptStaleSnapshots(int layer, QString 
         c.set = &set;
         bool isWhole = false;
         if (m.state == SetState::Whole || m.state == SetState::PuttingBack) {
-            // The files the marker names, as big as it says.
+            // The files the marker names, as big as it says; a kind the set
+            // does not cover has no file and none taken away.
+            c.covered = m.covered;
             isWhole = !m.names[shpKind].isEmpty();
             for (std::size_t k = 0; k < SnapshotKinds && isWhole; ++k) {
+                if (!(c.covered & (1u << k)))
+                    continue;
                 if (m.names[k].isEmpty()) {
                     c.absent |= std::uint8_t(1u << k);
                     continue;
@@ -544,13 +582,16 @@ MapDataCore::StaleSnapshots MapDataCore::AdoptStaleSnapshots(int layer, QString 
             // A set of an older version, which wrote no marker: whole when its
             // records, index and table are of one state.
             c.files = set.files;
+            c.covered = (1u << mapdata::layerfiles::OlderSnapshotKinds) - 1;
+            for (std::size_t k = mapdata::layerfiles::OlderSnapshotKinds; k < SnapshotKinds; ++k)
+                c.files[k].clear();
             isWhole = !c.files[shpKind].isEmpty() && !c.files[shxKind].isEmpty() && (!hasTable || !c.files[dbfKind].isEmpty()) &&
                       layerFilesAgree(c.files[shpKind], c.files[shxKind], hasTable ? c.files[dbfKind] : QString());
             for (std::size_t k = 0; k < SnapshotKinds; ++k)
                 if (!c.files[k].isEmpty())
                     c.time = std::max(c.time, QFileInfo(c.files[k]).lastModified());
             for (std::size_t k = mapdata::layerfiles::FirstMadeByEdits; k < SnapshotKinds; ++k)
-                if (c.files[k].isEmpty())
+                if (c.files[k].isEmpty() && (c.covered & (1u << k)))
                     c.absent |= std::uint8_t(1u << k);
         }
         // Being taken, going, or of no known kind: the layer's own files
@@ -601,6 +642,8 @@ MapDataCore::StaleSnapshots MapDataCore::AdoptStaleSnapshots(int layer, QString 
     bool differs = false;
     for (std::size_t k = 0; k < SnapshotKinds && !differs; ++k) {
         const QString file = existingFileOf(base, k);
+        if (!(whole->covered & (1u << k)))
+            continue;
         if (!whole->files[k].isEmpty())
             differs = file.isEmpty() || !mapdata::sameFileBytes(file, whole->files[k]);
         else
@@ -616,7 +659,11 @@ MapDataCore::StaleSnapshots MapDataCore::AdoptStaleSnapshots(int layer, QString 
     std::array<qint64, SnapshotKinds> sizes{};
     for (std::size_t k = 0; k < SnapshotKinds; ++k) {
         const SnapshotFile &f = snapshotFiles[k];
-        if (whole->files[k].isEmpty()) {
+        if (!(whole->covered & (1u << k))) {
+            // A kind the set does not cover is neither put back nor taken away.
+            (L.*f.name).clear();
+            sizes[k] = -1;
+        } else if (whole->files[k].isEmpty()) {
             // Not there at the last save: putting back removes a file made since.
             L.*f.name = base + u'.' + QLatin1String(f.ext) + u'.' + number;
             L.SnapshotsAbsent |= std::uint8_t(1u << k);
@@ -631,7 +678,7 @@ MapDataCore::StaleSnapshots MapDataCore::AdoptStaleSnapshots(int layer, QString 
     // A set of an older version gets its marker: from now on it is put back
     // as a whole.
     if (whole->set->marker.isEmpty())
-        writeSetMarker(ops, platform::resolvePath(L.BackupSet), SetState::Whole, names, sizes);
+        writeSetMarker(ops, platform::resolvePath(L.BackupSet), SetState::Whole, names, sizes, whole->covered);
     message = QStringLiteral("Слой ") + name +
               QStringLiteral(": найдены изменения, не сохранённые при прошлом запуске программы (он завершился "
                              "аварийно). Они оставлены в слое: сохранение проекта сохранит их, закрытие без "
@@ -690,13 +737,20 @@ void MapDataCore::RestoreLayerBackup(int layer, bool keep)
                 listed[k] = L.SnapshotsAbsent & (1u << k) ? QString() : snapshots[k];
                 sizes[k] = listed[k].isEmpty() ? -1 : sizeOf(listed[k]);
             }
-            const bool marked = marker.isEmpty() || writeSetMarker(ops, marker, SetState::PuttingBack, listed, sizes);
+            const bool marked = marker.isEmpty() ||
+                                writeSetMarker(ops, marker, SetState::PuttingBack, listed, sizes, coveredKinds(names));
             settled = marked && putBackFiles(ops, base, snapshots, L.SnapshotsAbsent, L.SnapshotsStale, done,
                                              &L.SnapshotStamps);
             if (!marked)
                 done.fill(false);
         }
     }
+    // The layer's edits went with its files: its entries leave the journal
+    // before its snapshots go, so that a run killed meanwhile never takes
+    // them up over the last save (while the set is being put back, the next
+    // run finishes that and passes them over).
+    if (!keep)
+        DropLayerJournal(layer);
     // A snapshot that could not be put back is kept, with its marker: it
     // holds the last saved state of the file, and the next start finishes
     // putting the set back.
@@ -772,4 +826,50 @@ bool MapDataCore::LayerChangedSinceSave(int layer) const
             return true;
     }
     return false;
+}
+
+namespace {
+
+// The field descriptors of a table file (its header alone is read); none
+// when it cannot be read.
+std::optional<std::vector<platform::db::dbf::Descriptor>> tableFields(const QString &path)
+{
+    namespace dbf = platform::db::dbf;
+    QFile f(path);
+    if (path.isEmpty() || !f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = f.read(dbf::kHeaderSize);
+    if (bytes.size() < dbf::kHeaderSize)
+        return std::nullopt;
+    const int length = dbf::headerLengthOf(bytes);
+    bytes += f.read(std::max(0, length - dbf::kHeaderSize));
+    return dbf::readDescriptors(bytes, length, dbf::DescriptorWalk::Declared);
+}
+
+bool sameFields(const std::vector<platform::db::dbf::Descriptor> &a, const std::vector<platform::db::dbf::Descriptor> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].name != b[i].name || a[i].type != b[i].type || a[i].length != b[i].length ||
+            a[i].decimals != b[i].decimals)
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool MapDataCore::TableFieldsChangedSinceSave(int layer) const
+{
+    if (!validLayer(layer))
+        return false;
+    const TMapLayer &L = FProject.Layers[static_cast<size_t>(layer)];
+    if (L.BackupDbf.isEmpty() || (L.SnapshotsAbsent & (1u << dbfKind)) || (L.SnapshotsStale & (1u << dbfKind)))
+        return false;
+    const QString file = existingFileOf(snapshotBase(L), dbfKind);
+    if (file.isEmpty() || mapdata::fileStampHolds(L.SnapshotStamps[dbfKind], file))
+        return false;
+    const auto now = tableFields(file);
+    const auto saved = tableFields(platform::findExistingPath(L.BackupDbf));
+    return now && saved && !sameFields(*now, *saved);
 }

@@ -11,6 +11,10 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
 namespace layerwrite {
 
 FileState captureFile(const QString &path, qint64 headBytes, qint64 tailFrom)
@@ -141,8 +145,7 @@ bool appendRecord(mapdata::FileOps &ops, mapdata::Notices &notices, const QStrin
         const int rowCount = table.recordCount();
         table.append();
         fillRow(table);
-        if (platform::db::Field *id = table.findField(u"ID"))
-            id->setValue(rowCount + 1);
+        numberNewRow(table, rowCount);
         if (platform::db::Field *date = table.findField(u"DATEEDIT"))
             date->setValue(platform::currentDateTime().date());
         table.post();
@@ -158,6 +161,39 @@ bool appendRecord(mapdata::FileOps &ops, mapdata::Notices &notices, const QStrin
     out.header = grown;
     out.before = {shpBefore, shxBefore, dbfBefore};
     return true;
+}
+
+bool isRowNumberName(const QString &name)
+{
+    return name.trimmed() == QStringView(RowNumberName);
+}
+
+platform::db::Field *rowNumberField(const platform::db::DataSet &table)
+{
+    platform::db::Field *f = table.findField(RowNumberName);
+    return f && isRowNumberName(f->fieldName()) && platform::db::isNumericType(f->dataType()) ? f : nullptr;
+}
+
+void numberNewRow(platform::db::DataSet &table, int rowsBefore)
+{
+    platform::db::Field *f = table.findField(RowNumberName);
+    if (!f)
+        return;
+    if (!platform::db::isNumericType(f->dataType())) {
+        // Another program's identifier kept as text: no number is made up.
+        if (!isRowNumberName(f->fieldName()))
+            f->clear();
+        return;
+    }
+    // Rows marked deleted count too: their numbers stay until a save.
+    const bool own = isRowNumberName(f->fieldName());
+    double largest = own ? rowsBefore : 0;
+    for (int r = 1; r <= rowsBefore; ++r) {
+        const QVariant v = table.valueAt(r, f->index());
+        if (v.isValid() && !v.isNull())
+            largest = std::max(largest, std::floor(v.toDouble()));
+    }
+    f->setValue(qint64(largest) + 1);
 }
 
 bool readLayerHeader(const QString &path, shp::FileHeader &header)
@@ -222,22 +258,51 @@ MapFunctions::FieldKind fieldKindOf(platform::db::FieldType type)
     }
 }
 
+namespace {
+
+// A number in the exponent form ("-1E-11", "1e-6", as tables and other
+// programs write small values) for a field of reals: that number, which the
+// tolerant reading would take its digits of alone.
+std::optional<double> exponentNumber(MapFunctions::FieldKind kind, const QString &text)
+{
+    if (kind != MapFunctions::FieldKind::Float && kind != MapFunctions::FieldKind::Currency)
+        return std::nullopt;
+    static const QRegularExpression exponent(QStringLiteral("^\\s*[+-]?\\d+([.,]\\d*)?[eE][+-]?\\d+\\s*$"));
+    if (!exponent.match(text).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double value = QString(text).replace(u',', u'.').trimmed().toDouble(&ok);
+    return ok ? std::optional(value) : std::nullopt;
+}
+
+} // namespace
+
+QString fieldTextFault(const platform::db::Field &field, const QString &text)
+{
+    const MapFunctions::FieldKind kind = fieldKindOf(field.dataType());
+    // Dates and logical values that are none are refused by the row with a
+    // word of its own.
+    if (kind == MapFunctions::FieldKind::Other || kind == MapFunctions::FieldKind::Boolean)
+        return {};
+    QVariant value;
+    if (const std::optional<double> e = exponentNumber(kind, text)) {
+        value = *e;
+    } else {
+        try {
+            value = MapFunctions::TextToFieldValue(text, kind);
+        } catch (const platform::ConvertError &) {
+            return {}; // no number in the text: the field stays blank
+        }
+    }
+    return value.isValid() ? field.writeFault(value) : QString();
+}
+
 bool setFieldFromText(platform::db::Field &field, const QString &text)
 {
     const MapFunctions::FieldKind kind = fieldKindOf(field.dataType());
-    if (kind == MapFunctions::FieldKind::Float || kind == MapFunctions::FieldKind::Currency) {
-        // A number in the exponent form ("-1E-11", "1e-6", as tables and
-        // other programs write small values) is that number: the tolerant
-        // reading would take its digits alone.
-        static const QRegularExpression exponent(QStringLiteral("^\\s*[+-]?\\d+([.,]\\d*)?[eE][+-]?\\d+\\s*$"));
-        if (exponent.match(text).hasMatch()) {
-            bool ok = false;
-            const double value = QString(text).replace(u',', u'.').trimmed().toDouble(&ok);
-            if (ok) {
-                field.setValue(value);
-                return true;
-            }
-        }
+    if (const std::optional<double> e = exponentNumber(kind, text)) {
+        field.setValue(*e);
+        return true;
     }
     if (kind != MapFunctions::FieldKind::Other) {
         QVariant value;

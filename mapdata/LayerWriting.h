@@ -58,6 +58,32 @@ MapFunctions::FieldKind fieldKindOf(platform::db::FieldType type);
 // returned where that refuses a text (a date or logical field given a text
 // that is none).
 bool setFieldFromText(platform::db::Field &field, const QString &text);
+// Why the field would not take the value setFieldFromText gives it (a text
+// longer than the field or with signs its code page lacks, a number wider
+// than it), as the table would refuse it; empty when it takes it, or when
+// the row refuses it with a word of its own (a date or a logical value that
+// is none) or leaves the field blank.
+QString fieldTextFault(const platform::db::Field &field, const QString &text);
+
+// The numbers of rows. The system's own tables number their rows in a
+// number field "ID", spelt as its templates spell it (upper case): a new
+// row takes the next number, a save that packs the table numbers the rows
+// anew where they held their own numbers, and no dialog writes it. A field
+// "id" or "Id" (another program's: ogr2ogr, another GIS) holds that
+// program's identifiers: the user's data, written as typed and never
+// numbered anew.
+inline constexpr char16_t RowNumberName[] = u"ID";
+// Whether a field name is the row number's (blanks around it ignored).
+bool isRowNumberName(const QString &name);
+// The table's row-number field: "ID" of a number type; null for none.
+platform::db::Field *rowNumberField(const platform::db::DataSet &table);
+// Gives the row being appended (rowsBefore rows before it) a number no row
+// of the table holds: the row number field its row's number, or the largest
+// it holds + 1 when that is larger (numbers another program wrote there);
+// a number field "ID" of another letter case the largest + 1 (1 for the
+// first), overwriting a value copied from another row (a pasted, split or
+// duplicated object), and a text field of that name nothing.
+void numberNewRow(platform::db::DataSet &table, int rowsBefore);
 
 // What appendRecord wrote: the new record's place, the header with its box
 // grown, and the three files as they were before (.Shp, .Shx, .Dbf), to be

@@ -26,10 +26,15 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
+
+namespace in4 {
+struct Parcel;
+}
 
 namespace jrn {
 struct Entry;
@@ -317,6 +322,10 @@ public:
     // journal holds, or files that differ from their snapshots (attributes,
     // label shifts and objects added are written into the files as made).
     bool LayerChangedSinceSave(int layer) const;
+    // Whether the fields of the layer's table (names, types, sizes, order)
+    // differ from those of its last saved state: the table structure editor
+    // changed them, and "Нет" puts the table back as it was saved.
+    bool TableFieldsChangedSinceSave(int layer) const;
     // A layer without changes of its objects whose table was written since
     // its last save (an SQL statement, a grid, the table editor) with rows
     // marked deleted or rows no object has is marked changed
@@ -429,7 +438,8 @@ public:
     // The layer's ".Dbf": the base of its file names + ".Dbf".
     QString LayerTableName(int layer) const;
     // Sets "ID" of every row to the row's record number; false when the table
-    // is missing, read-only, cannot be opened, has no "ID" or fails.
+    // is missing, read-only, cannot be opened, has no "ID" (spelt so: another
+    // program's "id" is its data, layerwrite::rowNumberField) or fails.
     bool RenumberLayerRows(int layer);
     // Removes the rows marked deleted (the table opened exclusively); nothing
     // for a missing or read-only table. Engine errors (platform::db::DbError)
@@ -545,6 +555,19 @@ public:
     // Raises platform::ConvertError, storing nothing of the file, when a
     // coordinate is no number.
     void ImportIn4(const mapdata::MapView &view, TSelObjects &selection, int layer, const QString &fileName);
+    // Why the layer cannot take the parcels of In4 files (a standard layer
+    // without files, files missing or read-only, not a polygon layer), for
+    // the user; empty when it can.
+    QString In4ImportFault(int layer) const;
+
+private:
+    // Keeps the attributes of the file's parcels in the layer's table: the
+    // keys that name no field get fields of their own; values no field can
+    // take are taken out of the parcels; what was added and what is not kept
+    // is said.
+    void keepIn4Attributes(int layer, std::vector<in4::Parcel> &parcels, const QString &path);
+
+public:
 
     // ---- measurements ----
     TMeasureResult MeasureObject(const TShpObject &shape) const;
@@ -641,6 +664,10 @@ public:
     // Copies the latest live text/symbol object of that kind in the layer into
     // the object template; the result is also kept in FTemplateFound.
     bool FindKindTemplate(int layer, Byte kind);
+    // Says what a text object of the layer does not keep of the text it was
+    // given (its letters beyond 199, those Windows-1251 lacks), the texts of
+    // one operation in one message; nothing when it keeps the text whole.
+    void NoteRecordText(int layer, const QString &text);
 
     // ---- edit journal ----
     // "updates.mhx" of the work folder.
@@ -680,6 +707,24 @@ public:
     void EndCommand();
     void UndoCommand();
     void RedoCommand();
+    // A file beside a layer that a command wrote besides its objects (the
+    // ".prj" a conversion of the coordinates writes): undoing the command
+    // puts the bytes it had before back (none: the file goes), redoing it
+    // the bytes the command wrote. The command is the one that journalled
+    // the object `index` of `layer` at the place `newOffset`. Forgotten when
+    // the layer's entries leave the journal.
+    void NoteCommandFile(int layer, int index, std::int32_t newOffset, const QString &path,
+                         const std::optional<QByteArray> &before, const std::optional<QByteArray> &after);
+    // After a project was read: the journal a killed run of the program left
+    // in the work folder gives back the whole commands it holds, as the
+    // user left them (the entries applied then are applied again, those
+    // undone wait for redo), each layer known by its files; a command that
+    // did not end gives nothing, and objects its commands appended to the
+    // files (a merge's new parcel) are deleted again. Says what it took up.
+    // Nothing for a program that only reads, or a journal of another form.
+    void RecoverJournal();
+    // Forgets the journal and deletes its files (a project closed).
+    void DiscardJournal();
     // Removes every entry of the layer from the journal (after it was saved).
     // False when the journal could not be rewritten (the redo tail is dropped
     // then, and undo passes over the entries of the layer).
@@ -816,6 +861,33 @@ protected:
     std::int32_t FJournalCount = 0;
     // Per entry: it belongs to the command of the entry before it.
     std::vector<char> FJournalJoined;
+    struct TCommandFile {
+        int Layer = -1, Index = -1;
+        std::int32_t NewOffset = 0;
+        QString Path;
+        std::optional<QByteArray> Before, After;
+    };
+    std::vector<TCommandFile> FCommandFiles;
+    // The entries of the commands that ended (the rest belong to the one
+    // open), and the layers the journal's entries name, by their files: kept
+    // with the position and the commands' bounds in "updates.mhs" beside the
+    // journal (its own files keep their published bytes) for a run that
+    // takes up a killed one's.
+    std::int32_t FJournalComplete = 0;
+    std::map<int, QString> FJournalLayers;
+    // Layers whose journal entries no longer apply as they opened: a save a
+    // stopped run left was completed (the entries are in the files), or a
+    // "Нет" it left was finished (the user dropped them).
+    std::set<int> FSavedAtOpen;
+    // "updates.mhs": the journal's position, finished commands, their
+    // bounds and layers, written whole after every change of them.
+    void writeJournalState();
+    // The layers of the items, by their files, among FJournalLayers.
+    void noteJournalLayers(const std::vector<TJournalItem> &items);
+    QString journalStateName() const;
+    // Writes the files the commands of the journal entries [begin, end)
+    // noted, as they were before (undo) or after.
+    void applyCommandFiles(std::int32_t begin, std::int32_t end, bool undo);
     int FCommandDepth = 0;
     bool FCommandJournalled = false;  // the open command has an entry
     QString FJournalShp, FJournalShx;
@@ -859,11 +931,24 @@ protected:
     // again). throughSnapshots: the snapshots, names of the same files,
     // are to hold the saved state too.
     std::optional<bool> savePatched(int layer, const SaveNames &n, bool throughSnapshots);
+    // A save of deleted objects (and of objects changed in place before the
+    // first of them) as a patch: the records, index entries and rows after
+    // the first deleted object move down over it, renumbered, and the files
+    // are cut; nothing before it is written. None when the layer's changes
+    // are of another kind, or when the shifted tail costs more than writing
+    // the layer anew (the whole rewrite is then made); false when a write
+    // failed. `gone` marks the objects that go (deleted, or their rows).
+    std::optional<bool> saveShifted(int layer, const SaveNames &n, const std::vector<char> &gone, bool throughSnapshots);
     // What putting right an interrupted save did or found.
     struct SaveRecovery {
         bool ok = true;        // every move and deletion it meant to make was made
         bool acted = false;    // a file was (or, with an idle FileOps, would be) moved or deleted
         QStringList messages;  // markers that were ignored, and why; what was left beside the layer
+        // A save whose snapshots follow it was completed: the layer's files
+        // are its last saved state, and snapshots a stopped run left are not.
+        bool snapshotsFollow = false;
+        QString followedPatch; // its patch marker, which the caller removes then
+        bool completed = false; // a save was completed: the new files stand
     };
     // RecoverLayerSave, through the file operations given.
     SaveRecovery recoverLayerSave(const QString &fileName, mapdata::FileOps &ops);

@@ -267,8 +267,9 @@ struct TMapLayer {
     QString BackupShp, BackupShx, BackupDbf;
     QString BackupLbl;
     // The files an edit writes beside the three besides the placed labels:
-    // the label shifts, the table's field descriptions and memo texts.
-    QString BackupShl, BackupDfn, BackupDbt;
+    // the label shifts, the table's field descriptions and memo texts, the
+    // projection (".prj") a conversion of the coordinates writes.
+    QString BackupShl, BackupDfn, BackupDbt, BackupPrj;
     // The marker of the snapshot set ("roads.Set.001"): what the set holds
     // and whether it is whole, being taken, being put back or going.
     QString BackupSet;

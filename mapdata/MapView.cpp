@@ -76,6 +76,25 @@ double MapView::DenominatorToScale(double denominator)
     return std::min(s, 2147483647.0);
 }
 
+double MapView::GroundScale(double denominator) const
+{
+    if (denominator == 0 || !(denominator == denominator))
+        return 0;
+    const double s = 100000.0 * (UnitMetres > 0 ? UnitMetres : 1) / denominator;
+    if (s < 0)
+        return 0;
+    return std::min(s, 2147483647.0);
+}
+
+double MapView::FittingScale(double width, double height, double margin) const
+{
+    const double a = width != 0 && width == width ? PictureWidth / (std::fabs(width) * margin) : 0;
+    const double b = height != 0 && height == height ? PictureHeight / (std::fabs(height) * margin) : 0;
+    if (a != 0 && b != 0)
+        return std::min(a, b);
+    return a != 0 ? a : b;
+}
+
 QPoint MapView::MapToLogical(long double x, long double y) const
 {
     if (const auto p = roundedInDoubles(x, y, CenterX, CenterY, Scale, PictureWidth / 2, PictureHeight / 2))

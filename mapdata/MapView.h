@@ -38,11 +38,30 @@ struct MapView {
     bool GridLabels = false;                        // FGridLabels
     double GridStep = 100;  // FGridStep: millimetres of paper; other values only while a report picture is drawn
     int ClientWidth = 0, ClientHeight = 0;          // the control's size in pixels
+    // Metres of ground a map unit stands for, for the scales the user reads,
+    // types and zooms by: 1 where the map shows metres; where it shows
+    // degrees, a degree of latitude (UnitMetres) and of longitude
+    // (UnitMetresX) at the view's centre. Drawing keeps to map units.
+    double UnitMetres = 1;
+    double UnitMetresX = 1;
 
     static double ScaleToDenominator(double scale);
     static double DenominatorToScale(double denominator);
     // The denominator of the scale (0 while there is no view).
     double Denominator() const { return ScaleToDenominator(Scale); }
+    // The denominator as the user reads it: of the ground, by UnitMetres.
+    double GroundDenominator() const { return Denominator() * UnitMetres; }
+    // The scale of a denominator of the ground (0 for none), at most the
+    // largest scale the view holds.
+    double GroundScale(double denominator) const;
+    // The largest and the smallest scale the view may take: 1:1 of the
+    // ground (or the largest scale it holds), and the largest denominator.
+    double LargestScale() const { return GroundScale(1); }
+    double SmallestScale() const { return GroundScale(2147483647.0); }
+    // The scale at which a box of that width and height (map units) fits the
+    // picture with the margin given: a box of no width fits its height, one
+    // of no height its width; 0 for a box of neither (a point).
+    double FittingScale(double width, double height, double margin) const;
     // The picture point of a map point. Points farther from the view than the
     // picture coordinates can hold are pulled in along the line from the
     // picture's middle, so nothing wraps around.

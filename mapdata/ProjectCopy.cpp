@@ -183,7 +183,7 @@ LayerCopy layerCopy(const MapDataCore &core, const TMapLayer &layer)
     return copy;
 }
 
-QStringList copyFilesInto(const std::vector<FileToCopy> &files, const QString &folder)
+QStringList copyFilesInto(const std::vector<FileToCopy> &files, const QString &folder, QStringList *made)
 {
     QStringList failed;
     for (const FileToCopy &f : files) {
@@ -191,6 +191,17 @@ QStringList copyFilesInto(const std::vector<FileToCopy> &files, const QString &f
         const QFileInfo source(f.source), existing(target);
         if (existing.exists() && existing.canonicalFilePath() == source.canonicalFilePath())
             continue;
+        // The folders and the file the copy makes, outermost first.
+        if (made) {
+            QStringList folders;
+            for (QString dir = platform::excludeTrailingSeparator(platform::extractFilePath(target));
+                 !dir.isEmpty() && !QFileInfo::exists(dir) && !folders.contains(dir);
+                 dir = platform::excludeTrailingSeparator(platform::extractFilePath(dir)))
+                folders.prepend(dir);
+            *made << folders;
+            if (!existing.exists())
+                *made << target;
+        }
         const QString why = !source.isReadable()                        ? QStringLiteral("файл не читается")
                             : !QDir().mkpath(platform::extractFilePath(target)) ? QStringLiteral("невозможно создать папку")
                             : !mapdata::copyFileOverwrite(f.source, target)     ? QStringLiteral("ошибка копирования")
@@ -199,6 +210,17 @@ QStringList copyFilesInto(const std::vector<FileToCopy> &files, const QString &f
             failed << platform::cutText(f.relative) + QStringLiteral(" - ") + why;
     }
     return failed;
+}
+
+void removeMade(const QStringList &made)
+{
+    for (qsizetype i = made.size(); i-- > 0;) {
+        const QFileInfo info(made[i]);
+        if (info.isDir())
+            QDir().rmdir(made[i]);
+        else if (info.exists() || info.isSymLink())
+            QFile::remove(made[i]);
+    }
 }
 
 } // namespace projectfile

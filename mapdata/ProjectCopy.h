@@ -49,7 +49,12 @@ LayerCopy layerCopy(const MapDataCore &core, const TMapLayer &layer);
 // Copies the files into the folder at their places, making the folders they
 // need and replacing files of the same names; a file that is itself its
 // target is left alone. The files not copied, one line each ("roads.dbf -
-// ошибка копирования"); the others are copied all the same.
-QStringList copyFilesInto(const std::vector<FileToCopy> &files, const QString &folder);
+// ошибка копирования"); the others are copied all the same. `made` gets the
+// files and folders the copy made where there were none (for a copy given
+// up: removeMade).
+QStringList copyFilesInto(const std::vector<FileToCopy> &files, const QString &folder, QStringList *made = nullptr);
+// Removes what a copy made (copyFilesInto's `made`), the last made first: a
+// folder only when it is empty by then. Files it replaced are not touched.
+void removeMade(const QStringList &made);
 
 } // namespace projectfile

@@ -890,16 +890,7 @@ QStringList charactersNotWritten(const MapDataCore &core, const std::vector<int>
     QStringList out;
     const auto check = [&](const QString &where, const QStringList &lines) {
         for (const QString &line : lines) {
-            QString missing;
-            for (qsizetype i = 0; i < line.size(); ++i) {
-                if (platform::cp1251Byte(line[i]) >= 0)
-                    continue;
-                const qsizetype len = line[i].isHighSurrogate() && i + 1 < line.size() ? 2 : 1;
-                const QStringView c = QStringView(line).sliced(i, len);
-                if (!missing.contains(c))
-                    missing += c;
-                i += len - 1;
-            }
+            const QString missing = platform::cp1251Missing(line);
             if (missing.isEmpty())
                 continue;
             if (out.size() >= listed) {
@@ -1094,9 +1085,16 @@ void writeProject(MapDataCore &core, const QString &path, ProjectHost &host)
 
     const QString backup = platform::resolvePath(backupName(path));
     const QString temp = platform::resolvePath(tempName(path));
+    // The user knows the project by its own name, not by the name of the
+    // file its text is first written to.
+    const auto notWritten = [&] {
+        return ProjectFileError(QStringLiteral("Проект ") + platform::resolvePath(path) +
+                                QStringLiteral(" не сохранён: его файл не удалось записать (нет места на диске или "
+                                               "доступа к папке). Прежний файл проекта оставлен как был."));
+    };
     QFile file(temp);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw ProjectFileError(QStringLiteral("Невозможно создать файл ") + temp);
+        throw notWritten();
     // A text that could not be written whole (a full disk) leaves no
     // stray file beside the project.
     struct Unfinished {
@@ -1113,7 +1111,7 @@ void writeProject(MapDataCore &core, const QString &path, ProjectHost &host)
     auto put = [&](const QStringList &lines) {
         const QByteArray bytes = encodeLines(lines);
         if (file.write(bytes) != bytes.size())
-            throw ProjectFileError(QStringLiteral("Ошибка записи файла ") + temp);
+            throw notWritten();
     };
 
     const ProjectView view = host.projectView();
@@ -1148,10 +1146,10 @@ void writeProject(MapDataCore &core, const QString &path, ProjectHost &host)
 
     // The new text is on the disk before the old file gives way.
     if (!file.flush() || ::fsync(file.handle()) != 0)
-        throw ProjectFileError(QStringLiteral("Ошибка записи файла ") + temp);
+        throw notWritten();
     file.close();
     if (file.error() != QFileDevice::NoError)
-        throw ProjectFileError(QStringLiteral("Ошибка записи файла ") + temp);
+        throw notWritten();
     unfinished.finished = true;
 
     // The old file becomes the backup, the new one takes its name. The
@@ -1161,14 +1159,17 @@ void writeProject(MapDataCore &core, const QString &path, ProjectHost &host)
     const QString target = existing.isEmpty() ? platform::resolvePath(path) : existing;
     if (!existing.isEmpty()) {
         deleteFound(backup);
-        if (!QFile::rename(existing, backup))
-            throw ProjectFileError(QStringLiteral("Невозможно переименовать файл ") + existing);
+        if (!QFile::rename(existing, backup)) {
+            QFile::remove(temp);
+            throw notWritten();
+        }
     }
     if (!QFile::rename(temp, target)) {
         // The project must not stay missing: the old file comes back.
         if (!existing.isEmpty())
             QFile::rename(backup, existing);
-        throw ProjectFileError(QStringLiteral("Невозможно переименовать файл ") + temp);
+        QFile::remove(temp);
+        throw notWritten();
     }
     if (overRead)
         core.SetProjectLosses({});
@@ -1461,6 +1462,9 @@ bool readProject(MapDataCore &core, const QString &path, ProjectHost &host)
         throw;
     }
     sayFaults();
+    // What a killed run of the program left in the journal is taken up,
+    // now that every layer is open.
+    core.RecoverJournal();
     // Labels that would show nothing: their table has no such field.
     qsizetype labelsMore = 0;
     if (const QStringList labels = labelFieldsMissing(core, RangeFaults::kListed, labelsMore); !labels.isEmpty())

@@ -11,6 +11,7 @@
 // or taken for a leftover. Either way the layer is whole: all old files or
 // all new ones.
 
+#include "mapdata/BinaryFile.h"
 #include "mapdata/LayerUnits.h"
 #include "mapdata/LayerWriting.h"
 #include "mapdata/MapDataCore.h"
@@ -20,12 +21,16 @@
 #include "platform/Environment.h"
 #include "platform/Paths.h"
 #include "platform/SafeFile.h"
+#include "platform/db/DbTypes.h"
+#include "platform/db/DbfCodec.h"
 #include "platform/db/Table.h"
 
 #include <QFileInfo>
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -135,7 +140,7 @@ QByteArray savedContent(std::int32_t headerType, const QByteArray &src, bool fro
 
 // Grows a header box by a record as the recalculation of a layer does, so
 // that it rewrites the saved headers unchanged.
-void growByContent(shp::FileHeader &header, std::int32_t headerType, const QByteArray &c)
+void growByContent(shp::FileHeader &header, std::int32_t headerType, QByteArrayView c)
 {
     switch (shp::recordKindOf(headerType)) {
     case shp::RecordKind::Text: {
@@ -170,7 +175,7 @@ void growByContent(shp::FileHeader &header, std::int32_t headerType, const QByte
 // Appends a record of that content to the bytes of a new ".Shp" and its
 // index entry to those of the ".Shx": numbered and placed after the previous
 // record, which it then becomes.
-void appendRecord(QByteArray &shpBytes, QByteArray &shxBytes, const QByteArray &content, std::int32_t &written,
+void appendRecord(QByteArray &shpBytes, QByteArray &shxBytes, QByteArrayView content, std::int32_t &written,
                   shp::IndexEntry &previous)
 {
     std::int32_t number = 0;
@@ -179,7 +184,7 @@ void appendRecord(QByteArray &shpBytes, QByteArray &shxBytes, const QByteArray &
     char rh[shp::RecordHeaderSize];
     shp::encodeRecordHeader(rh, {number, place.ContentLength});
     shpBytes.append(rh, shp::RecordHeaderSize);
-    shpBytes += content;
+    shpBytes.append(content);
     char ie[shp::IndexEntrySize];
     shp::encodeIndexEntry(ie, place);
     shxBytes.append(ie, shp::IndexEntrySize);
@@ -221,6 +226,9 @@ bool MapDataCore::SaveLayer(int layer, bool refreshSnapshots, bool snapshotsFoll
         layerwrite::reportLayerWriteFailure(FNotices, n.layer[0]);
         return false;
     }
+    // A save completed through the snapshots: they follow its files.
+    if (recovery.snapshotsFollow && BackupLayer(layer, false))
+        ops.removeFile(recovery.followedPatch);
     // Markers that stay belong to no save whose files are there (recovery
     // just said so): an older version's or a damaged one holds nothing and
     // makes way for this save's; a whole marker of this version is kept as
@@ -340,11 +348,36 @@ bool MapDataCore::SaveLayer(int layer, bool refreshSnapshots, bool snapshotsFoll
                 obj.Shape.clearParts();
             }
             L.ObjectsModified = L.ObjectsAppended = false;
+            // The patch goes once the journal has let go of the layer's
+            // entries and the snapshots hold the saved files; it stays when
+            // they could not be taken, so that the next start makes them
+            // follow the files.
             DropLayerJournal(layer);
-            if (refreshSnapshots)
-                BackupLayer(layer, false);
+            if (!(refreshSnapshots || snapshotsFollow) || BackupLayer(layer, false))
+                ops.removeFile(n.patch);
             return true;
         }
+
+    // Objects deleted: the records after the first of them move down over
+    // it, where that costs less than writing the layer anew.
+    if (const std::optional<bool> shifted = saveShifted(layer, n, rowGone, refreshSnapshots || snapshotsFollow)) {
+        if (!*shifted) {
+            layerwrite::reportLayerWriteFailure(FNotices, n.layer[0]);
+            return false;
+        }
+        L.ObjectsModified = L.ObjectsDeleted = L.ObjectsAppended = false;
+        // The patch goes last: until the journal has let go of the layer's
+        // entries and the snapshots hold the saved files, a stopped run has
+        // the next start complete the save (the same bytes again), which
+        // also drops those entries, whose objects now stand elsewhere. Once
+        // the save is whole it goes whatever the snapshots did: written again
+        // over later changes it would undo them.
+        DropLayerJournal(layer);
+        if (refreshSnapshots || snapshotsFollow)
+            BackupLayer(layer, false);
+        ops.removeFile(n.patch);
+        return true;
+    }
 
     // The new records, renumbered and placed one after the other.
     QByteArray newShp, newShx;
@@ -443,8 +476,9 @@ bool MapDataCore::SaveLayer(int layer, bool refreshSnapshots, bool snapshotsFoll
                 // Packed while it is open (each deletion is on disk already):
                 // the table is not opened a second time. "ID" goes on
                 // numbering the rows where it numbered them (the system's
-                // own layers); another program's identifiers stay.
-                table.packTable(QStringLiteral("ID"));
+                // own layers); another program's identifiers stay, and so
+                // does its "id" whatever it holds.
+                table.packTable(QString::fromUtf16(layerwrite::RowNumberName));
                 table.close();
             } catch (const platform::db::DbError &) {
                 removeMade();
@@ -474,7 +508,7 @@ bool MapDataCore::SaveLayer(int layer, bool refreshSnapshots, bool snapshotsFoll
     for (size_t k = 0; k < savemarks::layerExts().size() && swapped; ++k)
         if (swapping[k])
             swapped = ops.renameFile(n.layer[k], w.old[k]) && ops.renameFile(w.fresh[k], n.layer[k]);
-    bool markersGone = false;
+    bool markersGone = false, cleaned = false;
     if (!swapped) {
         // Without the done marker the files set aside come back; when it
         // cannot go, the new ones are completed instead.
@@ -486,12 +520,10 @@ bool MapDataCore::SaveLayer(int layer, bool refreshSnapshots, bool snapshotsFoll
         }
         markersGone = true;
     } else {
-        bool cleaned = true;
+        cleaned = true;
         for (size_t k = 0; k < savemarks::layerExts().size(); ++k)
             if (swapping[k])
                 cleaned = ops.removeFile(w.old[k]) && cleaned;
-        // Old files left over keep the markers, which say they are spare.
-        markersGone = cleaned && ops.removeFile(n.swap) && ops.removeFile(n.done);
     }
 
     // The object table follows the new files: the entries of the objects
@@ -511,12 +543,353 @@ bool MapDataCore::SaveLayer(int layer, bool refreshSnapshots, bool snapshotsFoll
     RecalcLayer(layer);
     L.ObjectsModified = L.ObjectsDeleted = L.ObjectsAppended = false;
     DropLayerJournal(layer);
-    // The first marker names the journal's new index too: it goes once the
-    // journal is done.
-    if (markersGone)
-        ops.removeFile(n.begun);
     if (refreshSnapshots)
         BackupLayer(layer, false);
+    // The markers go last: until the journal has let go of the layer's
+    // entries and the snapshots hold the new files, a stopped run has the
+    // next start complete the save, which also drops those entries (taken up
+    // again, an entry of an object that went would change the one now at its
+    // place). Old files left over keep the markers, which say they are
+    // spare; the first marker, which names the journal's new index too, goes
+    // after the others.
+    if (swapped)
+        markersGone = cleaned && ops.removeFile(n.swap) && ops.removeFile(n.done);
+    if (markersGone)
+        ops.removeFile(n.begun);
+    return true;
+}
+
+namespace {
+
+// Whether row `rec` holds `number` in the number field, or nothing; the
+// plain digits every writer leaves are read without the codec.
+bool holdsRowNumber(const platform::db::dbf::DbfField &field, QByteArrayView rec, qint64 number,
+                    platform::db::dbf::TextEncoding encoding)
+{
+    QByteArrayView cell = rec.sliced(field.offset, field.length);
+    while (!cell.isEmpty() && cell.front() == ' ')
+        cell = cell.sliced(1);
+    while (!cell.isEmpty() && cell.back() == ' ')
+        cell.chop(1);
+    if (cell.isEmpty())
+        return true;
+    if (cell.size() < 18 && std::all_of(cell.begin(), cell.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return cell.toLongLong() == number;
+    const QVariant v = platform::db::dbf::decodeValue(field, rec, encoding);
+    return !v.isValid() || v.isNull() || v.toDouble() == double(number);
+}
+
+// Whether the number field of row `rec` holds `number` as the codec writes
+// it (right-aligned digits), so that numbering the row anew leaves it as it is.
+bool rowNumberAsWritten(const platform::db::dbf::DbfField &field, QByteArrayView rec, qint64 number)
+{
+    char digits[24];
+    const int n = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(number));
+    if (field.decimals > 0 || n <= 0 || n > field.length)
+        return false;
+    const QByteArrayView cell = rec.sliced(field.offset, field.length);
+    const qsizetype blanks = field.length - n;
+    return std::all_of(cell.begin(), cell.begin() + blanks, [](char c) { return c == ' '; }) &&
+           cell.sliced(blanks) == QByteArrayView(digits, n);
+}
+
+// Writes `number` into the number field of the row at `rec`, as the codec
+// writes it (right-aligned; by the codec itself for a field with decimals).
+bool putRowNumber(const platform::db::dbf::DbfField &field, char *rec, int recordLength, qint64 number,
+                  platform::db::dbf::TextEncoding encoding)
+{
+    if (field.decimals > 0) {
+        QByteArray row(rec, recordLength);
+        try {
+            platform::db::dbf::encodeValue(field, row, QVariant(number), encoding);
+        } catch (const platform::db::DbError &) {
+            return false;
+        }
+        std::copy(row.begin(), row.end(), rec);
+        return true;
+    }
+    char digits[24];
+    const int n = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(number));
+    if (n <= 0 || n > field.length)
+        return false;
+    std::fill(rec + field.offset, rec + field.offset + field.length - n, ' ');
+    std::copy(digits, digits + n, rec + field.offset + field.length - n);
+    return true;
+}
+
+} // namespace
+
+std::optional<bool> MapDataCore::saveShifted(int layer, const SaveNames &n, const std::vector<char> &gone,
+                                             bool throughSnapshots)
+{
+    TMapLayer &L = FProject.Layers[static_cast<size_t>(layer)];
+    mapdata::KeptFile *shpFile = LayerRecordFile(layer);
+    mapdata::KeptFile *jrnFile = JournalRecordFile();
+    if (!shpFile)
+        return std::nullopt;
+    shp::FileHeader header;
+    const QByteArrayView headBytes = shpFile->head();
+    if (!shp::decodeFileHeader(headBytes.data(), headBytes.size(), header))
+        return std::nullopt;
+    const std::int32_t T = header.ShapeType;
+    // Records of the plain point and poly layouts, each as a save writes it
+    // (its head sound, nothing past its points, its rings closed), are moved
+    // as they are; any other (Z and M blocks, texts, pictures) is written
+    // anew by the whole rewrite.
+    const bool plainPoints = T == shp::stPoint;
+    const bool plainPolys = T == shp::stPolyline || T == shp::stPolygon;
+    if (!plainPoints && !plainPolys)
+        return std::nullopt;
+    auto asSaved = [&](QByteArrayView c) {
+        if (plainPoints)
+            return c.size() == shp::PointContentSize && shp::getLE32(c.data()) == T;
+        shp::PolyRecordHead h;
+        return shp::decodePolyHead(c.data(), c.size(), h) && shp::polyHeadValid(h, shp::HeadRule::SaveFromLayerFile) &&
+               c.size() == shp::PolyHeadSize + 4 * qsizetype(h.NumParts) + shp::PolyPointSize * qsizetype(h.NumPoints) &&
+               (T != shp::stPolygon || rings::contentRingsClosed(c));
+    };
+    const size_t count = L.Objects.size();
+    auto goes = [&](size_t i) { return L.Objects[i].Deleted || (i < gone.size() && gone[i]); };
+    size_t first = 0;
+    while (first < count && !goes(first))
+        ++first;
+    if (first == count)
+        return std::nullopt;
+
+    // Before the first object that goes: records changed in place only, and
+    // every record ends before the place the shifted ones start.
+    std::vector<savemarks::Piece> headPieces;
+    shp::FileHeader grown = header;
+    grown.XMin = grown.YMin = grown.XMax = grown.YMax = 0;
+    qint64 headEnd = shp::FileHeaderSize;
+    for (size_t i = 0; i < first; ++i) {
+        const TMapObject &obj = L.Objects[i];
+        const mapdata::StoredRecord stored = mapdata::storedRecord(obj, shpFile, jrnFile);
+        const qint64 at = 2 * qint64(obj.ShpOffset) + shp::RecordHeaderSize;
+        if (obj.ShpLength <= 0 || at + obj.ShpLength > shpFile->size())
+            return std::nullopt;
+        headEnd = std::max(headEnd, at + obj.ShpLength);
+        if (!stored.journal) {
+            const QByteArrayView content = stored.content();
+            if (!asSaved(content))
+                return std::nullopt;
+            growByContent(grown, T, content);
+            continue;
+        }
+        const QByteArray content = savedContent(T, stored.content().toByteArray(), true);
+        if (content.size() != obj.ShpLength)
+            return std::nullopt;
+        growByContent(grown, T, content);
+        if (shpFile->read(at, obj.ShpLength) != QByteArrayView(content))
+            headPieces.push_back({0, at, content});
+    }
+    // The records after it, to be renumbered and placed one after the other
+    // from where the first one that goes began: looked at first (what they
+    // make the box, how long they are), then written straight into the patch.
+    std::int32_t written = static_cast<std::int32_t>(first);
+    shp::IndexEntry previous;
+    if (first > 0)
+        previous = {L.Objects[first - 1].ShpOffset, static_cast<std::int32_t>(L.Objects[first - 1].ShpLength / 2)};
+    std::int32_t number = 0;
+    const qint64 shpPos = 2 * qint64(shp::appendedRecordPlace(written, previous, number).Offset);
+    if (shpPos < headEnd)
+        return std::nullopt;
+    std::map<size_t, QByteArray> fromJournal; // the versions the journal holds, as a save writes them
+    qint64 shpTailBytes = 0, tailRecords = 0;
+    for (size_t i = first; i < count; ++i) {
+        if (goes(i))
+            continue;
+        const TMapObject &obj = L.Objects[i];
+        const mapdata::StoredRecord stored = mapdata::storedRecord(obj, shpFile, jrnFile);
+        QByteArrayView content;
+        if (stored.journal) {
+            content = fromJournal[i] = savedContent(T, stored.content().toByteArray(), true);
+        } else {
+            content = stored.content();
+            if (content.size() != obj.ShpLength || !asSaved(content))
+                return std::nullopt;
+        }
+        growByContent(grown, T, content);
+        shpTailBytes += shp::RecordHeaderSize + content.size();
+        ++tailRecords;
+    }
+    const qint64 shpSize = shpPos + shpTailBytes;
+    const qint64 shxPos = shp::FileHeaderSize + qint64(shp::IndexEntrySize) * qint64(first);
+    const qint64 shxTailBytes = qint64(shp::IndexEntrySize) * tailRecords;
+    const qint64 shxSize = shxPos + shxTailBytes;
+
+    // The rows the same way: those after the first row that goes move down;
+    // "ID" numbers them anew where it numbered them (each row held its record
+    // number or nothing), as the pack of the whole rewrite does.
+    namespace dbfc = platform::db::dbf;
+    const bool hasTable = !n.layer[2].isEmpty();
+    QByteArray table, tableHead;
+    dbfc::DbfHeader h;
+    const dbfc::DbfField *id = nullptr;
+    bool numbers = false;
+    qint64 rows = 0, dbfPos = 0, dbfTailBytes = 0, dbfSize = 0;
+    auto rowGoes = [&](qint64 r) { return r >= qint64(count) || goes(size_t(r)); };
+    if (hasTable) {
+        {
+            mapdata::BinaryFile dbf;
+            if (!dbf.open(n.layer[2]))
+                return std::nullopt;
+            table = dbf.readBytes(0, dbf.size());
+        }
+        if (table.size() < 32)
+            return std::nullopt;
+        try {
+            h = dbfc::parseHeader(table, table.size(), n.layer[2]);
+        } catch (const platform::db::DbError &) {
+            return std::nullopt;
+        }
+        rows = h.recordCount;
+        // Rows past the objects are only rows marked deleted (the caller
+        // refused any other), and go.
+        if (rows < qint64(count) || h.availableRecords < rows || h.recordLength <= 0)
+            return std::nullopt;
+        for (const dbfc::DbfField &f : h.fields)
+            if (layerwrite::isRowNumberName(f.def.name) && f.type == 'N')
+                id = &f;
+        numbers = id != nullptr;
+        // The pack writes every row's number, those before the first row
+        // that goes too: one written otherwise there (blank, zeros before
+        // it) is left to the whole rewrite.
+        bool headAsWritten = true;
+        for (qint64 r = 0; r < rows && numbers; ++r)
+            if (!rowGoes(r)) {
+                const QByteArrayView row = QByteArrayView(table).sliced(h.headerLength + r * h.recordLength, h.recordLength);
+                numbers = holdsRowNumber(*id, row, r + 1, h.encoding);
+                headAsWritten = headAsWritten && (r >= qint64(first) || rowNumberAsWritten(*id, row, r + 1));
+            }
+        if (numbers && !headAsWritten)
+            return std::nullopt;
+        qint64 keptRows = 0;
+        for (qint64 r = 0; r < rows; ++r)
+            keptRows += rowGoes(r) ? 0 : 1;
+        dbfPos = h.headerLength + qint64(first) * h.recordLength;
+        dbfTailBytes = (keptRows - qint64(first)) * h.recordLength + 1;
+        dbfSize = dbfPos + dbfTailBytes;
+        tableHead = table.left(8);
+        dbfc::putDateAndCount(tableHead, platform::currentDateTime().date(), quint32(keptRows));
+    }
+
+    // The tail moved costs twice its bytes (the patch, then the files): the
+    // layer written anew costs its bytes once.
+    const qint64 moved = shpTailBytes + shxTailBytes + dbfTailBytes;
+    const qint64 whole = shpSize + shxSize + (hasTable ? dbfSize : 0);
+    if (2 * moved > whole)
+        return std::nullopt;
+
+    // The patch, each piece's bytes written straight into it.
+    std::vector<std::pair<int, qint64>> sizes = {{0, shpSize}, {1, shxSize}};
+    if (hasTable)
+        sizes.emplace_back(2, dbfSize);
+    qint64 headPieceBytes = 0;
+    for (const savemarks::Piece &p : headPieces)
+        headPieceBytes += p.bytes.size();
+    savemarks::PatchBuilder patch(throughSnapshots, sizes,
+                                  headPieceBytes + moved + 2 * shp::FileHeaderSize + (hasTable ? 8 : 0));
+    QByteArray &text = patch.bytes();
+    for (const savemarks::Piece &p : headPieces) {
+        patch.piece(p.ext, p.pos, p.bytes.size());
+        text.append(p.bytes);
+    }
+    headPieces.clear();
+    const auto shpHead = shp::encodeFileHeader(grown, shpSize);
+    const auto shxHead = shp::encodeFileHeader(grown, shxSize);
+    patch.piece(0, 0, shp::FileHeaderSize);
+    text.append(shpHead.data(), shp::FileHeaderSize);
+    QByteArray shxTail;
+    shxTail.reserve(shxTailBytes);
+    patch.piece(0, shpPos, shpTailBytes);
+    for (size_t i = first; i < count; ++i) {
+        if (goes(i))
+            continue;
+        const auto journalled = fromJournal.find(i);
+        appendRecord(text, shxTail,
+                     journalled != fromJournal.end() ? QByteArrayView(journalled->second)
+                                                     : mapdata::storedRecord(L.Objects[i], shpFile, jrnFile).content(),
+                     written, previous);
+    }
+    fromJournal.clear();
+    patch.piece(1, 0, shp::FileHeaderSize);
+    text.append(shxHead.data(), shp::FileHeaderSize);
+    patch.piece(1, shxPos, shxTailBytes);
+    text.append(shxTail);
+    shxTail = QByteArray();
+    if (hasTable) {
+        patch.piece(2, 0, tableHead.size());
+        text.append(tableHead);
+        patch.piece(2, dbfPos, dbfTailBytes);
+        qint64 k = qint64(first);
+        for (qint64 r = qint64(first); r < rows; ++r) {
+            if (rowGoes(r))
+                continue;
+            const qsizetype at = text.size();
+            text.append(QByteArrayView(table).sliced(h.headerLength + r * h.recordLength, h.recordLength));
+            if (numbers && k != r && !putRowNumber(*id, text.data() + at, h.recordLength, k + 1, h.encoding))
+                return std::nullopt;
+            ++k;
+        }
+        text.append(char(dbfc::kFileEnd));
+        table = QByteArray();
+    }
+    QByteArray patchBytes;
+    std::vector<savemarks::Piece> pieces;
+    if (!patch.finish(patchBytes, pieces))
+        return std::nullopt;
+
+    mapdata::FileOps &ops = fileOps();
+    // Files whose snapshots must stay the last saved state get files of
+    // their own first.
+    if (!throughSnapshots)
+        for (size_t k = 0; k < 3; ++k)
+            if (!n.layer[k].isEmpty() && platform::fileHasOtherNames(n.layer[k]) && !ops.copyFile(n.layer[k], n.layer[k]))
+                return false;
+    // The whole patch is on disk before the first byte of the files changes:
+    // from then on the save is made, by this run or, stopped, by the next
+    // start that finds the patch (the same bytes at the same places, then
+    // the files cut).
+    if (!ops.writeFile(n.patch, patchBytes)) {
+        ops.removeFile(n.patch);
+        return false;
+    }
+    auto apply = [&] {
+        for (const savemarks::Piece &p : pieces)
+            if (!ops.writeInPlace(n.layer[static_cast<size_t>(p.ext)], p.pos, p.bytes))
+                return false;
+        for (const auto &[ext, size] : sizes)
+            if (!ops.truncateInPlace(n.layer[static_cast<size_t>(ext)], size))
+                return false;
+        return true;
+    };
+    // A step that fails is tried once more from the start; failing again,
+    // the files stay as the patch left them half way, which the next start
+    // completes: meanwhile the layer is not written again.
+    if (!apply() && !apply()) {
+        L.ReadOnly = true;
+        FNotices.error(QStringLiteral("Сохранение слоя ") + n.layer[0] +
+                       QStringLiteral(" не завершено: оно будет завершено при следующем открытии слоя, до тех пор "
+                                      "слой не записывается !"));
+        return false;
+    }
+    pieces.clear();
+    patchBytes = QByteArray();
+
+    // The object table follows the files, as after the whole rewrite.
+    std::vector<TMapObject> left;
+    left.reserve(static_cast<size_t>(written));
+    for (size_t i = 0; i < count; ++i)
+        if (!goes(i))
+            left.push_back(L.Objects[i]);
+    L.Objects = std::move(left);
+    for (TMapObject &obj : L.Objects) {
+        obj.Modified = obj.Deleted = obj.Appended = false;
+        obj.JrnOffset = obj.JrnLength = 0;
+        obj.Shape.clearParts();
+    }
+    RecalcLayer(layer);
     return true;
 }
 
@@ -594,14 +967,18 @@ std::optional<bool> MapDataCore::savePatched(int layer, const SaveNames &n, bool
                 platform::fileHasOtherNames(n.layer[k]) && !ops.copyFile(n.layer[k], n.layer[k]))
                 return false;
     if (!pieces.empty()) {
-        if (!ops.writeFile(n.patch, savemarks::patchText(pieces))) {
+        // Written through the snapshots, the records are the saved state at
+        // once: the rest of the set (a row written before the save) follows
+        // before the patch goes, and a run stopped meanwhile has the next one
+        // complete both (SaveRecovery::snapshotsFollow), never leaving new
+        // records beside the last save's table.
+        if (!ops.writeFile(n.patch, savemarks::patchText(pieces, throughSnapshots))) {
             ops.removeFile(n.patch);
             return false;
         }
         for (const savemarks::Piece &p : pieces)
             if (!ops.writeInPlace(n.layer[static_cast<size_t>(p.ext)], p.pos, p.bytes))
                 return false; // the patch marker stays: the next save or start writes it again
-        ops.removeFile(n.patch);
     }
     // The layer's extent follows the header, as the recalculation after a
     // save sets it.
@@ -744,8 +1121,7 @@ bool MapDataCore::SaveSelectionAsLayer(const mapdata::MapView &view, const TSelO
                     }
                 from.close();
             }
-            if (platform::db::Field *id = target.findField(u"ID"))
-                id->setValue(rowCount + 1);
+            layerwrite::numberNewRow(target, rowCount);
             if (platform::db::Field *date = target.findField(u"DATEEDIT"))
                 date->setValue(platform::currentDateTime().date());
             target.post();

@@ -259,19 +259,67 @@ namespace {
 const QByteArray PatchSignature = QByteArrayLiteral("TOLVANE LAYER PATCH\n");
 } // namespace
 
-QByteArray patchText(const std::vector<Piece> &pieces)
+PatchBuilder::PatchBuilder(bool snapshotsFollow, const std::vector<std::pair<int, qint64>> &sizes, qint64 bytes)
 {
-    QByteArray text = PatchSignature;
-    for (const Piece &p : pieces) {
-        text.append("piece\t").append(layerExts()[static_cast<size_t>(p.ext)].toUtf8()).append('\t');
-        text.append(QByteArray::number(p.pos)).append('\t').append(QByteArray::number(p.bytes.size())).append('\n');
-        text.append(p.bytes).append('\n');
-    }
-    const QByteArray digest = QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex();
-    return text.append("sha1\t").append(digest).append("\nend\n");
+    // Room for the lines of the sizes and of a few pieces besides the bytes.
+    text_.reserve(PatchSignature.size() + 128 * qsizetype(sizes.size() + 16) + bytes);
+    text_.append(PatchSignature);
+    if (snapshotsFollow)
+        text_.append("snapshots\tfollow\n");
+    for (const auto &[ext, size] : sizes)
+        text_.append("size\t").append(layerExts()[static_cast<size_t>(ext)].toUtf8()).append('\t')
+            .append(QByteArray::number(size)).append('\n');
 }
 
-std::optional<std::vector<Piece>> readPatch(const QString &path)
+bool PatchBuilder::closePiece()
+{
+    if (pieces_.empty())
+        return true;
+    const Open &p = pieces_.back();
+    sound_ = sound_ && text_.size() - p.at == p.length;
+    text_.append('\n');
+    return sound_;
+}
+
+void PatchBuilder::piece(int ext, qint64 pos, qint64 length)
+{
+    closePiece();
+    text_.append("piece\t").append(layerExts()[static_cast<size_t>(ext)].toUtf8()).append('\t');
+    text_.append(QByteArray::number(pos)).append('\t').append(QByteArray::number(length)).append('\n');
+    pieces_.push_back({ext, pos, length, text_.size()});
+}
+
+bool PatchBuilder::finish(QByteArray &text, std::vector<Piece> &pieces)
+{
+    if (!closePiece())
+        return false;
+    const QByteArray digest = QCryptographicHash::hash(text_, QCryptographicHash::Sha1).toHex();
+    text_.append("sha1\t").append(digest).append("\nend\n");
+    text = std::move(text_);
+    pieces.clear();
+    for (const Open &p : pieces_)
+        pieces.push_back({p.ext, p.pos, QByteArray::fromRawData(text.constData() + p.at, p.length)});
+    return true;
+}
+
+QByteArray patchText(const std::vector<Piece> &pieces, bool snapshotsFollow,
+                     const std::vector<std::pair<int, qint64>> &sizes)
+{
+    qint64 bytes = 0;
+    for (const Piece &p : pieces)
+        bytes += p.bytes.size();
+    PatchBuilder b(snapshotsFollow, sizes, bytes);
+    for (const Piece &p : pieces) {
+        b.piece(p.ext, p.pos, p.bytes.size());
+        b.bytes().append(p.bytes);
+    }
+    QByteArray text;
+    std::vector<Piece> views;
+    b.finish(text, views);
+    return text;
+}
+
+std::optional<Patch> readPatch(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -279,8 +327,27 @@ std::optional<std::vector<Piece>> readPatch(const QString &path)
     const QByteArray text = f.readAll();
     if (!text.startsWith(PatchSignature))
         return std::nullopt;
-    std::vector<Piece> pieces;
+    Patch patch;
+    std::vector<Piece> &pieces = patch.pieces;
     qsizetype at = PatchSignature.size();
+    static const QByteArray follow = QByteArrayLiteral("snapshots\tfollow\n");
+    if (text.mid(at, follow.size()) == follow) {
+        patch.snapshotsFollow = true;
+        at += follow.size();
+    }
+    while (text.mid(at, 5) == "size\t") {
+        const qsizetype eol = text.indexOf('\n', at);
+        if (eol < 0)
+            return std::nullopt;
+        const QList<QByteArray> parts = text.mid(at, eol - at).split('\t');
+        bool ok = false;
+        const int ext = parts.size() == 3 ? extIndex(QString::fromUtf8(parts[1])) : -1;
+        const qint64 size = parts.size() == 3 ? parts[2].toLongLong(&ok) : -1;
+        if (ext < 0 || !ok || size < 0)
+            return std::nullopt;
+        patch.sizes.emplace_back(ext, size);
+        at = eol + 1;
+    }
     for (;;) {
         const qsizetype eol = text.indexOf('\n', at);
         if (eol < 0)
@@ -290,7 +357,7 @@ std::optional<std::vector<Piece>> readPatch(const QString &path)
             if (QCryptographicHash::hash(text.left(at), QCryptographicHash::Sha1).toHex() != parts[1] ||
                 text.mid(eol + 1) != "end\n")
                 return std::nullopt;
-            return pieces;
+            return patch;
         }
         if (parts.size() != 4 || parts[0] != "piece")
             return std::nullopt;

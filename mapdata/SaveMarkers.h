@@ -24,6 +24,7 @@
 
 #include <array>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace savemarks {
@@ -114,18 +115,55 @@ namespace savemarks {
 // long as before): the bytes each file gets at each place. Written whole
 // beside the layer (stem + "~.Patch") before any byte of the layer's files
 // changes, so that a run stopped half way has the next one write it again;
-// the text: "TOLVANE LAYER PATCH", then per piece a line
+// the text: "TOLVANE LAYER PATCH", then, for a save whose snapshots follow
+// it (the saved state is the layer's files as the patch leaves them), a line
+// "snapshots\tfollow", then per file the patch cuts (a save that shifts the
+// records after a deleted one) a line "size", extension, size, then per
+// piece a line
 //   "piece", extension, position, length
 // followed by the bytes and a line break, then a line "sha1" and the digest
-// of everything before it, then "end".
+// of everything before it, then "end". The pieces are written first, then
+// the files cut: written again, a whole patch gives the same files.
 struct Piece {
     int ext = -1; // index into layerExts()
     qint64 pos = 0;
     QByteArray bytes;
 };
-QByteArray patchText(const std::vector<Piece> &pieces);
+struct Patch {
+    std::vector<Piece> pieces;
+    bool snapshotsFollow = false;
+    std::vector<std::pair<int, qint64>> sizes; // extension index, the file's size after the patch
+};
+QByteArray patchText(const std::vector<Piece> &pieces, bool snapshotsFollow = false,
+                     const std::vector<std::pair<int, qint64>> &sizes = {});
+// A patch's text built in one buffer: each piece's bytes are appended where
+// they stay, never copied again (a save that moves a layer's tail writes a
+// patch as large as the tail).
+class PatchBuilder {
+public:
+    // `bytes`: the pieces' bytes in all, so that the buffer is never moved.
+    PatchBuilder(bool snapshotsFollow, const std::vector<std::pair<int, qint64>> &sizes, qint64 bytes);
+    // Begins a piece of `length` bytes at `pos` of file `ext`: its bytes are
+    // then appended to bytes().
+    void piece(int ext, qint64 pos, qint64 length);
+    QByteArray &bytes() { return text_; }
+    // The whole text, and the pieces as views of its bytes (they live as
+    // long as the text). False when a piece was not given its length.
+    bool finish(QByteArray &text, std::vector<Piece> &pieces);
+
+private:
+    bool closePiece();
+    QByteArray text_;
+    struct Open {
+        int ext = -1;
+        qint64 pos = 0, length = 0;
+        qsizetype at = 0; // where its bytes begin in the text
+    };
+    std::vector<Open> pieces_;
+    bool sound_ = true;
+};
 // The pieces of a whole patch marker; none when it is cut short, damaged or
 // of another form.
-std::optional<std::vector<Piece>> readPatch(const QString &path);
+std::optional<Patch> readPatch(const QString &path);
 
 } // namespace savemarks

@@ -25,6 +25,7 @@
 #include "mapdata/SaveMarkers.h"
 
 #include "platform/Paths.h"
+#include "platform/SafeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -132,11 +133,29 @@ MapDataCore::SaveRecovery MapDataCore::recoverLayerSave(const SaveNames &n, mapd
     if (const QString patch = existingFile(n.patch); !patch.isEmpty()) {
         out.acted = true;
         bool applied = true;
-        const std::optional<std::vector<savemarks::Piece>> pieces = savemarks::readPatch(patch);
-        if (pieces)
-            for (const savemarks::Piece &p : *pieces)
+        const std::optional<savemarks::Patch> whole = savemarks::readPatch(patch);
+        // Written over a file that has other names (its snapshots), the patch
+        // goes through them too: the save's state is then the files', also
+        // for a marker that does not say so (an older version's).
+        bool through = whole && whole->snapshotsFollow;
+        if (whole)
+            for (const savemarks::Piece &p : whole->pieces)
+                through = through || platform::fileHasOtherNames(n.target[static_cast<size_t>(p.ext)]);
+        if (whole) {
+            for (const savemarks::Piece &p : whole->pieces)
                 applied = ops.writeInPlace(n.target[static_cast<size_t>(p.ext)], p.pos, p.bytes) && applied;
-        if (applied)
+            for (const auto &[ext, size] : whole->sizes)
+                applied = applied && ops.truncateInPlace(n.target[static_cast<size_t>(ext)], size);
+        }
+        // The save's state is the files the patch leaves: the snapshots of
+        // its layer follow them (the caller takes them anew), and only then
+        // does the patch go, so that "Нет" never puts back a table older than
+        // the records written through the snapshots.
+        out.snapshotsFollow = through && applied;
+        out.completed = whole && applied;
+        if (out.snapshotsFollow)
+            out.followedPatch = patch; // goes once the snapshots follow
+        else if (applied)
             out.ok = ops.removeFile(patch) && out.ok;
         else
             out.ok = false;
@@ -239,6 +258,7 @@ MapDataCore::SaveRecovery MapDataCore::recoverLayerSave(const SaveNames &n, mapd
         if (ours && out.ok)
             removeUnfinished();
         removeMarkers();
+        out.completed = out.ok;
         return out;
     }
     if (!foreign && ours && done.state != Marker::Whole && (swap.state != Marker::Whole || swapHolds())) {
@@ -319,6 +339,7 @@ bool MapDataCore::completeOlderSave(const SaveNames &n, const std::array<bool, 3
         if (listed[k] && isFile(old[k]))
             kept << QDir::toNativeSeparators(old[k]);
     out.ok = ops.removeFile(n.swap) && ops.removeFile(n.done);
+    out.completed = true;
     out.messages << QStringLiteral("Сохранение слоя ") + QDir::toNativeSeparators(n.target[0]) +
                         QStringLiteral(", прерванное прежней версией программы, завершено. Прежние файлы слоя "
                                        "оставлены рядом с ним: ") +
@@ -328,5 +349,9 @@ bool MapDataCore::completeOlderSave(const SaveNames &n, const std::array<bool, 3
 
 QStringList MapDataCore::RecoverLayerSave(const QString &fileName)
 {
-    return recoverLayerSave(fileName, fileOps()).messages;
+    const SaveRecovery recovery = recoverLayerSave(fileName, fileOps());
+    // The files stand as the save left them; snapshots are the caller's.
+    if (!recovery.followedPatch.isEmpty())
+        fileOps().removeFile(recovery.followedPatch);
+    return recovery.messages;
 }

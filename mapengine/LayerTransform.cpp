@@ -791,6 +791,30 @@ bool MapControlCore::TransformObjects(int kind, int digits, double K, double DX,
         store_.Notices().warning(QStringLiteral(
             "Датумы систем координат преобразования различаются, а сдвиг между ними в определениях не задан "
             "(+towgs84, +nadgrids): координаты пересчитаны со сменой эллипсоида, без сдвига датума."));
+    // The layers' ".prj" files follow the system their objects are in now.
+    {
+        std::vector<ConvertedLayer> converted;
+        for (int layer : touched) {
+            ConvertedLayer c;
+            c.Layer = layer;
+            c.Units = runs[static_cast<size_t>(layer)].units;
+            c.Shown = runs[static_cast<size_t>(layer)].shown;
+            size_t live = 0, taken = 0;
+            for (const TMapObject &obj : store_.Project().Layers[static_cast<size_t>(layer)].Objects)
+                live += obj.Deleted ? 0 : 1;
+            for (const TJournalItem &it : items)
+                if (it.Layer == layer) {
+                    if (c.Index < 0) {
+                        c.Index = it.Index;
+                        c.NewOffset = it.NewOffset;
+                    }
+                    ++taken;
+                }
+            c.Whole = taken >= live;
+            converted.push_back(c);
+        }
+        followProjectionFiles(kind, source, destination, converted);
+    }
     if (!turned.empty())
         store_.Notices().plain(raster::turnedPicturesMessage(turned));
     if (selectionRun) {

@@ -181,6 +181,17 @@ public:
 
     // ---- view ----
     void ResetPicture();
+    // The metres a map unit stands for at the view's centre
+    // (MapView::UnitMetres): a degree where every visible layer with objects
+    // is shown in degrees (on the ellipsoid of the first of them), else 1.
+    void RefreshViewUnits();
+    // Keeps the scale between 1:1 of the ground (or the largest scale the
+    // view holds) and the smallest: a scale of 0 becomes the largest.
+    void LimitScale();
+    // Fits a box (map units) into the picture with the margin given and
+    // centres the view on it: a box of no width fits its height, one of no
+    // height its width, a point keeps the scale. The scale is limited.
+    void FitBox(double x1, double y1, double x2, double y2, double margin, bool fit = true, bool centre = true);
     void CalcVisibleExtent();
     void ZoomAll();
     // Centres the view on a selection entry; with `fit` the scale makes its
@@ -661,6 +672,24 @@ private:
     // changed (a selection run reads only the blocks of its objects).
     void takeStoredUnits(const std::vector<std::pair<int, int>> &targets, bool unitsTurned, bool wholeLayer,
                          std::vector<TBlockExtent> wholeLayerStored);
+    // After a run: the ".prj" of each layer whose every object the run
+    // converted follows the system its coordinates are now in (the
+    // destination's of kind 3; kind 4's projection, or its geographic system
+    // for metres taken back to degrees), as WKT the library writes; where no
+    // system can be named (a key of kind 0) or the library cannot write it,
+    // the file goes, and that is said. A shift and a layer converted as its
+    // projection shows it keep theirs; a layer without one gets none. Undoing
+    // the run's command puts the file back (NoteCommandFile).
+    struct ConvertedLayer {
+        int Layer = -1;
+        TStoredUnits Units = TStoredUnits::Unknown; // as the run took them
+        bool Shown = false;                         // converted as its projection shows it
+        bool Whole = false;                         // every object of the layer
+        int Index = -1;                             // an object the run journalled
+        std::int32_t NewOffset = 0;                 // and where
+    };
+    void followProjectionFiles(int kind, const QString &source, const QString &destination,
+                               const std::vector<ConvertedLayer> &layers);
     struct RunDecision {
         TStoredUnits Units = TStoredUnits::Unknown; // of the run's objects of the layer, as stored
         bool Open = false; // a question is open

@@ -18,17 +18,6 @@ bool holdsView(const TZoomEntry &e)
     return e.Scale != 0 && e.CenterX != 0 && e.CenterY != 0;
 }
 
-// The scale at which a box fits the picture with a margin of 1.1 (0 when the
-// box is a point). A box of no width fits its height and the other way round.
-double fittingScale(double width, double height, double pictureWidth, double pictureHeight)
-{
-    const double a = width != 0 ? pictureWidth / (std::abs(width) * 1.1) : 0;
-    const double b = height != 0 ? pictureHeight / (std::abs(height) * 1.1) : 0;
-    if (a != 0 && b != 0)
-        return std::min(a, b);
-    return a != 0 ? a : b;
-}
-
 } // namespace
 
 MapControlCore::MapControlCore() = default;
@@ -81,6 +70,62 @@ void MapControlCore::ResetPicture()
     }
 }
 
+void MapControlCore::RefreshViewUnits()
+{
+    std::optional<measure::Ellipsoid> degrees;
+    bool any = false;
+    const TMapProject &p = store_.Project();
+    for (int i = 0; i < static_cast<int>(p.Layers.size()); ++i) {
+        const TMapLayer &l = p.Layers[static_cast<size_t>(i)];
+        if (!l.Visible || l.Closed || (l.MtMinX == 0 && l.MtMinY == 0 && l.MtMaxX == 0 && l.MtMaxY == 0))
+            continue;
+        const std::optional<measure::Ellipsoid> e = store_.ShownDegreesEllipsoid(i);
+        if (!e) {
+            degrees.reset();
+            any = true;
+            break;
+        }
+        if (!any)
+            degrees = e;
+        any = true;
+    }
+    view_.UnitMetres = view_.UnitMetresX = 1;
+    if (!degrees)
+        return;
+    // A degree of latitude and one of longitude about the view's centre.
+    const double lon = std::clamp(view_.CenterX, -180.0, 360.0);
+    const double lat = std::clamp(view_.CenterY, -89.0, 89.0);
+    const double north = measure::geodesicLeg(*degrees, {lon, lat - 0.5}, {lon, lat + 0.5}).Length;
+    const double east = measure::geodesicLeg(*degrees, {lon - 0.5, lat}, {lon + 0.5, lat}).Length;
+    if (north > 0)
+        view_.UnitMetres = north;
+    view_.UnitMetresX = east > 0 ? east : view_.UnitMetres;
+}
+
+void MapControlCore::LimitScale()
+{
+    const double largest = view_.LargestScale();
+    const double smallest = view_.SmallestScale();
+    if (!(view_.Scale > 0) || view_.Scale > largest)
+        view_.Scale = largest;
+    else if (view_.Scale < smallest)
+        view_.Scale = smallest;
+}
+
+void MapControlCore::FitBox(double x1, double y1, double x2, double y2, double margin, bool fit, bool centre)
+{
+    if (fit) {
+        const double s = view_.FittingScale(x2 - x1, y2 - y1, margin);
+        if (s != 0)
+            view_.Scale = s;
+    }
+    if (centre) {
+        view_.CenterX = x1 + (x2 - x1) / 2;
+        view_.CenterY = y1 + (y2 - y1) / 2;
+    }
+    LimitScale();
+}
+
 void MapControlCore::CalcVisibleExtent()
 {
     TMapProject &p = store_.Project();
@@ -112,12 +157,12 @@ void MapControlCore::ZoomAll()
     view_.CenterX = store_.Project().CenterX;
     view_.CenterY = store_.Project().CenterY;
     ResetPicture();
-    const double s = fittingScale(store_.Project().MtMaxX - store_.Project().MtMinX, store_.Project().MtMaxY - store_.Project().MtMinY,
-                                  view_.PictureWidth, view_.PictureHeight);
+    RefreshViewUnits();
+    const double s = view_.FittingScale(store_.Project().MtMaxX - store_.Project().MtMinX,
+                                        store_.Project().MtMaxY - store_.Project().MtMinY, 1.1);
     if (s != 0)
         view_.Scale = s;
-    if (view_.Scale == 0)
-        view_.Scale = DenominatorToScale(1);
+    LimitScale();
 }
 
 void MapControlCore::ShowSelectedObject(int index, bool fit)
@@ -128,9 +173,11 @@ void MapControlCore::ShowSelectedObject(int index, bool fit)
     view_.CenterX = e.XMax - (e.XMax - e.XMin) / 2;
     view_.CenterY = e.YMax - (e.YMax - e.YMin) / 2;
     if (fit) {
-        const double s = fittingScale(e.XMax - e.XMin, e.YMax - e.YMin, view_.PictureWidth, view_.PictureHeight);
+        const double s = view_.FittingScale(e.XMax - e.XMin, e.YMax - e.YMin, 1.1);
         if (s != 0)
             view_.Scale = s;
+        RefreshViewUnits();
+        LimitScale();
     }
 }
 

@@ -49,10 +49,12 @@ public:
     // Removes every row.
     virtual void empty() = 0;
     // Removes the rows marked deleted, keeping the order of the others. A
-    // field named by rowNumberField that numbers the kept rows (each holds
+    // field named by rowNumberField (in the same letter case) that numbers the kept rows (each holds
     // its row's number, or nothing) numbers them anew (1, 2, ...); one that
     // holds anything else (another program's identifiers) is left as it is.
     virtual void pack(const QString & /*rowNumberField*/ = {}) {}
+    // Appends fields, blank in every row (Table::addFields).
+    virtual void addFields(const FieldDefs &defs);
 
     // Grows with every change of the rows, so that readers know when what
     // they hold is stale.

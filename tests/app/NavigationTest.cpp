@@ -111,9 +111,10 @@ TEST_F(NavigationTest, ZoomToExtent)
     EXPECT_EQ(w().EditScale->text(), QStringLiteral("12000"));
     EXPECT_EQ(panel(0), QStringLiteral("M 1:12000"));
     EXPECT_EQ(panel(1), QStringLiteral("Zoom: 2400x1200 m"));
-    // A horizontal segment: the smaller of a scale and 0 is 0, so 1:1.
+    // A horizontal segment fits its width (20000 / (100 x 1.2)), as a line
+    // of points is shown whole rather than at 1:1 on an empty box.
     w().ZoomToExtent(0, 5, 100, 5);
-    EXPECT_NEAR(denominator(), 1, 1e-12);
+    EXPECT_NEAR(denominator(), 600, 1e-9);
     EXPECT_EQ(map().View().CenterX, 50);
     EXPECT_EQ(map().View().CenterY, 5);
     // A single point keeps the scale.
@@ -122,6 +123,46 @@ TEST_F(NavigationTest, ZoomToExtent)
     EXPECT_NEAR(denominator(), 2500, 1e-9);
     EXPECT_EQ(map().View().CenterX, 7);
     EXPECT_EQ(map().View().CenterY, 8);
+}
+
+// A map in degrees (a GPS layer as it comes, without a projection): its
+// scales are the ground's. Fitted to two parcels 230 m across, the status
+// bar reads about 1:2400, not "M 72:1"; "+" halves it, a typed 1:500 is 500
+// metres of ground, and zooming in stops at 1:1 of the ground (or the
+// largest scale the view holds), never jumping out to a degree per 1 cm.
+TEST_F(NavigationTest, AMapInDegreesZoomsByTheGround)
+{
+    TMapLayer &L = map().Store().Project().Layers.emplace_back();
+    L.Name = QStringLiteral("GPS");
+    L.MapType = 1;
+    L.Visible = true;
+    L.Stored.Units = TStoredUnits::Degrees;
+    L.MtMinX = 82.919988;
+    L.MtMinY = 55.029300;
+    L.MtMaxX = 82.923600;
+    L.MtMaxY = 55.030346;
+    w().RebuildLayerList(true);
+    w().ShowActiveLayerRow(0);
+    w().TbViewObjects->click();
+    // A degree of latitude about 55.03° N is 111 324 m of WGS 84, one of
+    // longitude 63 946 m (PROJ's geod). The width fits: 0.003612° x 1.2 over
+    // 200 mm of picture.
+    const double ground = map().View().GroundDenominator();
+    EXPECT_NEAR(map().View().UnitMetres, 111324, 2);
+    EXPECT_NEAR(map().View().UnitMetresX, 63946, 2);
+    EXPECT_NEAR(ground, (82.9236 - 82.919988) * 1.2 * 100000 / 20000 * 111324, 1);
+    EXPECT_EQ(panel(0), QStringLiteral("M 1:") + QString::number(qRound(ground)));
+    w().tbZoomOut->click();
+    EXPECT_NEAR(map().View().GroundDenominator(), ground / 2, 1e-6);
+    w().ZoomStep(0, false, 500);
+    EXPECT_NEAR(map().View().GroundDenominator(), 500, 1e-6);
+    EXPECT_EQ(panel(0), QStringLiteral("M 1:500"));
+    EXPECT_EQ(panel(1), QStringLiteral("Zoom: 57x50 m"));
+    for (int i = 0; i < 20; ++i)
+        w().tbZoomOut->click();
+    EXPECT_NEAR(map().View().Scale, std::min(map().View().GroundScale(1), 2147483647.0), 1);
+    EXPECT_GE(map().View().GroundDenominator(), 1);
+    EXPECT_LT(map().View().GroundDenominator(), 10);
 }
 
 TEST_F(NavigationTest, ZoomToWindowFitsTheRubberBand)
@@ -148,7 +189,8 @@ TEST_F(NavigationTest, ViewingTheLayerOrItsSelection)
     EXPECT_NEAR(denominator(), 200 * 1.2 * 100000 / 20000, 1e-6);
     EXPECT_EQ(map().View().CenterX, 200);
     EXPECT_EQ(map().View().CenterY, 250);
-    // A selection whose extent is a horizontal segment: 1:1 on its middle.
+    // A selection whose extent is a horizontal segment: its width fits, on
+    // its middle.
     TSelObject e;
     e.XMin = 10;
     e.YMin = 40;
@@ -160,7 +202,7 @@ TEST_F(NavigationTest, ViewingTheLayerOrItsSelection)
     map().Selection().MaxX = 30;
     map().Selection().MaxY = 40;
     w().nViewObjects->trigger();
-    EXPECT_NEAR(denominator(), 1, 1e-12);
+    EXPECT_NEAR(denominator(), 20 * 1.2 * 100000 / 20000, 1e-9);
     EXPECT_EQ(map().View().CenterX, 20);
     EXPECT_EQ(map().View().CenterY, 40);
 }

@@ -467,7 +467,10 @@ TEST_F(ProjectCommandsTest, TheFileIsReplacedSafely)
     reply(answers, platform::mrOk);
     w().nFileSave->trigger();
     ASSERT_EQ(answers.messages().size(), 1u);
-    EXPECT_TRUE(answers.messages()[0].text.startsWith(QStringLiteral("Невозможно создать файл ")));
+    // Named by the project's own name, not by the file its text goes to first.
+    EXPECT_TRUE(answers.messages()[0].text.startsWith(QStringLiteral("Проект ") + path + QStringLiteral(" не сохранён")))
+        << answers.messages()[0].text.toStdString();
+    EXPECT_FALSE(answers.messages()[0].text.contains(QStringLiteral("city.tvp0")));
     EXPECT_EQ(readFile(path), second);
 }
 

@@ -156,10 +156,11 @@ std::vector<std::pair<double, double>> partsOf(const ModelParcel &p)
 }
 
 // An In4 exchange file of one triangular parcel of 10 m legs at (x, y) whose
-// owner is given (the file's X is the northing).
+// owner is given (the file's X is the northing); its one key names a field
+// of the parcels' table, so that the import adds none.
 QByteArray in4Parcel(const QString &owner, double x, double y)
 {
-    QStringList lines{QStringLiteral("BL,OWNER=\"%1\"").arg(owner), QStringLiteral("SR,KOD=1")};
+    QStringList lines{QStringLiteral("BL,OWNER=\"%1\"").arg(owner), QStringLiteral("SR,")};
     int n = 0;
     for (auto [px, py] : {std::pair{x, y}, {x + 10, y}, {x + 10, y + 10}})
         lines << QStringLiteral("N=%1,X=%2,Y=%3").arg(++n).arg(py, 0, 'f', 2).arg(px, 0, 'f', 2);
@@ -983,6 +984,51 @@ TEST_F(SavedStateTest, ClosingAChangedLayerAsksAboutItsChanges)
 
 namespace {
 
+// A field added in the table structure editor is in the table at once; the
+// save question names what "Нет" does to it (it puts the table back as last
+// saved, without the field), and after a save it no longer does.
+TEST_F(SavedStateTest, TheSaveQuestionSaysThatNoUndoesAFieldAdded)
+{
+    freshProject();
+    open();
+    const QString table = QDir(data_).filePath(QStringLiteral("parcels.dbf"));
+    const auto fields = [&] {
+        platform::db::Table t;
+        t.setDatabaseName(data_);
+        t.setTableName(table);
+        t.open();
+        return t.fieldNames();
+    };
+    const QStringList before = fields();
+    addField(QStringLiteral("NOTE1"));
+    ASSERT_EQ(fields(), before + QStringList{QStringLiteral("NOTE1")});
+    const QString name = layer(parcels_).Name.trimmed();
+    {
+        testsupport::ScriptedAnswers answers;
+        reply(answers, platform::mrNo);
+        w().QuerySaveProject(false, false, false);
+        ASSERT_EQ(answers.messages().size(), 1u);
+        const QString text = answers.messages()[0].text;
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Сохранить проект ") + project_)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("изменённые в редакторе структуры после сохранения (") + name + u')'))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("«Нет» вернёт и их к последнему сохранению"))) << text.toStdString();
+    }
+    w().ClearProject();
+    EXPECT_EQ(fields(), before);
+
+    open();
+    addField(QStringLiteral("NOTE2"));
+    save();
+    testsupport::ScriptedAnswers answers;
+    reply(answers, platform::mrNo);
+    w().QuerySaveProject(false, false, false);
+    ASSERT_EQ(answers.messages().size(), 1u);
+    EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Сохранить проект ") + project_);
+    w().ClearProject();
+    EXPECT_EQ(fields(), before + QStringList{QStringLiteral("NOTE2")});
+}
+
 // The features of a layer as ogrinfo reads them: each feature's geometry
 // with its attribute lines, so that a shape is checked against its own row.
 std::map<QString, QString> featureRows(const QString &shp)
@@ -1383,10 +1429,18 @@ TEST_F(SavedStateTest, SaveAsOntoAFullDiskKeepsTheOpenProjectAndItsEdits)
             EXPECT_TRUE(answers.exhausted());
             ASSERT_FALSE(answers.messages().empty());
             EXPECT_TRUE(answers.messages().front().text.contains(*c.blocked ? QStringLiteral("Проект не сохранён")
-                                                                             : QStringLiteral("Невозможно создать файл")))
+                                                                             : QStringLiteral("Проект ") + copy +
+                                                                                   QStringLiteral(" не сохранён")))
                 << answers.messages().front().text.toStdString();
         }
         EXPECT_FALSE(QFile::exists(copy));
+        // Nothing of the copy given up is left: no file, and no data folder
+        // it made (the folders standing for the full disk were there before).
+        QStringList left;
+        for (QDirIterator it(copies, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
+            left << it.next();
+        EXPECT_EQ(left, QStringList());
+        EXPECT_EQ(QFileInfo::exists(QDir(copies).filePath(QStringLiteral("copy"))), *c.blocked != 0);
         ASSERT_EQ(map().Store().ProjectFile(), project_);
         const QString shp = QDir(data_).filePath(QStringLiteral("parcels.shp"));
         EXPECT_TRUE(ogrinfoCp1251(shp).contains(QStringLiteral("OWNER (String) = ") + unsaved));
@@ -1744,6 +1798,10 @@ TEST_F(SavedStateTest, ChangesOfAKilledRunAreFoundAndCanBeDropped)
             testsupport::ScriptedAnswers answers;
             openFile(answers, project_);
             reply(answers, platform::mrOk);
+            // The parcel added comes back as a command of the journal, which
+            // Ctrl+Z can undo; a layer put back by "Нет" drops its commands.
+            if (!c.halfPutBack)
+                reply(answers, platform::mrOk);
             w().nFileOpen->trigger();
             EXPECT_TRUE(answers.exhausted());
             ASSERT_EQ(map().Store().ProjectFile(), project_);
@@ -1753,6 +1811,8 @@ TEST_F(SavedStateTest, ChangesOfAKilledRunAreFoundAndCanBeDropped)
             EXPECT_TRUE(texts.join(u'\n').contains(c.halfPutBack
                                                        ? QStringLiteral("возврат к последнему сохранению был прерван")
                                                        : QStringLiteral("не сохранённые при прошлом запуске")))
+                << texts.join(u'\n').toStdString();
+            EXPECT_EQ(texts.join(u'\n').contains(QStringLiteral("Восстановлены команды правки")), !c.halfPutBack)
                 << texts.join(u'\n').toStdString();
         }
         parcels_ = layerNamed(QStringLiteral("parcels.shp"));
@@ -1778,12 +1838,18 @@ TEST_F(SavedStateTest, ChangesOfAKilledRunAreFoundAndCanBeDropped)
 }
 
 // A run killed at any file step of Проект → Сохранить, or of "Нет" putting
-// the last save back, leaves the layers whole: the next run opens the
-// parcels with every shape beside its own row, as saved before the edits or
-// after them (killed in "Нет": or as edited), and its "Да" and its "Нет"
-// each leave them so, "Нет" at a saved state. Every file step (each
-// layer's file, snapshot and marker) is a step of the file operations,
-// stopped in turn as a kill stops it.
+// the last save back, leaves the layers in one of the user's states: the
+// next run opens the parcels as saved before the edits or as edited (the
+// edits in the files and the commands its journal takes up), every shape
+// beside its own row, never a mix of the two; its "Да" keeps what it opened,
+// its "Нет" the last save that went through. Two days of edits: several
+// kinds (an owner written, a parcel digitized with its owner, one moved, one
+// whose row SQL deleted: the save writes new files), a parcel moved and
+// its row written (the save writes the moved record over itself), and one
+// moved, a row written and a parcel near the end deleted (the save moves the
+// records after it down over it). Every
+// file step (each layer's file, snapshot, marker, patch) is a step of the
+// file operations, stopped in turn as a kill stops it.
 TEST_F(SavedStateTest, AKillAtEveryFileStepOfASaveOrOfNetLeavesTheLayersWhole)
 {
     if (!testsupport::haveGdal())
@@ -1802,27 +1868,61 @@ TEST_F(SavedStateTest, AKillAtEveryFileStepOfASaveOrOfNetLeavesTheLayersWhole)
         ASSERT_TRUE(platform::copyFolder(start, top_));
         open();
     };
-    // The edits of the run: an owner written, a parcel digitized with its
-    // owner, one moved, one whose row SQL deleted.
-    const auto edit = [&] {
-        std::vector<ModelParcel> model = lastSaved;
-        setOwner(QStringLiteral("parcels.dbf"), 1, QStringLiteral("изменённый"));
-        model[0].owner = QStringLiteral("изменённый");
-        EXPECT_TRUE(addParcel(1299000, 5399000));
-        map().ClearSelection();
-        model.push_back({QStringLiteral("новый"), 1299000, 5399000});
-        setOwner(QStringLiteral("parcels.dbf"), static_cast<int>(model.size()), QStringLiteral("новый"));
-        select(parcels_, 2);
-        EXPECT_TRUE(map().TransformObjects(2, 2, 1, 3.0, 3.0, 1, 0, {}, {}));
-        map().ClearSelection();
-        model[2].x += 3, model[2].y += 3;
-        platform::db::Query q;
-        q.setDatabaseName(map().Store().WorkDir());
-        q.setSqlText(QStringLiteral("Delete From \"parcels.dbf\" Where OWNER = '%1'").arg(model[4].owner));
-        q.execSql();
-        w().MapHost().TablesWritten();
-        model[4].deleted = true;
-        return model;
+    const struct {
+        const char *name;
+        std::function<std::vector<ModelParcel>()> edit;
+        bool shifted = false; // the save moves the records after a deleted one down
+    } days[] = {
+        {"an owner written, a parcel digitized, one moved, one whose row SQL deleted",
+         [&] {
+             std::vector<ModelParcel> model = lastSaved;
+             setOwner(QStringLiteral("parcels.dbf"), 1, QStringLiteral("изменённый"));
+             model[0].owner = QStringLiteral("изменённый");
+             EXPECT_TRUE(addParcel(1299000, 5399000));
+             map().ClearSelection();
+             model.push_back({QStringLiteral("новый"), 1299000, 5399000});
+             setOwner(QStringLiteral("parcels.dbf"), static_cast<int>(model.size()), QStringLiteral("новый"));
+             select(parcels_, 2);
+             EXPECT_TRUE(map().TransformObjects(2, 2, 1, 3.0, 3.0, 1, 0, {}, {}));
+             map().ClearSelection();
+             model[2].x += 3, model[2].y += 3;
+             platform::db::Query q;
+             q.setDatabaseName(map().Store().WorkDir());
+             q.setSqlText(QStringLiteral("Delete From \"parcels.dbf\" Where OWNER = '%1'").arg(model[4].owner));
+             q.execSql();
+             w().MapHost().TablesWritten();
+             model[4].deleted = true;
+             return model;
+         }},
+        {"a parcel moved (Сдвиг) and its row written",
+         [&] {
+             std::vector<ModelParcel> model = lastSaved;
+             select(parcels_, 52 % static_cast<int>(model.size()));
+             EXPECT_TRUE(map().TransformObjects(2, 2, 1, 3.0, 3.0, 1, 0, {}, {}));
+             map().ClearSelection();
+             ModelParcel &moved = model[52 % model.size()];
+             moved.x += 3, moved.y += 3;
+             moved.owner = QStringLiteral("сдвинутый");
+             setOwner(QStringLiteral("parcels.dbf"), static_cast<int>(52 % model.size()) + 1, moved.owner);
+             return model;
+         }},
+        {"a parcel moved, another's row written and one near the end deleted (the records after it move down)",
+         [&] {
+             std::vector<ModelParcel> model = lastSaved;
+             const int last = static_cast<int>(model.size()) - 1;
+             select(parcels_, 20);
+             EXPECT_TRUE(map().TransformObjects(2, 2, 1, 3.0, 3.0, 1, 0, {}, {}));
+             map().ClearSelection();
+             model[20].x += 3, model[20].y += 3;
+             model[30].owner = QStringLiteral("переписанный");
+             setOwner(QStringLiteral("parcels.dbf"), 31, model[30].owner);
+             select(parcels_, last - 2);
+             map().DeleteSelection();
+             map().ClearSelection();
+             model[size_t(last - 2)].deleted = true;
+             return model;
+         },
+         true},
     };
     const QString shp = QDir(data_).filePath(QStringLiteral("parcels.shp"));
     // The parcels as text, sorted: each owner with its shape's corner.
@@ -1831,85 +1931,230 @@ TEST_F(SavedStateTest, AKillAtEveryFileStepOfASaveOrOfNetLeavesTheLayersWhole)
         std::sort(disk.begin(), disk.end());
         return parcelsText(disk);
     };
-    for (const bool net : {false, true}) {
-        SCOPED_TRACE(net ? "killed in Нет" : "killed in Проект → Сохранить");
-        // The command, through the file operations given.
-        const auto command = [&](mapdata::FileOps &ops) {
-            editfix::MessageLog log;
-            map().Store().setFileOps(&ops);
-            if (net) {
-                // The log answers the save question with OK: not "Да".
-                w().QuerySaveProject(false, false, false);
-            } else {
-                try {
-                    w().SaveProject();
-                } catch (const std::exception &) {
-                    // a write the stopped run left undone
-                }
-            }
-            map().Store().setFileOps(nullptr);
-        };
-        int total = 0;
-        // edited: the parcels of the edits; inFiles: what the files hold of
-        // them before the save (the move is in the journal, which a killed
-        // run leaves unsaved, and a row SQL deleted hides its shape from
-        // other programs).
-        QString edited, inFiles, saved;
-        {
-            restart();
-            edited = parcelsText(liveParcels(edit()));
-            inFiles = onDisk();
-            editfix::FaultyOps ops;
-            command(ops);
-            total = ops.steps;
-            saved = net ? parcelsText(liveParcels(lastSaved)) : onDisk();
-            w().ClearProject();
-        }
-        ASSERT_EQ(saved, net ? parcelsText(liveParcels(lastSaved)) : edited);
-        ASSERT_GT(total, 5);
-        const QString before = parcelsText(liveParcels(lastSaved));
-        for (int n = 1; n <= total; ++n)
-            for (const int answer : {platform::mrYes, platform::mrNo}) {
-                SCOPED_TRACE(testing::Message() << "stopped at step " << n << ", then "
-                                                << (answer == platform::mrYes ? "Да" : "Нет"));
-                restart();
-                edit();
-                editfix::FaultyOps ops;
-                ops.stopAt = n;
-                command(ops);
-                const QString step = ops.log.value(n - 1);
-                // The kill: the program goes, its files as they are.
-                map().Store().ReleaseLayerFiles();
-                w().ClearProject();
-                {
-                    editfix::MessageLog log;
-                    openFile(log, project_);
-                    w().nFileOpen->trigger();
-                    ASSERT_EQ(map().Store().ProjectFile(), project_) << step.toStdString();
-                }
-                parcels_ = layerNamed(QStringLiteral("parcels.shp"));
-                EXPECT_FALSE(layer(parcels_).ReadOnly) << step.toStdString();
-                const QString opened = onDisk();
-                EXPECT_TRUE(opened == before || opened == saved || opened == inFiles) << step.toStdString() << '\n'
-                                                                                      << opened.toStdString();
-                {
-                    testsupport::ScriptedAnswers answers;
-                    reply(answers, answer);
+    for (const auto &day : days)
+        for (const bool net : {false, true}) {
+            SCOPED_TRACE(testing::Message() << day.name << (net ? ", killed in Нет" : ", killed in Проект → Сохранить"));
+            // The command, through the file operations given.
+            const auto command = [&](mapdata::FileOps &ops) {
+                editfix::MessageLog log;
+                map().Store().setFileOps(&ops);
+                if (net) {
+                    // The log answers the save question with OK: not "Да".
                     w().QuerySaveProject(false, false, false);
-                    EXPECT_TRUE(answers.exhausted());
-                    EXPECT_EQ(answers.messages().size(), 1u) << step.toStdString() << ": "
-                                                             << answers.messages().back().text.toStdString();
+                } else {
+                    try {
+                        w().SaveProject();
+                    } catch (const std::exception &) {
+                        // a write the stopped run left undone
+                    }
                 }
-                const QString closed = onDisk();
-                if (answer == platform::mrNo)
-                    EXPECT_TRUE(closed == before || closed == saved) << step.toStdString() << '\n'
-                                                                     << closed.toStdString();
-                else
-                    EXPECT_TRUE(closed == before || closed == saved || closed == inFiles) << step.toStdString();
+                map().Store().setFileOps(nullptr);
+            };
+            int total = 0;
+            // edited: the parcels of the edits; saved: what the command's
+            // run leaves (the edits saved, or the last save back).
+            QString edited, saved;
+            {
+                restart();
+                edited = parcelsText(liveParcels(day.edit()));
+                editfix::FaultyOps ops;
+                command(ops);
+                total = ops.steps;
+                if (day.shifted && !net)
+                    EXPECT_TRUE(ops.log.contains(QStringLiteral("truncate in place parcels.shp")))
+                        << ops.log.join(u',').toStdString();
+                saved = onDisk();
                 w().ClearProject();
-                if (HasFatalFailure())
-                    return;
             }
+            const QString before = parcelsText(liveParcels(lastSaved));
+            ASSERT_EQ(saved, net ? before : edited);
+            ASSERT_GT(total, 3);
+            for (int n = 1; n <= total; ++n)
+                for (const int answer : {platform::mrYes, platform::mrNo}) {
+                    SCOPED_TRACE(testing::Message() << "stopped at step " << n << ", then "
+                                                    << (answer == platform::mrYes ? "Да" : "Нет"));
+                    restart();
+                    day.edit();
+                    editfix::FaultyOps ops;
+                    ops.stopAt = n;
+                    command(ops);
+                    const QString step = ops.log.value(n - 1);
+                    // The kill: the program goes, its files as they are.
+                    map().Store().ReleaseLayerFiles();
+                    w().ClearProject();
+                    {
+                        editfix::MessageLog log;
+                        openFile(log, project_);
+                        w().nFileOpen->trigger();
+                        ASSERT_EQ(map().Store().ProjectFile(), project_) << step.toStdString();
+                    }
+                    parcels_ = layerNamed(QStringLiteral("parcels.shp"));
+                    EXPECT_FALSE(layer(parcels_).ReadOnly) << step.toStdString();
+                    {
+                        testsupport::ScriptedAnswers answers;
+                        reply(answers, answer);
+                        w().QuerySaveProject(false, false, false);
+                        EXPECT_TRUE(answers.exhausted());
+                        EXPECT_EQ(answers.messages().size(), 1u) << step.toStdString() << ": "
+                                                                 << answers.messages().back().text.toStdString();
+                    }
+                    const QString closed = onDisk();
+                    if (answer == platform::mrNo) {
+                        EXPECT_TRUE(closed == before || closed == saved) << step.toStdString() << '\n'
+                                                                         << closed.toStdString();
+                    } else {
+                        EXPECT_TRUE(closed == before || closed == edited) << step.toStdString() << '\n'
+                                                                          << closed.toStdString();
+                    }
+                    w().ClearProject();
+                    if (HasFatalFailure())
+                        return;
+                }
+        }
+}
+
+// A run killed in mid-work, after each command of a day's work on several
+// parcels (Объединение of two, Разъединение of the merged one, a move of
+// two, Удалить of two): the next run takes every whole command up from the
+// journal and says so, its Ctrl+Z undoes the last of them, its "Да" saves
+// the parcels the commands left (each shape with its own row, as ogrinfo
+// reads them) and its "Нет" puts back the last save. Killed at every file
+// step inside Объединение (the deletions journalled, the merged parcel
+// appended to the files, its journal entry, the end of the command), the next
+// run has the merge whole or not at all: never the merged parcel beside
+// its two parts.
+TEST_F(SavedStateTest, AKillInMidWorkTakesUpWholeCommands)
+{
+    if (!testsupport::haveGdal())
+        GTEST_SKIP() << "ogrinfo is not installed";
+    freshProject();
+    open();
+    const std::vector<ModelParcel> lastSaved = ownParcels();
+    EXPECT_TRUE(closeWithoutSaving());
+    w().ClearProject();
+    const QString start = dir_.file(QStringLiteral("start"));
+    ASSERT_TRUE(platform::copyFolder(top_, start));
+    const auto restart = [&] {
+        QDir(top_).removeRecursively();
+        ASSERT_TRUE(platform::copyFolder(start, top_));
+        open();
+    };
+    const QString shp = QDir(data_).filePath(QStringLiteral("parcels.shp"));
+    const auto onDisk = [&] {
+        std::vector<ModelParcel> disk = parcelsOnDisk(shp);
+        std::sort(disk.begin(), disk.end());
+        return parcelsText(disk);
+    };
+    // The kill: the program goes, its files as they are; the next run opens
+    // the project and says what it took up.
+    const auto killAndReopen = [&] {
+        map().Store().ReleaseLayerFiles();
+        w().ClearProject();
+        editfix::MessageLog log;
+        openFile(log, project_);
+        w().nFileOpen->trigger();
+        EXPECT_EQ(map().Store().ProjectFile(), project_);
+        parcels_ = layerNamed(QStringLiteral("parcels.shp"));
+        return log.texts();
+    };
+    const auto closeAnswering = [&](int answer) {
+        testsupport::ScriptedAnswers answers;
+        reply(answers, answer);
+        w().QuerySaveProject(false, false, false);
+        EXPECT_TRUE(answers.exhausted());
+        w().ClearProject();
+    };
+    int named = 0;
+    const std::vector<std::function<void(std::vector<ModelParcel> &)>> commands = {
+        // Two parcels apart: the merged one has two parts to split.
+        [&](std::vector<ModelParcel> &model) { mergeParcels(model, 0, 10); },
+        [&](std::vector<ModelParcel> &model) { splitParcel(model, static_cast<int>(model.size()) - 1, named); },
+        [&](std::vector<ModelParcel> &model) {
+            selectAll(parcels_, {2, 3});
+            ASSERT_TRUE(map().TransformObjects(2, 2, 1, 3.0, 3.0, 1, 0, {}, {}));
+            map().ClearSelection();
+            for (const int i : {2, 3})
+                model[size_t(i)].x += 3, model[size_t(i)].y += 3;
+        },
+        [&](std::vector<ModelParcel> &model) {
+            selectAll(parcels_, {4, 5});
+            map().DeleteSelection();
+            model[4].deleted = model[5].deleted = true;
+        },
+    };
+    std::vector<std::vector<ModelParcel>> after; // the model after each command
+    {
+        restart();
+        std::vector<ModelParcel> model = lastSaved;
+        for (const auto &command : commands) {
+            command(model);
+            after.push_back(model);
+        }
+        ASSERT_EQ(after[0].back().parts.size(), 2u);
+        closeAnswering(platform::mrNo);
+    }
+    for (size_t k = 0; k < commands.size(); ++k)
+        for (const int answer : {platform::mrYes, platform::mrNo, platform::mrRetry}) {
+            SCOPED_TRACE(testing::Message() << "killed after command " << k + 1 << ", then "
+                                            << (answer == platform::mrYes  ? "Да"
+                                                : answer == platform::mrNo ? "Нет"
+                                                                           : "Ctrl+Z and Да"));
+            restart();
+            named = 0;
+            std::vector<ModelParcel> model = lastSaved;
+            for (size_t j = 0; j <= k; ++j)
+                commands[j](model);
+            const QStringList told = killAndReopen();
+            EXPECT_TRUE(told.join(u'\n').contains(QStringLiteral("Восстановлены команды правки")))
+                << told.join(u'\n').toStdString();
+            EXPECT_EQ(layer(parcels_).Objects.size(), model.size());
+            std::vector<ModelParcel> expected = model;
+            if (answer == platform::mrRetry) {
+                w().tbUndo->click();
+                expected = k == 0 ? lastSaved : after[k - 1];
+            }
+            closeAnswering(answer == platform::mrNo ? platform::mrNo : platform::mrYes);
+            if (answer == platform::mrNo)
+                expected = lastSaved;
+            EXPECT_EQ(onDisk(), parcelsText(liveParcels(expected)));
+            if (HasFatalFailure())
+                return;
+        }
+
+    // Killed at each file step of the merge.
+    int total = 0;
+    {
+        restart();
+        editfix::FaultyOps ops;
+        map().Store().setFileOps(&ops);
+        editParcels();
+        selectAll(parcels_, {0, 10});
+        w().aSplit->trigger();
+        map().Store().setFileOps(nullptr);
+        total = ops.steps;
+        closeAnswering(platform::mrNo);
+    }
+    ASSERT_GT(total, 3);
+    const QString none = parcelsText(liveParcels(lastSaved)), whole = parcelsText(liveParcels(after[0]));
+    for (int n = 1; n <= total; ++n) {
+        SCOPED_TRACE(testing::Message() << "killed at step " << n << " of Объединение");
+        restart();
+        {
+            editfix::MessageLog log;
+            editfix::FaultyOps ops;
+            ops.stopAt = n;
+            map().Store().setFileOps(&ops);
+            editParcels();
+            selectAll(parcels_, {0, 10});
+            w().aSplit->trigger();
+            map().Store().setFileOps(nullptr);
+        }
+        killAndReopen();
+        closeAnswering(platform::mrYes);
+        const QString saved = onDisk();
+        EXPECT_TRUE(saved == none || saved == whole) << saved.toStdString();
+        if (HasFatalFailure())
+            return;
     }
 }
 

@@ -51,7 +51,11 @@ TEST(AttributeValues, WriteByFieldType)
         }
         EXPECT_EQ(w.shownText, u8(c.shown)) << c.text;
     }
-    EXPECT_TRUE(dialogs::attributes::isIdField(u8(" id ")));
+    // The system's row number, spelt as its tables spell it; another
+    // program's "id" is that program's data.
+    EXPECT_TRUE(dialogs::attributes::isIdField(u8(" ID ")));
+    EXPECT_FALSE(dialogs::attributes::isIdField(u8(" id ")));
+    EXPECT_FALSE(dialogs::attributes::isIdField(u8("Id")));
     EXPECT_FALSE(dialogs::attributes::isIdField(u8("IDX")));
     // "<<" and ">>" over three objects.
     EXPECT_FALSE(dialogs::attributes::priorEnabled(3, 0));

@@ -9,6 +9,7 @@
 
 #include "DialogsTestSupport.h"
 #include "db/DbTestSupport.h"
+#include "support/GdalTools.h"
 #include "support/ScriptedAnswers.h"
 #include "support/TestFiles.h"
 
@@ -448,6 +449,96 @@ TEST_F(TableEditorTest, ALongFieldNameIsRefused)
     for (t.first(); !t.eof(); t.next())
         copied << t.fieldByName(u8("НАЗВА_ВУЛИ")).asString();
     EXPECT_EQ(copied, streets);
+}
+
+// A table another program wrote (ogr2ogr: an "id", a field named in
+// Cyrillic, a 24-digit real, UTF-8 with its ".cpg"): a field added leaves
+// every other field's name, width and values as that program wrote them, as
+// GDAL reads the file back; a name the table holds in another letter case
+// is refused on Создать and on Изменить, the table untouched; a field whose
+// size alone changes keeps its name as spelt.
+TEST_F(TableEditorTest, AnotherProgramsTableKeepsItsNamesAndWidths)
+{
+    if (!testsupport::haveGdal())
+        GTEST_SKIP() << "ogr2ogr is not installed";
+    writeAll(dir_.file(QStringLiteral("src.csv")),
+             u8("id,Назва,KOEF,HOUSE,NUM\n3,Ділянка А,0.851234567890123,12а,7\n9,Ділянка Б,1300080.5,3,11\n").toUtf8());
+    writeAll(dir_.file(QStringLiteral("src.csvt")), "Integer,String(20),Real,String(5),Integer(4)\n");
+    const testsupport::ToolRun made = testsupport::runTool(
+        QStringLiteral("ogr2ogr"), {QStringLiteral("-f"), QStringLiteral("ESRI Shapefile"), QStringLiteral("-lco"),
+                                    QStringLiteral("ENCODING=UTF-8"), QStringLiteral("out"), QStringLiteral("src.csv")},
+        dir_.path());
+    ASSERT_EQ(made.code, 0) << made.err.toStdString();
+    const QString table = dir_.file(QStringLiteral("out/src.dbf"));
+    const auto ogrinfo = [&] {
+        QStringList lines;
+        const QString out = testsupport::runTool(QStringLiteral("ogrinfo"),
+                                                 {QStringLiteral("-ro"), QStringLiteral("-al"), table}, dir_.path())
+                                .out;
+        for (const QString &line : out.split(u'\n'))
+            if (line.contains(QStringLiteral(": ")) && line.contains(u'(') && !line.contains(QStringLiteral("Layer")))
+                lines << line.trimmed();
+            else if (line.startsWith(QStringLiteral("  ")) && line.contains(QStringLiteral(" = ")))
+                lines << line.trimmed();
+        return lines;
+    };
+    const QStringList before = ogrinfo();
+    ASSERT_TRUE(before.contains(u8("KOEF: Real (24.15)"))) << before.join(u'\n').toStdString();
+    ASSERT_TRUE(before.contains(u8("Назва (String) = Ділянка Б"))) << before.join(u'\n').toStdString();
+
+    editor_->FinishEditing();
+    editor_->FTableFile = table;
+    ASSERT_TRUE(editor_->LoadTable());
+    answerField(u8("note"), u8("строка"), u8("10"), QString(), QString());
+    editor_->nAppendClick();
+    EXPECT_TRUE(answers_.messages().empty());
+    QStringList want = before;
+    want.insert(want.indexOf(u8("NUM: Integer (4.0)")) + 1, u8("NOTE: String (10.0)"));
+    for (const char *row : {"NUM (Integer) = 7", "NUM (Integer) = 11"})
+        want.insert(want.indexOf(u8(row)) + 1, u8("NOTE (String) = (null)"));
+    EXPECT_EQ(ogrinfo(), want);
+
+    // Names the table holds in another case: refused, the table as it was.
+    const QByteArray bytes = readAll(table);
+    answerField(u8("НАЗВА"), u8("строка"), u8("10"), QString(), QString());
+    dialogtest::reply(answers_, platform::mrOk);
+    editor_->nAppendClick();
+    editor_->StringGrid1->setCurrentCell(3, 1);
+    answerField(u8("num"), u8("строка"), u8("5"), QString(), QString());
+    dialogtest::reply(answers_, platform::mrOk);
+    editor_->nEditClick();
+    ASSERT_EQ(answers_.messages().size(), 2u);
+    EXPECT_TRUE(answers_.messages()[0].text.contains(u8("уже есть поле Назва"))) << answers_.messages()[0].text.toStdString();
+    EXPECT_TRUE(answers_.messages()[1].text.contains(u8("уже есть поле NUM"))) << answers_.messages()[1].text.toStdString();
+    EXPECT_EQ(readAll(table), bytes);
+    EXPECT_EQ(cell(3, 1), u8("HOUSE"));
+
+    // The Cyrillic field widened: its name stays as the table spells it.
+    editor_->StringGrid1->setCurrentCell(1, 1);
+    answerField(u8("Назва"), u8("строка"), u8("30"), QString(), QString());
+    editor_->nEditClick();
+    EXPECT_TRUE(ogrinfo().contains(u8("Назва: String (30.0)")));
+    EXPECT_TRUE(ogrinfo().contains(u8("Назва (String) = Ділянка А")));
+}
+
+// A table that holds "ID" and "id" side by side (another program's): the
+// renamed one takes its values to its new name, the other keeps its own.
+TEST_F(TableEditorTest, RenamingTouchesOnlyTheFieldRenamed)
+{
+    using dbtest::right;
+    writeAll(dir_.file(QStringLiteral("twins.dbf")),
+             dbtest::dbfFile({{"ID", 'N', 5, 0}, {"id", 'N', 5, 0}},
+                             {dbtest::record({right(u8("1"), 5), right(u8("101"), 5)}),
+                              dbtest::record({right(u8("2"), 5), right(u8("205"), 5)})}));
+    editor_->FinishEditing();
+    editor_->FTableFile = dir_.file(QStringLiteral("twins.dbf"));
+    ASSERT_TRUE(editor_->LoadTable());
+    editor_->StringGrid1->setCurrentCell(1, 1);
+    answerField(u8("ext"), u8("число"), u8("5"), QString(), QString());
+    editor_->nEditClick();
+    EXPECT_TRUE(answers_.messages().empty());
+    EXPECT_EQ(column(QStringLiteral("ID"), QStringLiteral("twins.dbf")), QStringList({u8("1"), u8("2")}));
+    EXPECT_EQ(column(QStringLiteral("EXT"), QStringLiteral("twins.dbf")), QStringList({u8("101"), u8("205")}));
 }
 
 // A table whose ".cpg" names UTF-8 stays a UTF-8 table through rebuilds:

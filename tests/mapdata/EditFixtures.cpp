@@ -183,6 +183,12 @@ bool FaultyOps::truncate(const QString &path, qint64 size)
     return next(QStringLiteral("truncate ") + QFileInfo(path).fileName()) > 0 && FileOps::truncate(path, size);
 }
 
+bool FaultyOps::truncateInPlace(const QString &path, qint64 size)
+{
+    return next(QStringLiteral("truncate in place ") + QFileInfo(path).fileName()) > 0 &&
+           FileOps::truncateInPlace(path, size);
+}
+
 bool FaultyOps::copyFile(const QString &from, const QString &to)
 {
     const int go = next(QStringLiteral("copy ") + QFileInfo(to).fileName());

@@ -139,6 +139,7 @@ public:
     bool writeAt(const QString &path, qint64 pos, const QByteArray &bytes) override;
     bool writeInPlace(const QString &path, qint64 pos, const QByteArray &bytes) override;
     bool truncate(const QString &path, qint64 size) override;
+    bool truncateInPlace(const QString &path, qint64 size) override;
     bool copyFile(const QString &from, const QString &to) override;
     bool renameFile(const QString &from, const QString &to) override;
     bool linkFile(const QString &from, const QString &to) override;

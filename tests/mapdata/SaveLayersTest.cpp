@@ -61,15 +61,26 @@ std::vector<std::vector<std::int64_t>> tableState(const TMapLayer &L)
 }
 
 // A parcel layer with three committed objects: the first changed, the
-// second deleted, the third as committed.
-int editedParcels(EditProject &p)
+// second deleted, the third as committed. The first given a corner more:
+// the save writes the layer anew (its record no longer fits its place); the
+// first's corner moved: the save moves the third record down over the
+// second.
+int editedParcels(EditProject &p, bool shifted = false)
 {
     const int l = p.addLayer(QStringLiteral("parcels"), 5);
     p.commit(l, {{100, 100}, {200, 100}, {200, 200}}, {}, {{u8("NAME"), u8("A")}});
     p.commit(l, {{300, 300}, {400, 300}, {400, 400}}, {}, {{u8("NAME"), u8("B")}});
     p.commit(l, {{500, 500}, {600, 500}, {600, 600}}, {}, {{u8("NAME"), u8("C")}});
-    p.change(l, 0, [](TShpObject &s) {
-        s.Parts[0].Points[2].X = 250;
+    p.change(l, 0, [shifted](TShpObject &s) {
+        std::vector<TShpPoint> &ring = s.Parts[0].Points;
+        if (shifted) {
+            ring[2].X = 250;
+        } else {
+            TShpPoint corner;
+            corner.X = 250;
+            corner.Y = 150;
+            ring.insert(ring.begin() + 2, corner);
+        }
         s.XMax = 250;
     });
     p.remove(l, 1);
@@ -78,10 +89,10 @@ int editedParcels(EditProject &p)
 
 // The parcels' files before a save of editedParcels and after one that ran
 // through.
-std::pair<Triple, Triple> parcelsSaved()
+std::pair<Triple, Triple> parcelsSaved(bool shifted = false)
 {
     EditProject p;
-    const int l = editedParcels(p);
+    const int l = editedParcels(p, shifted);
     const Triple before = triple(p, QStringLiteral("parcels"));
     EXPECT_TRUE(p.core.SaveLayer(l));
     return {before, triple(p, QStringLiteral("parcels"))};
@@ -220,6 +231,7 @@ TEST(SaveLayer, AProjectClosedWithoutSavingLeavesTheFilesAsTheyWere)
     auto after = editfix::folderState(p.dir.path());
     after.erase(QStringLiteral("updates.mhp"));
     after.erase(QStringLiteral("updates.mhx"));
+    after.erase(QStringLiteral("updates.mhs"));
     // Layer files as they were, snapshots gone.
     auto expected = before;
     for (auto it = expected.begin(); it != expected.end();)
@@ -253,6 +265,68 @@ TEST(SaveLayer, OnlyLayersWithChangesThatCanBeWrittenAreSaved)
         EXPECT_FALSE(p.core.SaveLayer(l));
         EXPECT_EQ(editfix::folderState(p.dir.path()), before);
         EXPECT_EQ(tableState(p.core.Project().Layers[static_cast<size_t>(l)]), table);
+    }
+}
+
+// The identifiers of a table. The system's "ID" numbers the rows: a new
+// object takes the next number (past any number a row holds) and a save that
+// drops a row numbers the rows anew. Another program's "id" (ogr2ogr spells
+// it so) is that program's data: a new object takes a number no row holds
+// (the largest + 1, over a value copied from another row), and a save after a
+// deletion leaves the others as they were, 1 ... N too.
+TEST(SaveLayer, IdentifiersOfAnotherProgramAreItsDataAndTheRowNumberNumbersRows)
+{
+    struct Case {
+        const char *field;
+        std::vector<int> given;         // written into the field before the edits
+        int added;                      // the number the appended object gets
+        std::vector<int> afterDelete;   // after the second object and a save
+    };
+    const std::vector<Case> cases = {
+        {"id", {1, 2, 3, 4}, 5, {1, 3, 4, 5}},
+        {"id", {1, 2, 3, 5}, 6, {1, 3, 5, 6}},
+        {"id", {1004, 1010, 1011, 1013}, 1014, {1004, 1011, 1013, 1014}},
+        {"ID", {1, 2, 3, 4}, 5, {1, 2, 3, 4}},
+        {"ID", {1, 2, 3, 9}, 10, {1, 3, 9, 10}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.field << " " << c.given.back());
+        EditProject p;
+        const int l = p.addLayer(QStringLiteral("a"), 1,
+                                 fixtures::dbf({{c.field, 'N', 9}, {"NAME", 'C', 10}}, {}));
+        for (int i = 0; i < 4; ++i)
+            ASSERT_TRUE(p.commit(l, {{double(i), double(i)}}, {}, {{u8("NAME"), QString::number(i)}}));
+        ASSERT_TRUE(p.core.SaveLayer(l));
+        const QString field = QString::fromLatin1(c.field);
+        auto ids = [&] {
+            platform::db::Table t;
+            t.setDatabaseName(p.dir.path());
+            t.setTableName(QStringLiteral("a.dbf"));
+            t.open();
+            std::vector<int> out;
+            for (t.first(); !t.eof(); t.next())
+                out.push_back(t.fieldByName(field).asInteger());
+            return out;
+        };
+        EXPECT_EQ(ids(), (std::vector<int>{1, 2, 3, 4}));
+        {
+            platform::db::Table t;
+            t.setDatabaseName(p.dir.path());
+            t.setTableName(QStringLiteral("a.dbf"));
+            t.open();
+            for (int r = 1; r <= 4; ++r) {
+                t.setRecNo(r);
+                t.edit();
+                t.fieldByName(field).setValue(c.given[static_cast<size_t>(r - 1)]);
+                t.post();
+            }
+        }
+        // A pasted object brings the identifier of the one it was copied from.
+        ASSERT_TRUE(p.commit(l, {{9, 9}}, {}, {{field.toLower(), QString::number(c.given[1])}}));
+        EXPECT_EQ(ids().back(), c.added);
+        ASSERT_TRUE(p.remove(l, 1));
+        ASSERT_TRUE(p.core.SaveLayer(l));
+        EXPECT_EQ(ids(), c.afterDelete);
     }
 }
 
@@ -741,148 +815,156 @@ TEST(SaveLayer, RecordsWithZAndMBlocks)
 
 TEST(SaveLayer, AStoppedSaveLeavesTheOldLayerOrTheNewOneWhole)
 {
-    // What earlier runs left beside the layer when the save starts: nothing,
-    // old files set aside (copies of the template), unfinished new files,
-    // or both.
-    const QByteArray emptyShp = editfix::emptyShape(5);
-    const std::map<QString, QByteArray> setAside = {{u8("parcels`.shp"), emptyShp},
-                                                    {u8("parcels`.shx"), emptyShp},
-                                                    {u8("parcels`.dbf"), editfix::templateDbf()}};
-    const std::map<QString, QByteArray> unfinished = {{u8("parcels~.shp"), "half"}, {u8("parcels~.dbf"), "half"}};
-    auto both = setAside;
-    both.insert(unfinished.begin(), unfinished.end());
-    const std::vector<std::pair<const char *, std::map<QString, QByteArray>>> starts = {
-        {"nothing left", {}}, {"old files set aside", setAside}, {"unfinished new files", unfinished},
-        {"both", both}};
-    // A save of the edited parcels with the leftovers beside them, through
-    // the file operations given.
-    auto save = [](EditProject &p, const std::map<QString, QByteArray> &leftovers, editfix::FaultyOps &ops) {
-        const int l = editedParcels(p);
-        for (const auto &[name, bytes] : leftovers)
-            p.dir.write(name, bytes);
-        p.core.setFileOps(&ops);
-        editfix::MessageLog messages(p.core);
-        return p.core.SaveLayer(l);
-    };
+    // Either save of a deletion: the layer written anew, or the records
+    // after the deleted one moved down over it.
+    for (const bool shifted : {false, true}) {
+        SCOPED_TRACE(shifted ? "records moved down" : "layer written anew");
+        // What earlier runs left beside the layer when the save starts: nothing,
+        // old files set aside (copies of the template), unfinished new files,
+        // or both.
+        const QByteArray emptyShp = editfix::emptyShape(5);
+        const std::map<QString, QByteArray> setAside = {{u8("parcels`.shp"), emptyShp},
+                                                        {u8("parcels`.shx"), emptyShp},
+                                                        {u8("parcels`.dbf"), editfix::templateDbf()}};
+        const std::map<QString, QByteArray> unfinished = {{u8("parcels~.shp"), "half"}, {u8("parcels~.dbf"), "half"}};
+        auto both = setAside;
+        both.insert(unfinished.begin(), unfinished.end());
+        const std::vector<std::pair<const char *, std::map<QString, QByteArray>>> starts = {
+            {"nothing left", {}}, {"old files set aside", setAside}, {"unfinished new files", unfinished},
+            {"both", both}};
+        // A save of the edited parcels with the leftovers beside them, through
+        // the file operations given.
+        auto save = [shifted](EditProject &p, const std::map<QString, QByteArray> &leftovers, editfix::FaultyOps &ops) {
+            const int l = editedParcels(p, shifted);
+            for (const auto &[name, bytes] : leftovers)
+                p.dir.write(name, bytes);
+            p.core.setFileOps(&ops);
+            editfix::MessageLog messages(p.core);
+            return p.core.SaveLayer(l);
+        };
 
-    // The files of the layer before the save and after a save that ran through.
-    const auto [oldFiles, newFiles] = parcelsSaved();
-    ASSERT_NE(oldFiles, newFiles);
-    // The program starts again and opens the layer: old or new, whole, and
-    // nothing of the save left beside it; what other runs left there stays
-    // as it was.
-    auto expectWhole = [&](EditProject &p, const editfix::FaultyOps &ops, int n,
-                           const std::map<QString, QByteArray> &leftovers) {
-        p.core.setFileOps(nullptr);
-        EXPECT_TRUE(p.core.RecoverLayerSave(p.core.Project().Layers[0].FileName).isEmpty());
-        const Triple now = triple(p, QStringLiteral("parcels"));
-        const bool isOld = now == oldFiles, isNew = now == newFiles;
-        EXPECT_TRUE(isOld || isNew) << "stopped at: " << ops.log.value(n - 1).toStdString() << " after "
-                                    << ops.log.mid(0, n - 1).join(u',').toStdString();
-        QStringList staying;
-        for (const auto &[name, bytes] : leftovers) {
-            staying << name;
-            EXPECT_EQ(p.read(name), bytes) << name.toStdString();
+        // The files of the layer before the save and after a save that ran through.
+        const auto [oldFiles, newFiles] = parcelsSaved(shifted);
+        ASSERT_NE(oldFiles, newFiles);
+        // The program starts again and opens the layer: old or new, whole, and
+        // nothing of the save left beside it; what other runs left there stays
+        // as it was.
+        auto expectWhole = [&](EditProject &p, const editfix::FaultyOps &ops, int n,
+                               const std::map<QString, QByteArray> &leftovers) {
+            p.core.setFileOps(nullptr);
+            EXPECT_TRUE(p.core.RecoverLayerSave(p.core.Project().Layers[0].FileName).isEmpty());
+            const Triple now = triple(p, QStringLiteral("parcels"));
+            const bool isOld = now == oldFiles, isNew = now == newFiles;
+            EXPECT_TRUE(isOld || isNew) << "stopped at: " << ops.log.value(n - 1).toStdString() << " after "
+                                        << ops.log.mid(0, n - 1).join(u',').toStdString();
+            QStringList staying;
+            for (const auto &[name, bytes] : leftovers) {
+                staying << name;
+                EXPECT_EQ(p.read(name), bytes) << name.toStdString();
+            }
+            EXPECT_EQ(saveLeftovers(p), staying) << "stopped at: " << ops.log.value(n - 1).toStdString();
+            return std::make_pair(isOld, isNew);
+        };
+
+        for (const auto &[what, leftovers] : starts) {
+            SCOPED_TRACE(what);
+            int total = 0;
+            {
+                EditProject p;
+                editfix::FaultyOps ops;
+                ASSERT_TRUE(save(p, leftovers, ops));
+                EXPECT_EQ(triple(p, QStringLiteral("parcels")), newFiles);
+                total = ops.steps;
+            }
+            int oldSeen = 0, newSeen = 0;
+            for (int n = 1; n <= total; ++n) {
+                SCOPED_TRACE(n);
+                EditProject p;
+                editfix::FaultyOps ops;
+                ops.failAt = n;
+                ops.dead = true;
+                save(p, leftovers, ops);
+                const auto [isOld, isNew] = expectWhole(p, ops, n, leftovers);
+                oldSeen += isOld;
+                newSeen += isNew;
+            }
+            EXPECT_GT(oldSeen, 0);
+            EXPECT_GT(newSeen, 0);
         }
-        EXPECT_EQ(saveLeftovers(p), staying) << "stopped at: " << ops.log.value(n - 1).toStdString();
-        return std::make_pair(isOld, isNew);
-    };
 
-    for (const auto &[what, leftovers] : starts) {
-        SCOPED_TRACE(what);
+        // A step that fails makes the save take itself back, and the run may
+        // stop at any step of that too.
         int total = 0;
         {
             EditProject p;
             editfix::FaultyOps ops;
-            ASSERT_TRUE(save(p, leftovers, ops));
-            EXPECT_EQ(triple(p, QStringLiteral("parcels")), newFiles);
+            ASSERT_TRUE(save(p, {}, ops));
             total = ops.steps;
         }
-        int oldSeen = 0, newSeen = 0;
         for (int n = 1; n <= total; ++n) {
-            SCOPED_TRACE(n);
-            EditProject p;
-            editfix::FaultyOps ops;
-            ops.failAt = n;
-            ops.dead = true;
-            save(p, leftovers, ops);
-            const auto [isOld, isNew] = expectWhole(p, ops, n, leftovers);
-            oldSeen += isOld;
-            newSeen += isNew;
-        }
-        EXPECT_GT(oldSeen, 0);
-        EXPECT_GT(newSeen, 0);
-    }
-
-    // A step that fails makes the save take itself back, and the run may
-    // stop at any step of that too.
-    int total = 0;
-    {
-        EditProject p;
-        editfix::FaultyOps ops;
-        ASSERT_TRUE(save(p, {}, ops));
-        total = ops.steps;
-    }
-    for (int n = 1; n <= total; ++n) {
-        int steps = 0;
-        {
-            EditProject p;
-            editfix::FaultyOps ops;
-            ops.failAt = n;
-            save(p, {}, ops);
-            steps = ops.steps;
-        }
-        for (int m = n + 1; m <= steps; ++m) {
-            SCOPED_TRACE(testing::Message() << "failed at " << n << ", stopped at " << m);
-            EditProject p;
-            editfix::FaultyOps ops;
-            ops.failAt = n;
-            ops.stopAt = m;
-            save(p, {}, ops);
-            expectWhole(p, ops, m, {});
+            int steps = 0;
+            {
+                EditProject p;
+                editfix::FaultyOps ops;
+                ops.failAt = n;
+                save(p, {}, ops);
+                steps = ops.steps;
+            }
+            for (int m = n + 1; m <= steps; ++m) {
+                SCOPED_TRACE(testing::Message() << "failed at " << n << ", stopped at " << m);
+                EditProject p;
+                editfix::FaultyOps ops;
+                ops.failAt = n;
+                ops.stopAt = m;
+                save(p, {}, ops);
+                expectWhole(p, ops, m, {});
+            }
         }
     }
 }
 
 TEST(SaveLayer, AFailedStepLeavesTheLayerAndItsTableAsTheyWere)
 {
-    const Triple newFiles = parcelsSaved().second;
-    for (int n = 1;; ++n) {
-        SCOPED_TRACE(n);
-        EditProject p;
-        const int l = editedParcels(p);
-        const Triple oldFiles = triple(p, QStringLiteral("parcels"));
-        const auto table = tableState(p.core.Project().Layers[0]);
-        editfix::FaultyOps ops;
-        ops.failAt = n;
-        p.core.setFileOps(&ops);
-        editfix::MessageLog messages(p.core);
-        const bool saved = p.core.SaveLayer(l);
-        if (ops.steps < n) {
-            EXPECT_TRUE(saved);
-            EXPECT_TRUE(messages.texts().isEmpty());
-            EXPECT_GT(n, 10);
-            break;
-        }
-        const QString step = ops.log.value(n - 1);
-        if (!saved) {
-            EXPECT_EQ(messages.texts().size(), 1) << step.toStdString();
-            EXPECT_TRUE(messages.texts().value(0).startsWith(u8("Невозможно записать слой "))) << step.toStdString();
-            EXPECT_EQ(triple(p, QStringLiteral("parcels")), oldFiles) << step.toStdString();
-            EXPECT_EQ(tableState(p.core.Project().Layers[0]), table);
-            EXPECT_TRUE(saveLeftovers(p).isEmpty()) << step.toStdString();
-            // Saving again works.
+    for (const bool shifted : {false, true}) {
+        SCOPED_TRACE(shifted ? "records moved down" : "layer written anew");
+        const Triple newFiles = parcelsSaved(shifted).second;
+        for (int n = 1;; ++n) {
+            SCOPED_TRACE(n);
+            EditProject p;
+            const int l = editedParcels(p, shifted);
+            const Triple oldFiles = triple(p, QStringLiteral("parcels"));
+            const auto table = tableState(p.core.Project().Layers[0]);
+            editfix::FaultyOps ops;
+            ops.failAt = n;
+            p.core.setFileOps(&ops);
+            editfix::MessageLog messages(p.core);
+            const bool saved = p.core.SaveLayer(l);
+            if (ops.steps < n) {
+                EXPECT_TRUE(saved);
+                EXPECT_TRUE(messages.texts().isEmpty());
+                EXPECT_GT(n, 10);
+                break;
+            }
+            const QString step = ops.log.value(n - 1);
+            if (!saved) {
+                EXPECT_EQ(messages.texts().size(), 1) << step.toStdString();
+                EXPECT_TRUE(messages.texts().value(0).startsWith(u8("Невозможно записать слой "))) << step.toStdString();
+                EXPECT_EQ(triple(p, QStringLiteral("parcels")), oldFiles) << step.toStdString();
+                EXPECT_EQ(tableState(p.core.Project().Layers[0]), table);
+                EXPECT_TRUE(saveLeftovers(p).isEmpty()) << step.toStdString();
+                // Saving again works.
+                p.core.setFileOps(nullptr);
+                ASSERT_TRUE(p.core.SaveLayer(l));
+            }
+            // Saved: a spare old file or the journal could not go, which does not
+            // undo the save (the journal's failure is told).
+            EXPECT_LE(messages.texts().size(), 1) << step.toStdString();
+            EXPECT_EQ(triple(p, QStringLiteral("parcels")), newFiles) << step.toStdString();
             p.core.setFileOps(nullptr);
-            ASSERT_TRUE(p.core.SaveLayer(l));
+            p.core.RecoverLayerSave(p.core.Project().Layers[0].FileName);
+            EXPECT_EQ(triple(p, QStringLiteral("parcels")), newFiles) << step.toStdString();
+            EXPECT_TRUE(saveLeftovers(p).isEmpty()) << step.toStdString();
         }
-        // Saved: a spare old file or the journal could not go, which does not
-        // undo the save (the journal's failure is told).
-        EXPECT_LE(messages.texts().size(), 1) << step.toStdString();
-        EXPECT_EQ(triple(p, QStringLiteral("parcels")), newFiles) << step.toStdString();
-        p.core.setFileOps(nullptr);
-        p.core.RecoverLayerSave(p.core.Project().Layers[0].FileName);
-        EXPECT_EQ(triple(p, QStringLiteral("parcels")), newFiles) << step.toStdString();
-        EXPECT_TRUE(saveLeftovers(p).isEmpty()) << step.toStdString();
     }
 }
 
@@ -1025,14 +1107,15 @@ TEST(SaveSelectionAsLayer, AFailedWriteLeavesTheTargetAsItWas)
 namespace {
 
 // The layer's edits before a save of each kind: objects changed and one
-// deleted (new files swapped in); one object moved (its record written over
-// itself); objects added (in the files already).
-enum class SaveKind { Rewrite, Patch, Appended };
+// deleted (new files swapped in, or the records after the deleted one moved
+// down over it); one object moved (its record written over itself); objects
+// added (in the files already).
+enum class SaveKind { Rewrite, Shift, Patch, Appended };
 
 int editedFor(EditProject &p, SaveKind kind)
 {
-    if (kind == SaveKind::Rewrite)
-        return editedParcels(p);
+    if (kind == SaveKind::Rewrite || kind == SaveKind::Shift)
+        return editedParcels(p, kind == SaveKind::Shift);
     const int l = p.addLayer(QStringLiteral("parcels"), 5);
     p.commit(l, {{100, 100}, {200, 100}, {200, 200}}, {}, {{u8("NAME"), u8("A")}});
     p.commit(l, {{300, 300}, {400, 300}, {400, 400}}, {}, {{u8("NAME"), u8("B")}});
@@ -1136,7 +1219,7 @@ TEST(SaveLayer, AKilledSaveOrNetLeavesTheLayerWholeForTheNextRunsYesAndNo)
         const qint64 rows = t.dbf.size() >= 8 ? qint64(quint8(t.dbf[4])) | qint64(quint8(t.dbf[5])) << 8 : -1;
         return t.shx.size() >= 100 && rows == entries;
     };
-    for (const SaveKind kind : {SaveKind::Rewrite, SaveKind::Patch, SaveKind::Appended}) {
+    for (const SaveKind kind : {SaveKind::Rewrite, SaveKind::Shift, SaveKind::Patch, SaveKind::Appended}) {
         SCOPED_TRACE(static_cast<int>(kind));
         for (const bool killedInNet : {false, true}) {
             SCOPED_TRACE(killedInNet ? "killed while Нет put the files back" : "killed while saving");
@@ -1196,6 +1279,61 @@ TEST(SaveLayer, AKilledSaveOrNetLeavesTheLayerWholeForTheNextRunsYesAndNo)
     }
 }
 
+// A save stopped at any step (of a deletion, or of a parcel moved), then
+// the next run opening the layer and taking up the journal the stopped run
+// left: when the save's files stand, its commands are in them and none is
+// taken up again (an entry of an object that went, taken up, would change
+// the object now at its place); when the files are the old ones, the
+// commands come back.
+TEST(SaveLayer, ASavedLayersCommandsAreNotTakenUpAgain)
+{
+    for (const SaveKind kind : {SaveKind::Rewrite, SaveKind::Shift, SaveKind::Patch}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        Triple oldFiles, newFiles;
+        int total = 0;
+        {
+            EditProject p;
+            const int l = editedFor(p, kind);
+            oldFiles = triple(p, QStringLiteral("parcels"));
+            editfix::FaultyOps ops;
+            p.core.setFileOps(&ops);
+            ASSERT_TRUE(p.core.SaveLayer(l));
+            newFiles = triple(p, QStringLiteral("parcels"));
+            total = ops.steps;
+        }
+        for (int n = 1; n <= total; ++n) {
+            EditProject p;
+            const int l = editedFor(p, kind);
+            editfix::FaultyOps ops;
+            ops.stopAt = n;
+            p.core.setFileOps(&ops);
+            p.core.SaveLayer(l);
+            p.core.setFileOps(nullptr);
+            p.core.ReleaseLayerFiles();
+            const QString step = ops.log.value(n - 1);
+            SCOPED_TRACE(testing::Message() << "stopped at step " << n << ": " << step.toStdString());
+
+            MapDataCore next;
+            next.SetWorkDir(p.dir.path());
+            editfix::MessageLog log(next);
+            ASSERT_TRUE(next.OpenLayer(QStringLiteral("parcels.shp"), -1, true));
+            next.RecoverJournal();
+            const Triple now = triple(p, QStringLiteral("parcels"));
+            ASSERT_TRUE(now == oldFiles || now == newFiles);
+            const TMapLayer &L = next.Project().Layers[0];
+            int taken = 0;
+            for (const TMapObject &o : L.Objects)
+                taken += o.Modified || o.Deleted || o.Appended || o.JrnOffset != 0;
+            if (now == newFiles) {
+                EXPECT_EQ(taken, 0) << log.texts().join(u'\n').toStdString();
+                EXPECT_FALSE(L.ObjectsModified || L.ObjectsDeleted || L.ObjectsAppended);
+            } else {
+                EXPECT_GT(taken, 0) << log.texts().join(u'\n').toStdString();
+            }
+        }
+    }
+}
+
 // A ring another program left open (GDAL: "Non closed ring detected") is
 // written closed by every save, whether it changes that object, another one
 // (a save that would write only the changed record in place) or deletes one.
@@ -1232,5 +1370,95 @@ TEST(SaveLayer, AnOpenRingIsWrittenClosed)
         ASSERT_TRUE(p.core.SaveLayer(l)) << c.road;
         EXPECT_EQ(p.read(QStringLiteral("o.shp")), c.saved.shp) << c.road;
         EXPECT_EQ(p.read(QStringLiteral("o.shx")), c.saved.shx) << c.road;
+    }
+}
+
+// A save after a deletion moves only what follows the first object that
+// goes: the records after it (renumbered), their index entries and their
+// rows move down over it in the files as they are (through the snapshots,
+// which follow), and the files are cut. What another program reads is the
+// layer without the object and its row: "ID" of the system goes on numbering
+// the rows, another numbering stays, a row SQL marked deleted goes with its
+// object, and the box shrinks to what is left.
+TEST(SaveLayer, ADeletionMovesTheRecordsAfterItDown)
+{
+    using fixtures::polyContent;
+    // Five squares of 5 m along the diagonal, the last the box's corner.
+    std::vector<QByteArray> squares;
+    for (int i = 0; i < 5; ++i) {
+        const double x = 100 + 10 * i;
+        squares.push_back(polyContent(5, {x, x, x + 5, x + 5}, {0}, {{x, x}, {x, x + 5}, {x + 5, x + 5}, {x + 5, x}, {x, x}}));
+    }
+    const char *names[] = {"A", "B", "C", "D", "E"};
+    struct Case {
+        const char *what;
+        std::vector<const char *> ids;   // per row
+        int markedDeleted;               // a row SQL marked deleted (-1: none)
+        std::vector<int> left;           // the squares left
+        std::vector<const char *> idsLeft;
+        Box box;
+        bool moved = true; // false: written anew (the pack numbers a row before the deleted one)
+    };
+    const Case cases[] = {
+        {"the system's numbering", {"1", "2", "3", "4", "5"}, -1, {0, 1, 2, 4}, {"1", "2", "3", "4"}, {100, 100, 145, 145}},
+        {"another numbering", {"10", "20", "30", "40", "50"}, -1, {0, 1, 2, 4}, {"10", "20", "30", "50"}, {100, 100, 145, 145}},
+        {"the last row marked deleted", {"1", "2", "3", "4", "5"}, 4, {0, 1, 2}, {"1", "2", "3"}, {100, 100, 125, 125}},
+        {"a row without its number before the deleted one", {"1", "", "3", "4", "5"}, -1, {0, 1, 2, 4},
+         {"1", "2", "3", "4"}, {100, 100, 145, 145}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EditProject p;
+        const fixtures::Layer f = fixtures::layer(5, {100, 100, 145, 145}, squares);
+        std::vector<QByteArray> rows;
+        for (int i = 0; i < 5; ++i)
+            rows.push_back(editfix::row(c.ids[size_t(i)], "", names[i], "", i == c.markedDeleted));
+        p.dir.write(QStringLiteral("o.shp"), f.shp);
+        p.dir.write(QStringLiteral("o.shx"), f.shx);
+        p.dir.write(QStringLiteral("o.dbf"), editfix::templateDbf(rows));
+        const int l = p.openLayer(QStringLiteral("o"));
+        ASSERT_GE(l, 0);
+        const ino_t shp = inodeOf(p.path(QStringLiteral("o.shp")));
+        ASSERT_TRUE(p.remove(l, 3));
+        editfix::FaultyOps ops;
+        p.core.setFileOps(&ops);
+        ASSERT_TRUE(p.core.SaveLayer(l));
+        p.core.setFileOps(nullptr);
+        // Moved where they are, not written anew.
+        EXPECT_EQ(inodeOf(p.path(QStringLiteral("o.shp"))) == shp, c.moved);
+        EXPECT_EQ(ops.log.join(u',').contains(QStringLiteral("rename o")), !c.moved) << ops.log.join(u',').toStdString();
+
+        std::vector<QByteArray> contents, rowsLeft;
+        for (size_t k = 0; k < c.left.size(); ++k) {
+            contents.push_back(squares[size_t(c.left[k])]);
+            rowsLeft.push_back(editfix::row(c.idsLeft[k], "", names[c.left[k]], ""));
+        }
+        const fixtures::Layer saved = fixtures::layer(5, c.box, contents);
+        EXPECT_EQ(p.read(QStringLiteral("o.shp")), saved.shp);
+        EXPECT_EQ(p.read(QStringLiteral("o.shx")), saved.shx);
+        EXPECT_EQ(p.read(QStringLiteral("o.dbf")), tableOf(rowsLeft));
+        EXPECT_EQ(p.read(QStringLiteral("o.Shp.001")), saved.shp);
+        EXPECT_EQ(p.read(QStringLiteral("o.Dbf.001")), tableOf(rowsLeft));
+        EXPECT_TRUE(saveLeftovers(p).isEmpty()) << saveLeftovers(p).join(u',').toStdString();
+        const TMapLayer &L = p.core.Project().Layers[size_t(l)];
+        EXPECT_EQ(L.Objects.size(), c.left.size());
+        EXPECT_DOUBLE_EQ(L.MtMaxX, c.box.xMax);
+
+        if (haveOgrinfo()) {
+            QProcess ogr;
+            ogr.start(QStringLiteral("ogrinfo"), {QStringLiteral("-ro"), QStringLiteral("-al"), p.path(QStringLiteral("o.shp"))});
+            ASSERT_TRUE(ogr.waitForFinished(30000));
+            const QString info = QString::fromUtf8(ogr.readAllStandardOutput());
+            QStringList read;
+            for (const QRegularExpressionMatch &m :
+                 QRegularExpression(QStringLiteral("ID \\(Integer64\\) = (\\d+)\\s+NAME \\(String\\) = (\\w)"))
+                     .globalMatch(info))
+                read << m.captured(1) + m.captured(2);
+            QStringList expected;
+            for (size_t k = 0; k < c.left.size(); ++k)
+                expected << QString::fromLatin1(c.idsLeft[k]) + QString::fromLatin1(names[c.left[k]]);
+            EXPECT_EQ(read, expected) << info.toStdString();
+            EXPECT_TRUE(info.contains(QStringLiteral("Feature Count: %1").arg(c.left.size()))) << info.toStdString();
+        }
     }
 }

@@ -13,6 +13,7 @@
 #include "raster/RasterObject.h"
 #include "mapengine/RenderJob.h"
 #include "support/Cs2cs.h"
+#include "support/GdalTools.h"
 #include "support/NoticeTexts.h"
 #include "support/ScriptedAnswers.h"
 
@@ -959,3 +960,81 @@ TEST(LayerTransform, TextsKeepTheirOwnStyles)
     EXPECT_EQ(second.mid(204, 12), QByteArray("Courier New\0", 12));
     EXPECT_EQ(le32(second, 274), 20);
 }
+
+// A layer another program wrote with a ".prj" (EPSG:4326, as ogr2ogr writes
+// it) converted whole into Gauss-Krüger zone 14: GDAL reads the saved layer
+// in that system (its ".prj" says so) and its extent as cs2cs converts the
+// corners; undo and redo put the old and the new ".prj" back with the
+// coordinates. A key (no system anyone can name) takes the ".prj" away and
+// says so; "Нет" at closing brings the ".prj" of the last save back.
+TEST(LayerTransform, TheProjectionFileFollowsTheLayersSystem)
+{
+    if (!testsupport::haveGdal() || !testsupport::haveCs2cs())
+        GTEST_SKIP() << "GDAL or cs2cs is not installed";
+    const QByteArray wgs84 = "GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137.0,298.257223563]],"
+                             "PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]]";
+    const QString gk14 = QStringLiteral("+proj=tmerc +ellps=krass +towgs84=23.57,-140.95,-79.8,0,-0.35,-0.79,-0.22 "
+                                        "+lon_0=81d00E +lat_0=0d0N +k=1 +x_0=14500000 +y_0=0");
+    EngineProject p;
+    const fixtures::Layer files =
+        fixtures::layer(5, {}, {polygon(82.92, 55.0293, 82.9215, 55.0303), polygon(82.9225, 55.0295, 82.9236, 55.03)});
+    p.dir.write(QStringLiteral("parcels.shp"), files.shp);
+    p.dir.write(QStringLiteral("parcels.shx"), files.shx);
+    p.dir.write(QStringLiteral("parcels.dbf"), fixtures::dbf({{"id", 'N', 9}}, {{false, {"1"}}, {false, {"2"}}}));
+    p.dir.write(QStringLiteral("parcels.prj"), wgs84);
+    ASSERT_TRUE(p.map.Store().OpenLayer(QStringLiteral("parcels.shp"), -1, true));
+    const int l = 0;
+    p.map.Store().Project().ActiveLayer = l;
+    p.map.AnswerRunUnits(l, TStoredUnits::Degrees);
+    ASSERT_TRUE(p.map.TransformObjects(geodesy::tkProjections, 4, 1, 0, 0, 1, 0,
+                                       QStringLiteral("+proj=longlat +ellps=WGS84"), gk14));
+    const QByteArray gk14Prj = p.dir.read(QStringLiteral("parcels.prj"));
+    ASSERT_TRUE(p.map.Store().SaveLayer(l));
+    const QString info = testsupport::runTool(QStringLiteral("ogrinfo"),
+                                              {QStringLiteral("-ro"), QStringLiteral("-so"), QStringLiteral("-al"),
+                                               p.dir.file(QStringLiteral("parcels.shp"))},
+                                              p.dir.path())
+                             .out;
+    EXPECT_TRUE(info.contains(QStringLiteral("Transverse Mercator"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Longitude of natural origin\",81"))))
+        << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("False easting\",14500000"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("Krassovsky, 1942"))) << info.toStdString();
+    const QRegularExpressionMatch extent =
+        QRegularExpression(QStringLiteral("Extent: \\(([-0-9.]+), ([-0-9.]+)\\) - \\(([-0-9.]+), ([-0-9.]+)\\)"))
+            .match(info);
+    ASSERT_TRUE(extent.hasMatch()) << info.toStdString();
+    const Points corners = testsupport::cs2cs(
+        (QStringLiteral("+proj=longlat +ellps=WGS84 +towgs84=0,0,0 +to ") + gk14).split(u' ', Qt::SkipEmptyParts),
+        {{82.92, 55.0293}, {82.92, 55.0303}, {82.9215, 55.0293}, {82.9215, 55.0303}, {82.9225, 55.0295},
+         {82.9225, 55.03}, {82.9236, 55.0295}, {82.9236, 55.03}});
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    for (const auto &[x, y] : corners)
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    EXPECT_NEAR(extent.captured(1).toDouble(), x0, 0.01);
+    EXPECT_NEAR(extent.captured(2).toDouble(), y0, 0.01);
+    EXPECT_NEAR(extent.captured(3).toDouble(), x1, 0.01);
+    EXPECT_NEAR(extent.captured(4).toDouble(), y1, 0.01);
+
+    // Back to degrees through the zone alone, undone and redone.
+    p.map.AnswerRunUnits(l, TStoredUnits::Metres);
+    ASSERT_TRUE(p.map.TransformObjects(geodesy::tkOneProjection, 8, 1, 0, 0, 1, 0, gk14, {}));
+    const QByteArray geographic = p.dir.read(QStringLiteral("parcels.prj"));
+    EXPECT_TRUE(geographic.startsWith("GEOGCS[")) << geographic.toStdString();
+    p.map.Store().UndoCommand();
+    EXPECT_EQ(p.dir.read(QStringLiteral("parcels.prj")), gk14Prj);
+    p.map.Store().RedoCommand();
+    EXPECT_EQ(p.dir.read(QStringLiteral("parcels.prj")), geographic);
+    p.map.Store().UndoCommand();
+
+    // A key names no system: the file goes, and that is said.
+    ASSERT_TRUE(p.map.TransformObjects(geodesy::tkKey, 3, 1, 100, 200, 1, 0, {}, {}));
+    EXPECT_FALSE(QFileInfo::exists(p.dir.file(QStringLiteral("parcels.prj"))));
+    const QStringList told = testsupport::noticeTexts(p.map.Store());
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_TRUE(told.back().contains(QStringLiteral("parcels.prj удалён"))) << told.back().toStdString();
+    // "Нет": the layer and its ".prj" as last saved.
+    p.map.Store().RestoreLayerBackup(l, false);
+    EXPECT_EQ(p.dir.read(QStringLiteral("parcels.prj")), gk14Prj);
+}
+
