@@ -154,6 +154,15 @@ void setViewReportVariables(TTolvane &window, const mapdata::MapView &view)
     engine.SetReportVariable(QStringLiteral("WmfWidth"), view.PictureWidth);
     engine.SetReportVariable(QStringLiteral("WmfHeight"), view.PictureHeight);
     engine.SetReportVariable(QStringLiteral("Scale"), platform::roundToInt(TMapVyk::ScaleToDenominator(view.Scale)));
+    // The coordinate list's own values are there before a list has been run,
+    // on every road to a template (Печать → Открыть and → Изменить of the
+    // list's template stopped on "AREA" or "COORDFORMAT"); a list's values
+    // stay once it has run.
+    for (const char *name : {"XMin", "YMin", "XMax", "YMax", "Area", "Perimetr"})
+        if (!engine.Variables.count(QString::fromLatin1(name)))
+            engine.SetReportVariable(QString::fromLatin1(name), 0.0);
+    if (!engine.Variables.count(QStringLiteral("CoordFormat")))
+        engine.SetReportVariable(QStringLiteral("CoordFormat"), QStringLiteral("0.00"));
 }
 
 void setViewReportVariables(TTolvane &window)
@@ -175,7 +184,8 @@ void showReport(TTolvane &window, const QString &templateFile, const std::option
 void SetMapReportVariables(TTolvane &window)
 {
     setViewReportVariables(window);
-    window.Services().reportEngine().SetReportVariable(QStringLiteral("LinesColor"), false);
+    reports::ReportEngine &engine = window.Services().reportEngine();
+    engine.SetReportVariable(QStringLiteral("LinesColor"), false);
     window.MapImage->ExportPicture(platform::resolvePath(platform::joinPath(programDir(window), u"map.wmf")));
     window.ShowMapMessages();
 }

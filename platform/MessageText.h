@@ -24,7 +24,14 @@ QString cutText(QStringView text, qsizetype length = kQuotedLength);
 
 // The text as a message shows it: its first kMessageLines lines, each cut to
 // kMessageLineLength characters, then "… и ещё строк: N" for the lines left
-// out. A text within the bounds comes back as it is.
+// out; its lines end in line feeds, whether they were parted by a line feed,
+// a carriage return alone (the report library's messages) or both. A text
+// within the bounds comes back as it is, but for its line ends.
 QString boundedMessage(QStringView text);
+
+// What the user is told when the pages asked for (a typed list, blank for
+// all, and 1 for odd or 2 for even ones) are no page of the `pageCount` the
+// report has: "Страниц «9» в отчёте нет: в нём 3 стр.".
+QString noPageChosenMessage(QStringView list, int pageCount, int parity);
 
 } // namespace platform

@@ -1085,6 +1085,7 @@ void TfrDesignerForm::SetModified(bool modified)
 
 void TfrDesignerForm::BeforeChange()
 {
+    ++changesBegun_;
     if (TfrPage *page = controller_->ShownPage())
         History.RecordSelection(UndoKind::Changed, *page, controller_->ShownPageIndex());
     SetModified(true);
@@ -1262,8 +1263,13 @@ void TfrDesignerForm::EditObject(TfrView &object, bool textEditor)
         }
     } else {
         // The objects' own editors; a text object's is the text editor,
-        // reached through the memo hook.
+        // reached through the memo hook. One that changed the object has
+        // told the designer so (a barcode's kind, code or angle): the page
+        // shows the object as it now is.
+        const int begun = changesBegun_;
         object.ShowEditor();
+        if (changesBegun_ != begun)
+            result = platform::mrOk;
     }
     if (result == platform::mrOk)
         AfterChange();

@@ -237,6 +237,9 @@ protected:
 private:
     // The last change asked to be recorded went into the history.
     bool changeRecorded_ = false;
+    // Counts the changes begun (BeforeChange), so that an editor that made
+    // one is told from one that was cancelled.
+    int changesBegun_ = 0;
     void FormCreate();
     void FormShow();
     void FormDestroy();

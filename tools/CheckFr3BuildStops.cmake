@@ -6,7 +6,8 @@
 # message the page gives; a template whose reference the load refused
 # fails to build; a report whose event keeps lists until the memory runs
 # out fails with the message, never with an abort. A signal while the
-# finished report is being written stops the run too.
+# finished report is being written stops the run too, and so does either
+# while a window the script shows waits for an answer.
 #   cmake -DTOOL=<tolvane-fr3> -DWORK=<dir> -P CheckFr3BuildStops.cmake
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/temp)
@@ -123,10 +124,13 @@ file(WRITE ${WORK}/rows.fr3 [=[<?xml version="1.0" encoding="utf-8"?>
 file(READ ${WORK}/rows.fr3 text)
 string(REPLACE "TEMPDIR" "${WORK}/temp" text "${text}")
 file(WRITE ${WORK}/rows.fr3 "${text}")
-# A loaded machine can let the writing pass between two looks: the run is
-# then tried again, and only a run that was signalled counts.
+# A loaded machine can let the writing pass between two looks, or the
+# signal come once the file is in its place (the run is then done: exit 0
+# with the whole file and nothing beside it). Such a run is tried again; a
+# run the signal stopped must fail and leave nothing, and one try at least
+# must be stopped mid-work.
 execute_process(COMMAND bash -c [=[
-for try in 1 2 3 4 5; do
+for try in $(seq 1 10); do
   "$1" build "$2" -o "$3/rows.fp3" & pid=$!
   signalled=
   while kill -0 $pid 2>/dev/null; do
@@ -139,16 +143,23 @@ for try in 1 2 3 4 5; do
   done
   wait $pid
   rc=$?
-  if [ -n "$signalled" ]; then
-    echo signalled
+  left=$(ls -A "$3")
+  if [ -n "$signalled" ] && [ $rc -ne 0 ]; then
+    echo "stopped on try $try"
     exit $rc
+  fi
+  if [ $rc -ne 0 ] || [ "$left" != rows.fp3 ]; then
+    echo "try $try: status $rc, left: $left"
+    exit 1
   fi
   rm -f "$3/rows.fp3"
 done
+echo "no try was stopped while writing"
+exit 1
 ]=] check ${TOOL} ${WORK}/rows.fr3 ${WORK}/saving
-                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 240)
 file(GLOB left ${WORK}/saving/*)
-if(NOT out MATCHES "signalled" OR NOT err MATCHES "rows.fr3: the build was stopped" OR left)
+if(NOT out MATCHES "^stopped on try" OR NOT err MATCHES "rows.fr3: the build was stopped\n$" OR left)
   message(FATAL_ERROR "tolvane-fr3 build stopped by SIGTERM while writing: status ${rc}: ${out} ${err}; left: ${left}")
 endif()
 
@@ -172,3 +183,44 @@ if(NOT rc EQUAL 1 OR NOT err MATCHES "tolvane-fr3: Недостаточно па
    OR EXISTS ${WORK}/memory.fp3)
   message(FATAL_ERROR "tolvane-fr3 build of a report whose event takes all the memory: status ${rc}: ${err}")
 endif()
+
+# A window the report's script shows and waits on stops too, on a platform
+# whose windows wait for a user none is there to be (Qt's minimal one): the
+# time limit and SIGTERM closed no dialog, so the run waited on past both,
+# until SIGKILL. A dialog waiting; one whose OnShow loops; one whose OnShow
+# closes it, which ends the wait at once (its modal loop waited for it
+# hidden).
+set(platform "$ENV{QT_QPA_PLATFORM}")
+set(ENV{QT_QPA_PLATFORM} minimal)
+foreach(case wait spin close)
+  if(case STREQUAL "wait")
+    set(onshow "")
+  elseif(case STREQUAL "spin")
+    set(onshow "F.OnShow := 'OnShown';")
+  else()
+    set(onshow "F.OnShow := 'CloseOnShow';")
+  endif()
+  file(WRITE ${WORK}/${case}.fr3 "<?xml version=\"1.0\" encoding=\"utf-8\"?>
+<TfrxReport Version=\"3.20\" ScriptLanguage=\"PascalScript\" OnRunDialogs=\"RunDlg\" ScriptText.Text=\"var F: TForm; E: TEdit; n: Integer;&#13;&#10;procedure OnShown(Sender: TObject);&#13;&#10;begin&#13;&#10;  while True do n := n + 1;&#13;&#10;end;&#13;&#10;procedure CloseOnShow(Sender: TObject);&#13;&#10;begin&#13;&#10;  F.ModalResult := mrOk;&#13;&#10;end;&#13;&#10;procedure RunDlg(var Result: Boolean);&#13;&#10;begin&#13;&#10;  F := TForm.Create(nil);&#13;&#10;  E := TEdit.Create(F); E.Parent := F;&#13;&#10;  ${onshow}&#13;&#10;  Result := F.ShowModal = mrOk;&#13;&#10;end;&#13;&#10;begin&#13;&#10;end.\">
+<TfrxReportPage Name=\"Page1\"><TfrxReportTitle Name=\"RT\" Width=\"718\" Height=\"40\"><TfrxMemoView Name=\"T1\" Width=\"718\" Height=\"20\" Text=\"shown\"/></TfrxReportTitle></TfrxReportPage></TfrxReport>
+")
+  if(case STREQUAL "close")
+    execute_process(COMMAND ${TOOL} build ${WORK}/close.fr3 -o ${WORK}/close.fp3 --time-limit 30
+                    RESULT_VARIABLE rc ERROR_VARIABLE err TIMEOUT 25)
+    if(NOT rc EQUAL 0 OR NOT EXISTS ${WORK}/close.fp3)
+      message(FATAL_ERROR "tolvane-fr3 build of a dialog its OnShow closes: status ${rc}: ${err}")
+    endif()
+    continue()
+  endif()
+  execute_process(COMMAND ${TOOL} build ${WORK}/${case}.fr3 -o ${WORK}/${case}.fp3 --time-limit 2
+                  RESULT_VARIABLE rc ERROR_VARIABLE err TIMEOUT 20)
+  if(NOT err MATCHES "${case}.fr3: the build was stopped after 2 s \\(--time-limit\\)" OR EXISTS ${WORK}/${case}.fp3)
+    message(FATAL_ERROR "tolvane-fr3 build of a script's dialog (${case}) past --time-limit: status ${rc}: ${err}")
+  endif()
+  execute_process(COMMAND ${TIMEOUT} --foreground -s TERM 2 ${TOOL} build ${WORK}/${case}.fr3 -o ${WORK}/${case}.fp3
+                  RESULT_VARIABLE rc ERROR_VARIABLE err TIMEOUT 20)
+  if(NOT err MATCHES "${case}.fr3: the build was stopped\n" OR EXISTS ${WORK}/${case}.fp3)
+    message(FATAL_ERROR "tolvane-fr3 build of a script's dialog (${case}) and SIGTERM: status ${rc}: ${err}")
+  endif()
+endforeach()
+set(ENV{QT_QPA_PLATFORM} "${platform}")

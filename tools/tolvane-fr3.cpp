@@ -48,6 +48,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -130,10 +131,11 @@ const char kUsage[] =
     "tool says so. A text object's text longer than can be laid out is built cut, as page draws it,\n"
     "with the same error line: as after any error, the build fails. SIGINT or SIGTERM stops a build\n"
     "within about a second, whatever it is doing (reading the template, building, writing the prepared\n"
-    "report): it fails and writes nothing.\n"
+    "report, waiting on a window its script shows): it fails and writes nothing.\n"
     "With --time-limit a build still running after SECONDS (the template's reading and the prepared\n"
     "report's writing count) is stopped as the progress window's cancel stops it, a script caught in a\n"
-    "loop at its next statement; the tool then says so and fails, the prepared report left as it was.\n"
+    "loop at its next statement, a window it waits on closed as cancelled; the tool then says so and\n"
+    "fails, the prepared report left as it was.\n"
     "An output of build, rtf or page that names its input (by any path or link, in any letter case, with\n"
     "either separator, as the input is found) is refused.\n"
     "Exit status: 0 read (errors or not), saved, drawn or built, 1 the file cannot be read, is no\n"
@@ -673,18 +675,54 @@ void onStopSignal(int)
     [[maybe_unused]] const ssize_t n = write(stopPipe[1], &c, 1);
 }
 
+// The windows a stopped run waits on (a dialog page, a form its script shows
+// modally) are closed as cancelled, so that the run goes on to its end: the
+// stop reached the report, but a window waiting for the user kept the run
+// alive past the time limit and the signal. Asked again every 100 ms: a
+// window closed while it was being shown (its script's OnShow stopped) is
+// waited on once it has been, hidden.
+class CloseWaitingWindows {
+public:
+    CloseWaitingWindows()
+    {
+        timer_.setInterval(100);
+        QObject::connect(&timer_, &QTimer::timeout, [] { closeAll(); });
+    }
+    void Start()
+    {
+        closeAll();
+        timer_.start();
+    }
+
+private:
+    static void closeAll()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *dialog = qobject_cast<QDialog *>(w); dialog && dialog->isModal()) {
+                // Only a dialog that is shown ends its wait when it is
+                // closed: one hidden while it was being shown is shown
+                // again (its stopped script does nothing on it).
+                if (!dialog->isVisible())
+                    dialog->show();
+                dialog->reject();
+            }
+    }
+    QTimer timer_;
+};
+
 class StopOnSignal {
 public:
-    explicit StopOnSignal(xmlreports::TfrxReport &report)
+    StopOnSignal(xmlreports::TfrxReport &report, CloseWaitingWindows &windows)
     {
         if (pipe(stopPipe) != 0)
             return;
         notifier_ = std::make_unique<QSocketNotifier>(stopPipe[0], QSocketNotifier::Read);
-        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this, &report] {
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this, &report, &windows] {
             char c;
             [[maybe_unused]] const ssize_t n = read(stopPipe[0], &c, 1);
             stopped_ = true;
             report.SetTerminated(true);
+            windows.Start();
         });
         struct sigaction action = {};
         action.sa_handler = onStopSignal;
@@ -737,7 +775,8 @@ int build(xmlreports::XmlReportLibrary &library, const QString &fileName, const 
     };
     // A signal or the time limit stops whatever runs from here on: the
     // template's reading, the build or the saving of the prepared report.
-    const StopOnSignal stop(report);
+    CloseWaitingWindows waiting;
+    const StopOnSignal stop(report, waiting);
     // Past the limit the run is stopped as the cancel of its progress
     // window stops a build, and so is whatever of it still runs afterwards
     // (the event procedures called as the pages are finished).
@@ -746,6 +785,7 @@ int build(xmlreports::XmlReportLibrary &library, const QString &fileName, const 
     QObject::connect(&limit, &QTimer::timeout, [&] {
         stopped = true;
         report.SetTerminated(true);
+        waiting.Start();
         limit.setInterval(100);
     });
     if (timeLimit > 0) {

@@ -8,6 +8,8 @@
 #include "xmlreports/Report.h"
 #include "xmlreports/ReportUtils.h"
 
+#include <QScopedValueRollback>
+
 #include <algorithm>
 
 namespace xmlreports {
@@ -201,6 +203,9 @@ std::optional<Variant> TfrxAggregateItem::Evaluate(TfrxReport &report) const
     if (!DataBand || !(DataBand->Visible() || CountInvisible))
         return std::nullopt;
     report.CurObject = MemoName;
+    // A blank field reads as Null here, not as the 0, "" or false a memo
+    // shows for it, so that it is passed over as no value.
+    const QScopedValueRollback<bool> nulls(report.EngineOptions()->ConvertNulls, false);
     Variant v = FuncKind == agCount ? Variant::null() : report.Calc(Expression);
     if (v.type() == platform::VarType::Boolean)
         v = Variant(v.toBool() ? 1 : 0);

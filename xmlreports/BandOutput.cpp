@@ -953,6 +953,10 @@ void TfrxEngine::PrepareVerticalBands(TfrxBand *band)
     CurX += crossLeft_;
     if (page_)
         RunVerticalDataBands(page_->VerticalBands);
+    // The row's own numbers again, for what prints with the row (the sheet's
+    // stamp took those of the last column: "28" for the sheet's first row).
+    CurLine = crossLine_;
+    CurLineThrough = crossLineThrough_;
     refuseCellsOverObjects(band);
     pageParts_.push_back(static_cast<int>(band->Objects().size()));
 }

@@ -567,12 +567,26 @@ double TfrxCustomMemoView::SplitPart()
     const int savedColor = Color;
     const TfrxDrawTextUse use(sharedDrawer());
     TfrxDrawText &drawer = *use;
-    memo_.SetText(run().partToPrint);
     setFontAndOptions(drawer);
     const gdi::Rect r = unscaledTextRect();
     drawer.SetDimensions(1, 1, QRectF(r.left, r.top, r.right - r.left, r.bottom - r.top), r);
+    // Only the lines that may reach the room are laid out, one more than it
+    // has rows (a line takes a row at least); the rest waits for the next
+    // parts as it stands. Laid out whole for every part, a long text's split
+    // grew with the square of its length (20,000 lines, seconds).
+    QString &part = run().partToPrint;
+    QString rest;
+    if (const double lh = drawer.LineHeight(); lh > 0) {
+        const double rows = std::trunc((r.bottom - r.top + 1) / lh) + 1;
+        if (rows < static_cast<double>(part.size())) {
+            const qsizetype at = TWideStrings::AfterLines(part, static_cast<qsizetype>(rows));
+            rest = part.mid(at);
+            part.truncate(at);
+        }
+    }
+    memo_.SetText(part);
     drawer.SetText(layoutLines());
-    run().partToPrint = drawer.GetRemainder();
+    part = drawer.GetRemainder() + rest;
     memo_.SetText(drawer.GetFittingText());
     const double unused = drawer.UnusedSpace();
     Color = savedColor;
@@ -657,8 +671,13 @@ void TfrxCustomMemoView::FetchData()
             memo_.LoadFromStream(stream);
         } else {
             run().value = DataSet()->Value(DataField);
-            QString text = ConstDisplayFormat().Kind != fkText ? FormatData(run().value, ConstDisplayFormat())
-                                                          : DataSet()->DisplayText(DataField);
+            // A number is written as the interface writes numbers, as in
+            // an expression (the set's text took the system's separator).
+            const platform::VarType type = run().value.type();
+            const bool fraction =
+                type == platform::VarType::Double || type == platform::VarType::Single || type == platform::VarType::Currency;
+            QString text = ConstDisplayFormat().Kind != fkText || fraction ? FormatData(run().value, ConstDisplayFormat())
+                                                                        : DataSet()->DisplayText(DataField);
             if (HideZeros && isZero(run().value))
                 text.clear();
             memo_.SetText(text);
@@ -750,8 +769,13 @@ QString TfrxCustomMemoView::FormatData(const Variant &value, const TfrxFormat &f
         return {};
     try {
         switch (format.Kind) {
-        case fkText:
+        case fkText: {
+            // A number without a format is written as the interface writes
+            // numbers, as a formatted one is (it took the system's
+            // separator: "2467.25" under an English or C locale).
+            const platform::InterfaceNumbers numbers;
             return value.toString();
+        }
         case fkNumeric: {
             const double number = value.toDouble();
             // The separator the format names, else the interface's; the
@@ -775,6 +799,7 @@ QString TfrxCustomMemoView::FormatData(const Variant &value, const TfrxFormat &f
         // A format that cannot be applied: the plain value.
     }
     try {
+        const platform::InterfaceNumbers numbers;
         return value.toString();
     } catch (...) {
         return {};

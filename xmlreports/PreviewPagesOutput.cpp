@@ -5,7 +5,9 @@
 
 #include "xmlreports/PreviewPages.h"
 
+#include "platform/MessageText.h"
 #include "platform/Rounding.h"
+#include "platform/UserAnswers.h"
 #include "platform/gdi/Canvas.h"
 #include "platform/gdi/Metafile.h"
 #include "platform/gdi/PainterCanvas.h"
@@ -113,7 +115,9 @@ struct PageList {
     explicit PageList(const QString &text, int pageCount)
     {
         const QStringList list = ParsePageList(text, pageCount);
-        any = !list.isEmpty();
+        // A range past the last page ("5-7" of three) lists nothing, and
+        // chose every page.
+        any = !QString(text).remove(u' ').isEmpty();
         for (const QString &number : list)
             numbers.insert(number.toInt());
     }
@@ -121,6 +125,21 @@ struct PageList {
     bool any = false;
     std::set<int> numbers;
 };
+
+// Whether the pages asked for (the list, odd or even ones: ppOdd, ppEven) are no page of
+// the report; the user is told so, as nothing would be printed or written
+// without a word.
+bool noPageChosen(const PageList &list, const QString &text, int pageCount, int parity)
+{
+    for (int number = 1; number <= pageCount; ++number)
+        if (list.holds(number) && (parity != ppOdd || number % 2 == 1) && (parity != ppEven || number % 2 == 0))
+            return false;
+    if (pageCount == 0)
+        return false;
+    platform::answers().messageDlg(platform::noPageChosenMessage(text, pageCount, parity), platform::MsgType::Warning,
+                                   platform::mbOK);
+    return true;
+}
 
 } // namespace
 
@@ -271,6 +290,8 @@ bool TfrxPreviewPages::Print()
     // A list that is no list fails here, before anything is printed or
     // announced.
     const PageList list(choice.PageNumbers, PageCount());
+    if (noPageChosen(list, choice.PageNumbers, PageCount(), choice.PrintPages))
+        return false;
 
     if (report->OnPrintReport)
         report->OnPrintReport(report);
@@ -383,6 +404,8 @@ bool TfrxPreviewPages::Export(TfrxCustomExportFilter *filter)
     if (report)
         report->SetTerminated(false);
     const PageList list(filter->PageNumbers, PageCount());
+    if (noPageChosen(list, filter->PageNumbers, PageCount(), ppAll))
+        return false;
     const XmlReportLibrary *library = reportLibrary(report);
     const bool dotMatrix = library && filter == library->DotMatrixFilter;
     if (dotMatrix && report && report->OnPrintReport)

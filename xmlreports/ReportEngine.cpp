@@ -239,9 +239,43 @@ void TfrxEngine::checkTemplateLinks(const std::vector<TfrxReportPage *> &pages)
     for (const TfrxReport::RefusedReference &refused : report->RefusedReferences()) {
         TfrxComponent *object = report->FindObject(refused.object);
         const PropInfo *property = object ? object->classInfo().find(refused.property) : nullptr;
+        // A subreport without its page is said below, in its own words.
+        if (ObjectAs<TfrxSubreport>(object) && refused.property == QLatin1String("Page"))
+            continue;
         if (property && property->objectToRead(*object) == nullptr)
             report->AddError(refused.error);
     }
+    // Subreports that show, through one another, the page they lie on
+    // (a second page's subreport showing the first page) make every page of
+    // the ring a subreport's, which none prints by itself: an empty report,
+    // nothing said. The first subreport found closing a ring is named.
+    const auto closesRing = [](TfrxSubreport *sub, TfrxReportPage *page) {
+        std::vector<TfrxReportPage *> pending{sub->LinkedPage()};
+        std::unordered_set<TfrxReportPage *> seen{sub->LinkedPage()};
+        while (!pending.empty()) {
+            TfrxReportPage *shown = pending.back();
+            pending.pop_back();
+            for (TfrxComponent *inner : shown->AllObjects())
+                if (auto *next = ObjectAs<TfrxSubreport>(inner); next && next->LinkedPage()) {
+                    if (next->LinkedPage() == page)
+                        return true;
+                    if (seen.insert(next->LinkedPage()).second)
+                        pending.push_back(next->LinkedPage());
+                }
+        }
+        return false;
+    };
+    const auto ringSubreport = [&]() -> TfrxSubreport * {
+        for (TfrxReportPage *page : pages)
+            for (TfrxComponent *object : page->AllObjects())
+                if (auto *sub = ObjectAs<TfrxSubreport>(object);
+                    sub && sub->LinkedPage() && sub->LinkedPage() != page && closesRing(sub, page))
+                    return sub;
+        return nullptr;
+    };
+    if (TfrxSubreport *sub = ringSubreport())
+        report->AddError(LibraryFormat(report->Library(), QStringLiteral("clSubBuiltPage"),
+                                       {sub->Name(), sub->LinkedPage()->Name()}));
     // A band that is its own child, or a ring of child bands, would print
     // its children without end: each ring is named once, by the band where
     // the walk along the children comes back.
@@ -595,12 +629,18 @@ void TfrxEngine::startSheetRecords()
 
 void TfrxEngine::noteSheetRecord(TfrxBand *dataBand)
 {
-    if (!sheetRecording_ || dataBand->Vertical)
+    if (!(sheetRecording_ || footerRecording_) || dataBand->Vertical)
         return;
     TfrxDataSet *ds = dataSetOf(dataBand);
+    if (!ds)
+        return;
     // A record of a kept block goes where the block is placed.
     SheetRecords &into = keeping_ ? keptRecords_ : sheetRecords_;
-    if (!ds || !into.printed.insert(ds).second)
+    if (footerRecording_) {
+        into.last[ds] = ds->CopyRecord();
+        into.lastLines = std::make_pair(CurLine, CurLineThrough);
+    }
+    if (!sheetRecording_ || !into.printed.insert(ds).second)
         return;
     into.records[ds] = ds->CopyRecord();
     if (!into.lines)
@@ -616,19 +656,26 @@ void TfrxEngine::placeKeptRecords(bool onNewSheet)
         }
     if (keptRecords_.lines && (onNewSheet || !sheetRecords_.lines))
         sheetRecords_.lines = keptRecords_.lines;
+    // The block's records come after what the sheet printed before it.
+    for (auto &[ds, copy] : keptRecords_.last)
+        sheetRecords_.last[ds] = copy;
+    if (keptRecords_.lastLines)
+        sheetRecords_.lastLines = keptRecords_.lastLines;
     keptRecords_.clear();
 }
 
-TfrxEngine::SheetRecordsPinned::SheetRecordsPinned(TfrxEngine &engine)
+TfrxEngine::SheetRecordsPinned::SheetRecordsPinned(TfrxEngine &engine, SheetEdge edge)
     : engine_(engine), line_(engine.CurLine), lineThrough_(engine.CurLineThrough)
 {
-    for (const auto &[ds, copy] : engine.sheetRecords_.records) {
+    const SheetRecords &sheet = engine.sheetRecords_;
+    const bool end = edge == SheetEdge::End;
+    for (const auto &[ds, copy] : end ? sheet.last : sheet.records) {
         before_.emplace_back(ds, ds->PinnedRecord());
         ds->PinRecord(copy);
     }
-    if (engine.sheetRecords_.lines) {
-        engine.CurLine = engine.sheetRecords_.lines->first;
-        engine.CurLineThrough = engine.sheetRecords_.lines->second;
+    if (const auto &lines = end ? sheet.lastLines : sheet.lines) {
+        engine.CurLine = lines->first;
+        engine.CurLineThrough = lines->second;
     }
 }
 
@@ -686,6 +733,7 @@ void TfrxEngine::PreparePage(TfrxReportPage *page)
     columnFooterDone_ = false;
     // Only a page with objects of its own or an overlay keeps its sheets'
     // records.
+    footerRecording_ = pageBand(TfrxPageFooter::staticClassInfo()) != nullptr;
     sheetRecording_ = pageBand(TfrxOverlay::staticClassInfo()) != nullptr;
     for (TfrxComponent *object : page->Objects())
         sheetRecording_ = sheetRecording_ || (is<TfrxView>(object) && !is<TfrxSubreport>(object));
@@ -1057,6 +1105,10 @@ void TfrxEngine::FinishPage()
         footer && !((isFirstPage_ && !footer->PrintOnFirstPage) || (isLastPage_ && !footer->PrintOnLastPage));
     if (footer) {
         const PageEdge finishing(finishingWith_, footer);
+        // The footer signs the sheet: it shows the records the sheet ends
+        // with, where the data may stand on the next sheet's first already
+        // (a group that starts a new page has read it).
+        const SheetRecordsPinned pinned(*this, SheetEdge::End);
         CurY = PageHeight - footer->Height();
         if (footerShown) {
             showAsFooter(footer, false);
@@ -1100,6 +1152,7 @@ void TfrxEngine::FinishPage()
             }
             if (footerShown) {
                 const PageEdge finishing(finishingWith_, footer);
+                const SheetRecordsPinned pinned(*this, SheetEdge::End);
                 CurY = PageHeight - footer->Height();
                 placeBand(footer, 0, true);
             }

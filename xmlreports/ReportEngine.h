@@ -211,10 +211,14 @@ private:
     void keepPageTexts(TfrxBand *band);
     void placeKeptRecords(bool onNewSheet);
     // While it lives, the data sets answer with the records the sheet began
-    // with, and "Line" and "Line#" are those of its first record.
+    // with, and "Line" and "Line#" are those of its first record; or, for
+    // its footer, with the records it ends with (the last printed on it,
+    // where the data may have moved on to the next sheet's first) and the
+    // numbers of its last record.
+    enum class SheetEdge { Start, End };
     class SheetRecordsPinned {
     public:
-        explicit SheetRecordsPinned(TfrxEngine &engine);
+        explicit SheetRecordsPinned(TfrxEngine &engine, SheetEdge edge = SheetEdge::Start);
         ~SheetRecordsPinned();
         SheetRecordsPinned(const SheetRecordsPinned &) = delete;
         SheetRecordsPinned &operator=(const SheetRecordsPinned &) = delete;
@@ -463,14 +467,22 @@ private:
         // The sets whose record is of one printed on the sheet.
         std::unordered_set<const TfrxDataSet *> printed;
         std::optional<std::pair<int, int>> lines;
+        // The last record of each set printed on the sheet, while the page
+        // has a page footer, with its "Line" and "Line#".
+        std::unordered_map<TfrxDataSet *, std::shared_ptr<const TfrxRecordCopy>> last;
+        std::optional<std::pair<int, int>> lastLines;
         void clear()
         {
             records.clear();
             printed.clear();
             lines.reset();
+            last.clear();
+            lastLines.reset();
         }
     };
     bool sheetRecording_ = false;
+    // The page has a page footer: the sheets keep their last records.
+    bool footerRecording_ = false;
     // The data sets of the page being built (its bands', its own and the
     // report's), while it keeps its sheets' records.
     std::vector<TfrxDataSet *> sheetDataSets_;

@@ -142,6 +142,7 @@ const char16_t kLibraryTable[] =
     u"mbInfo=Інформація\r\n"
     u"xrCantFindClass=Не вдалося знайти клас\r\n"
     u"xrRefWrongClass=Властивість %s не може посилатися на %s: це %s, а не %s\r\n"
+    u"xrRefNotFound=Властивість %s посилається на %s, якого у звіті немає\r\n"
     u"prVirtual=Віртуальний\r\n"
     u"prDefault=За замовчуванням\r\n"
     u"prCustom=Користувацький\r\n"

@@ -719,7 +719,18 @@ void TfrxXMLSerializer::ResolveReferences()
                 found = nullptr;
             }
         }
-        if (found) {
+        if (!found) {
+            // A name nothing answers (a band's data set missing): the
+            // property stays unset, and a build, which would print without
+            // it (an empty report where its rows belong), is refused naming
+            // both ends; the template still reads (a host may give it the
+            // missing data set before it is built).
+            auto *object = dynamic_cast<TfrxComponent *>(f.object);
+            if (Owner && object)
+                Owner->ReferenceRefused(object->Name(), QLatin1String(f.property->name),
+                                        LibraryFormat(textsLibrary(), QStringLiteral("xrRefNotFound"),
+                                                      {object->Name() + u'.' + QLatin1String(f.property->name), f.name}));
+        } else {
             try {
                 f.property->setObject(*f.object, found);
             } catch (const platform::classlib::InvalidCast &) {

@@ -101,24 +101,45 @@ QString TWideStrings::Text() const
     return text;
 }
 
+namespace {
+
+// The end of the line that starts at `at`, and where the next one starts.
+qsizetype lineEndFrom(QStringView text, qsizetype at, qsizetype &next)
+{
+    const qsizetype n = text.size();
+    qsizetype end = at;
+    while (end < n && !TWideStrings::IsLineEnd(text[end]))
+        ++end;
+    next = end;
+    if (next < n && text[next] == u'\r')
+        ++next;
+    if (next < n && text[next] == u'\n')
+        ++next;
+    if (next < n && text[next] == QChar(0x2028))
+        ++next;
+    return end;
+}
+
+} // namespace
+
 void TWideStrings::SetText(QStringView text)
 {
     Clear();
     qsizetype at = 0;
-    const qsizetype n = text.size();
-    while (at < n) {
-        qsizetype end = at;
-        while (end < n && !IsLineEnd(text[end]))
-            ++end;
+    while (at < text.size()) {
+        qsizetype next = 0;
+        const qsizetype end = lineEndFrom(text, at, next);
         Add(text.mid(at, end - at).toString());
-        at = end;
-        if (at < n && text[at] == u'\r')
-            ++at;
-        if (at < n && text[at] == u'\n')
-            ++at;
-        if (at < n && text[at] == QChar(0x2028))
-            ++at;
+        at = next;
     }
+}
+
+qsizetype TWideStrings::AfterLines(QStringView text, qsizetype count)
+{
+    qsizetype at = 0;
+    for (qsizetype i = 0; i < count && at < text.size(); ++i)
+        lineEndFrom(text, at, at);
+    return at;
 }
 
 void TWideStrings::Assign(const TPersistent *source)

@@ -40,6 +40,9 @@ public:
     void SetText(QStringView text);
     // A character at which SetText ends a line.
     static bool IsLineEnd(QChar c) { return c == u'\r' || c == u'\n' || c == QChar(0x2028); }
+    // Where the text goes on after its first `count` lines as SetText parts
+    // them (past their line ends); the text's size when it has no more.
+    static qsizetype AfterLines(QStringView text, qsizetype count);
 
     // From a wide list: lines and objects; from an 8-bit list: its lines
     // (characters of the code page) and objects.

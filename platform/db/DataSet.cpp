@@ -659,6 +659,12 @@ bool DataSet::setRecNo(int recNo)
     return true;
 }
 
+void DataSet::restorePosition(const Position &position)
+{
+    checkBrowseMode();
+    setPosition(std::min(position.recNo, recordCount()), position.eof, position.bof);
+}
+
 bool DataSet::canModify() const
 {
     return !readOnly_ && storage_ && storage_->canWrite();

@@ -216,6 +216,15 @@ public:
     bool setRecNo(int recNo);
     int recordCount() const;
     bool isEmpty() const { return recordCount() == 0; }
+    // Where the data set stands, its ends included, to come back to after a
+    // look at another record (setRecNo alone would lose an Eof).
+    struct Position {
+        int recNo = 0;
+        bool eof = true, bof = true;
+    };
+    Position position() const { return {recNo_, eof_, bof_}; }
+    // Back where position() was taken (a record since gone: the last).
+    void restorePosition(const Position &position);
     bool isDeletedRecord() const;
 
     // Editing. Moving to another record posts a changed record first.

@@ -24,8 +24,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QTimer>
+
+#include <utility>
 
 #include <algorithm>
 
@@ -738,9 +741,31 @@ const ClassInfo &TLabel::staticClassInfo()
     return info;
 }
 
+namespace {
+
+// A label sized to its text, as the class library's labels are (AutoSize):
+// a new one, its caption set, its font changed. Made without a size it was
+// as large as a window (640 x 480) and showed its text at its middle, below
+// a small form's bottom.
+class FittedLabel : public QLabel {
+public:
+    FittedLabel() { fit(); }
+    void fit() { resize(sizeHint().expandedTo(QSize(1, 1))); }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::FontChange)
+            fit();
+    }
+};
+
+} // namespace
+
 TLabel::TLabel(TComponent *owner) : TGraphicControl(owner)
 {
-    setWidget(new QLabel);
+    setWidget(new FittedLabel);
 }
 
 QString TLabel::Caption() const
@@ -750,8 +775,10 @@ QString TLabel::Caption() const
 
 void TLabel::SetCaption(const QString &value)
 {
-    if (widget())
-        static_cast<QLabel *>(widget())->setText(value);
+    if (auto *label = static_cast<FittedLabel *>(widget())) {
+        label->setText(value);
+        label->fit();
+    }
 }
 
 const ClassInfo &TEdit::staticClassInfo()
@@ -1234,8 +1261,12 @@ void TCustomForm::SetCaption(const QString &value)
 void TCustomForm::SetModalResult(int value)
 {
     modalResult_ = value;
-    if (value != 0 && modal_ && dialog())
-        dialog()->done(value);
+    if (value != 0 && modal_ && dialog()) {
+        if (showing_)
+            closeAsked_ = true;
+        else
+            dialog()->done(value);
+    }
 }
 
 void TCustomForm::SetBorderStyle(int value)
@@ -1286,7 +1317,9 @@ bool TCustomForm::CloseQuery()
 
 void TCustomForm::Close()
 {
-    if (QWidget *w = widget())
+    if (showing_)
+        closeAsked_ = true;
+    else if (QWidget *w = widget())
         w->close();
 }
 
@@ -1388,8 +1421,18 @@ bool TCustomForm::handleEvent(QEvent *event)
     }
     case QEvent::Show:
         visible_ = true;
-        if (OnShow)
+        if (OnShow) {
+            const QScopedValueRollback<bool> showing(showing_, true);
+            closeAsked_ = false;
             dispatch([&] { OnShow(this); });
+        }
+        if (std::exchange(closeAsked_, false))
+            QTimer::singleShot(0, widget(), [this] {
+                if (modal_ && modalResult_ != mrNone && dialog())
+                    dialog()->done(modalResult_);
+                else if (QWidget *w = widget())
+                    w->close();
+            });
         return false;
     case QEvent::Hide:
         visible_ = false;

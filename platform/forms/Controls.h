@@ -426,6 +426,11 @@ private:
     int borderStyle_ = bsSizeable;
     int position_ = poDesigned;
     bool modal_ = false;
+    // While its OnShow runs: a close asked for then (ModalResult set, Close)
+    // waits until the form is shown, as the modal loop that waits for the
+    // close only starts then (closed before, it waited for a hidden form).
+    bool showing_ = false;
+    bool closeAsked_ = false;
     std::unique_ptr<FormCanvas> canvas_;
     friend class KeyPreviewFilter;
     std::unique_ptr<KeyPreviewFilter> keyPreview_;

@@ -1239,6 +1239,23 @@ TfrView *DesignController::InsertObject(int tool, const gdi::Rect &rect)
     }
     if (bandType >= 0 && IsCrossBandType(bandType) && view->Width > SurfaceSize().width() - 10)
         view->Width = 40;
+    // An object put on a band's title tab (a field dropped on it, a click of
+    // a tool there) goes into that band: above the band it belonged to none
+    // and printed on every sheet.
+    if (bandType < 0 && page->PageType == 0 && lib.ShowBandTitles) {
+        const auto inBand = [&](const TfrView *o) {
+            return reports::IsRowBand(o) && view->Top >= o->Top && view->Top <= o->Top + std::max(o->Height, 0);
+        };
+        if (std::none_of(page->Objects.begin(), page->Objects.end(), [&](const auto &o) { return inBand(o.get()); }))
+            for (const auto &o : page->Objects)
+                if (reports::IsRowBand(o.get())) {
+                    const gdi::Rect tab = static_cast<const TfrBandView *>(o.get())->TitleRect();
+                    if (view->Top >= tab.top && view->Top < tab.bottom && view->Left >= tab.left && view->Left < tab.right) {
+                        view->Top = o->Top;
+                        break;
+                    }
+                }
+    }
     // A band drawn over another would take the objects of the one below.
     if (bandType >= 0 && reports::IsRowBand(view) && page->PageType == 0)
         for (const auto &o : page->Objects)

@@ -1,8 +1,10 @@
 #include "reports/addins/Barcode.h"
 
+#include "platform/MessageText.h"
 #include "platform/Rounding.h"
 
 #include <QPoint>
+#include <QStringList>
 
 #include <algorithm>
 #include <array>
@@ -182,6 +184,84 @@ bool BarcodeTypeNumeric(int type)
     return type >= 0 && type < kBarcodeTypeCount && kTypes[type].numeric;
 }
 
+namespace {
+
+// The most digits a symbology of fixed length holds (0: no bound); with the
+// check digit on, the text it keeps once completed.
+int maxDigits(int type, bool checksum)
+{
+    switch (type) {
+    case bcCodeEAN8:
+        return 8;
+    case bcCodeEAN13:
+        return 13;
+    case bcCodeUPC_A:
+        return 12;
+    case bcCodeUPC_E0:
+    case bcCodeUPC_E1:
+        return 7;
+    case bcCodeUPC_Supp2:
+        return checksum ? 3 : 2;
+    case bcCodeUPC_Supp5:
+        return checksum ? 6 : 5;
+    default:
+        return 0;
+    }
+}
+
+bool carries(int type, QChar c)
+{
+    const char16_t u = c.unicode();
+    auto inSet = [u](const char *set) { return u > 0 && u < 128 && std::strchr(set, char(u)); };
+    switch (type) {
+    case bcCode39:
+        return u != u'*' && inSet(kCode39Chars);
+    case bcCode39Extended:
+    case bcCode93Extended:
+        return u < 128;
+    case bcCode128A:
+    case bcCodeEAN128A:
+        return u >= 32 && u <= 95;
+    case bcCode128B:
+    case bcCodeEAN128B:
+        return u >= 32 && u <= 127;
+    case bcCode93:
+        return inSet(kCode93Chars);
+    case bcCodeCodabar:
+        return inSet(kCodabarChars);
+    default:
+        return BarcodeTypeNumeric(type) ? u >= u'0' && u <= u'9' : true;
+    }
+}
+
+} // namespace
+
+QString BarcodeRefusal(int type, const QString &text, bool checksum)
+{
+    if (type < 0 || type >= kBarcodeTypeCount)
+        return {};
+    const bool numeric = BarcodeTypeNumeric(type);
+    const QString data = numeric ? text.trimmed() : text;
+    const QString quoted = QStringLiteral("«%1»: %2 ").arg(platform::cutText(text), BarcodeTypeName(type));
+    QStringList left;
+    for (QChar c : data) {
+        const QString sign = c == u' ' ? QStringLiteral("пробел") : QStringLiteral("«%1»").arg(c);
+        if (!carries(type, c) && !left.contains(sign)) {
+            if (left.size() == 10) {
+                left << QStringLiteral("…");
+                break;
+            }
+            left << sign;
+        }
+    }
+    if (!left.isEmpty())
+        return quoted + (numeric ? QStringLiteral("кодирует только цифры, не ") : QStringLiteral("не кодирует знаки "))
+               + left.join(QStringLiteral(", "));
+    if (const int most = maxDigits(type, checksum); most > 0 && data.size() > most)
+        return quoted + QStringLiteral("кодирует не больше %1 цифр, а их %2").arg(most).arg(data.size());
+    return {};
+}
+
 QString CheckSumModulo10(const QString &text, CheckSumMethod method)
 {
     if (method == csmNone)
@@ -315,12 +395,11 @@ void Barcode::oneBarProps(QChar code, int &width, bool &bar, bool &shortBar) con
 QString Barcode::MakeData()
 {
     makeModules();
-    if (BarcodeTypeNumeric(typ_)) {
+    // Never a symbol of other data: what the kind cannot carry is refused.
+    if (const QString refused = BarcodeRefusal(typ_, text_, checksum_); !refused.isEmpty())
+        throw BarcodeError(refused);
+    if (BarcodeTypeNumeric(typ_))
         SetText(text_.trimmed());
-        for (QChar c : text_)
-            if (c < u'0' || c > u'9')
-                throw BarcodeError(QStringLiteral("Barcode must be numeric"));
-    }
     switch (typ_) {
     case bcCode_2_5_interleaved:
         return codeInterleaved();

@@ -52,11 +52,19 @@ QString BarcodeTypeName(int type);
 // Whether a symbology takes digits only.
 bool BarcodeTypeNumeric(int type);
 
+// What a symbology cannot carry of a text, said as the author reads it
+// ("«Участок 12»: Code128B не кодирует знаки «У», «ч», ..."): a character
+// outside its set, a sign in a digits-only one, more digits than it holds;
+// empty when it carries the whole text (an empty one too, which draws no
+// symbol). A symbol is never of other data than its text: what was once
+// blanked, dropped or cut is refused.
+QString BarcodeRefusal(int type, const QString &text, bool checksum);
+
 enum CheckSumMethod : int { csmNone = 0, csmModulo10 = 1 };
 
-// The engine's errors: "Barcode must be numeric", "Invalid Text len (EAN13)",
-// "TfrBarcode:Code93 bad Data <...>" and the others, as the designer's
-// editor catches them.
+// The engine's errors: what a symbology cannot carry (BarcodeRefusal),
+// "Invalid Text len (EAN13)" and the others, as the designer's editor
+// catches them.
 class BarcodeError : public std::runtime_error {
 public:
     explicit BarcodeError(const QString &message) : std::runtime_error(message.toStdString()) {}

@@ -31,16 +31,6 @@ bool isVertical(double angle)
     return angle == 90 || angle == 270;
 }
 
-bool allDigits(const QString &text)
-{
-    if (text.isEmpty())
-        return false;
-    for (QChar c : text)
-        if (c < u'0' || c > u'9')
-            return false;
-    return true;
-}
-
 } // namespace
 
 BarCodeView::BarCodeView(ReportLibrary *library) : View(library)
@@ -73,9 +63,9 @@ void BarCodeView::BuildPropertyList()
 QString BarCodeView::DrawnText() const
 {
     QString text = Memo.isEmpty() ? QString() : Memo.first();
+    // The designer shows a sample of an expression; a text the kind cannot
+    // carry draws no symbol (one of other data would be read as this one).
     if (text.isEmpty() || text.startsWith(u'['))
-        return kPlaceholder;
-    if (BarcodeTypeNumeric(Param.Type) && !allDigits(text.trimmed()))
         return kPlaceholder;
     return text;
 }
@@ -181,15 +171,16 @@ void BarCodeView::PrintToStream(QIODevice &stream)
 
 void BarCodeView::takeExpressionValue()
 {
-    if (OutputMemo.isEmpty() || !OutputMemo.first().startsWith(u'['))
+    if (OutputMemo.isEmpty())
         return;
-    try {
+    // An expression that fails stops the build naming the object, as a
+    // text's does; so does a value (or a text) the kind cannot carry: a
+    // symbol of other data, or none, where a field's value belongs would
+    // pass unseen in a column of right ones.
+    if (OutputMemo.first().startsWith(u'['))
         OutputMemo[0] = Library().ReportParser.Calc(OutputMemo.first()).toString();
-    } catch (const std::exception &) {
-        // No value, no symbol: a single empty line draws nothing, where a
-        // stand-in value would print a readable barcode of wrong data.
-        OutputMemo = QStringList{QString()};
-    }
+    if (const QString refused = BarcodeRefusal(Param.Type, OutputMemo.first(), Param.CheckSum); !refused.isEmpty())
+        throw BarcodeError(refused);
 }
 
 void BarCodeView::LoadFromStream(QIODevice &stream)

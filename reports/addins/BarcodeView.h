@@ -44,9 +44,8 @@ public:
     void ShowEditor() override;
     void AddPopupItems(PopupItems &) override {}
 
-    // The text the object draws: the memo's first line, or "12345678" where
-    // that cannot be drawn (an expression in the designer, no text, or no
-    // number for a digits-only symbology).
+    // The text the object draws: the memo's first line, or "12345678" for
+    // an expression in the designer or no text.
     QString DrawnText() const;
 
     // The object's own attributes of the XML template form, in order, as

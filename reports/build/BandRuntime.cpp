@@ -383,6 +383,9 @@ void TfrBand::DoDraw()
             }
         }
     }
+    // The record prints on this sheet (a page break for it is behind).
+    if (DataSet && IsDataBand())
+        Parent->NoteSheetRecord(DataSet);
     if (PageBreak) {
         DrawPageBreak();
     } else {
@@ -982,10 +985,11 @@ void TfrBand::DoAggregate()
                 lastValue = v;
                 haveLast = true;
             }
-            // An empty value (a date not filled in, a blank text) is none:
-            // MIN and MAX pass it over, the others take it as 0.
+            // An empty value (a blank number, a date not filled in, a blank
+            // text) is none: MIN, MAX and AVG pass it over (AVG divides by
+            // the rows that had a value), SUM takes it as 0.
             if (v.isNull() || v.isEmpty() || (v.isString() && v.rawString().trimmed().isEmpty())) {
-                if (e.kind == agMin || e.kind == agMax)
+                if (e.kind != agSum)
                     continue;
                 v = Variant(0);
             }

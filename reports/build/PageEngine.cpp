@@ -122,7 +122,12 @@ void Page::InitReport()
             if (report && report->Windows)
                 report->Windows->SetProgressVisible(true);
         } else {
+            // A page that only asks through its script (INPUT) cancels the
+            // build as a page with controls does: its script sets the modal
+            // result to 2, which was passed over.
             RunScript(Script);
+            if (ModalResult == 2)
+                state.StopBuild = true;
         }
         InitFlag = true;
         return;
@@ -511,6 +516,7 @@ void Page::FormPage()
             CurY = state.SavedCurY;
         } else {
             addPreparedPage(*this);
+            SheetLastRecords.clear();
             CurY = TopMargin();
             ShowBand(BandOf(btOverlay));
             showLooseObjects();
@@ -707,6 +713,7 @@ void Page::NewPage()
     PrintPageFooters();
     CurBottomY = RunBottomMargin();
     addPreparedPage(*this);
+    SheetLastRecords.clear();
     state.AppendToPrevPage = false;
     ShowBand(BandOf(btOverlay));
     showLooseObjects();
@@ -780,6 +787,67 @@ void Page::PrintPageFooters()
     printPageFooters(false);
 }
 
+namespace {
+
+// The open table a band's data source walks, if it walks one.
+platform::db::DataSet *openTableOf(Dataset *dataSet)
+{
+    auto *table = dynamic_cast<DBDataSet *>(dataSet);
+    platform::db::DataSet *data = table ? table->DataSet() : nullptr;
+    if (!data && table && table->DataSource())
+        data = table->DataSource()->dataSet();
+    return data && data->active() && !data->isEmpty() ? data : nullptr;
+}
+
+} // namespace
+
+void Page::NoteSheetRecord(Dataset *dataSet)
+{
+    Page *sheet = this;
+    for (int depth = 0; sheet->HostPage && sheet->HostPage != sheet && depth < 64; ++depth)
+        sheet = sheet->HostPage;
+    platform::db::DataSet *data = openTableOf(dataSet);
+    if (!data)
+        return;
+    const int recNo = data->recNo();
+    for (auto &[noted, at] : sheet->SheetLastRecords)
+        if (noted == dataSet) {
+            at = recNo;
+            return;
+        }
+    sheet->SheetLastRecords.emplace_back(dataSet, recNo);
+}
+
+namespace {
+
+// While it lives, the data sets noted on the page's sheet stand on the
+// records the sheet printed last, then where they stood.
+class SheetEndRecords {
+public:
+    explicit SheetEndRecords(const Page &page)
+    {
+        for (const auto &[dataSet, recNo] : page.SheetLastRecords) {
+            platform::db::DataSet *data = openTableOf(dataSet);
+            if (!data || data->recNo() == recNo)
+                continue;
+            moved_.emplace_back(data, data->position());
+            data->setRecNo(recNo);
+        }
+    }
+    ~SheetEndRecords()
+    {
+        for (auto it = moved_.rbegin(); it != moved_.rend(); ++it)
+            it->first->restorePosition(it->second);
+    }
+    SheetEndRecords(const SheetEndRecords &) = delete;
+    SheetEndRecords &operator=(const SheetEndRecords &) = delete;
+
+private:
+    std::vector<std::pair<platform::db::DataSet *, platform::db::DataSet::Position>> moved_;
+};
+
+} // namespace
+
 void Page::printPageFooters(bool firstPageToo)
 {
     BuildState &state = Library().State;
@@ -787,6 +855,8 @@ void Page::printPageFooters(bool firstPageToo)
     XAdjust = LeftMargin();
     TfrBand *footer = BandOf(btPageFooter);
     const int count = preparedCount(Library());
+    // A footer signs its sheet: it shows the records the sheet ends with.
+    const SheetEndRecords sheetEnd(*this);
     if (state.PageNo != 0 || firstPageToo || (footer && footer->OnFirstPage)) {
         for (; state.PageNo < count; ++state.PageNo) {
             if (state.AppendToPrevPage && state.FooterAtEnd)

@@ -8,6 +8,7 @@
 #include "reports/build/FunctionLibraries.h"
 #include "reports/model/ReportFiles.h"
 #include "reports/model/ReportLibrary.h"
+#include "reports/model/ReportViews.h"
 #include "reports/language/ResourceTexts.h"
 
 #include "platform/Environment.h"
@@ -27,7 +28,18 @@ namespace {
 class ReportHost : public ScriptHost {
 public:
     explicit ReportHost(TfrReport &report) : report_(report) {}
-    bool SetDictionaryVariable(const QString &, const Variant &) override { return false; }
+    // A variable of the report's dictionary (no category) takes the value
+    // for the build; it was made a report variable of the program's run,
+    // which every later build and the template's XML form then took for
+    // the author's expression.
+    bool SetDictionaryVariable(const QString &name, const Variant &value) override
+    {
+        DataDictionary *dictionary = FileDictionary(report_);
+        if (!dictionary || name.startsWith(u' ') || dictionary->Variables.IndexOf(name) < 0)
+            return false;
+        dictionary->AssignVariable(name, value);
+        return true;
+    }
     void SetModalResult(int result) override
     {
         if (Page *page = report_.Library().State.CurrentPage; page && page->PageType == 1)
@@ -60,6 +72,43 @@ public:
 private:
     TfrReport &report_;
 };
+
+// A subreport that shows, through other subreports, the page it lies on:
+// every page of such a ring is a subreport's, which none prints by itself,
+// and the report came out empty without a word. The first one found, said.
+QString subreportRing(const TfrReport &report)
+{
+    const auto shownBy = [&report](int index) {
+        std::vector<std::pair<const SubReportView *, int>> shown;
+        if (const Page *page = report.PageAt(index); page && page->PageType == 0)
+            for (const auto &o : page->Objects)
+                if (const auto *sub = dynamic_cast<const SubReportView *>(o.get());
+                    sub && sub->PageIndex != index && report.PageAt(sub->PageIndex))
+                    shown.emplace_back(sub, sub->PageIndex);
+        return shown;
+    };
+    for (int i = 0; i < static_cast<int>(report.Pages.size()); ++i)
+        for (const auto &[sub, first] : shownBy(i)) {
+            std::vector<int> pending{first};
+            std::vector<bool> seen(report.Pages.size());
+            seen[static_cast<size_t>(first)] = true;
+            while (!pending.empty()) {
+                const int at = pending.back();
+                pending.pop_back();
+                for (const auto &next : shownBy(at)) {
+                    if (next.second == i)
+                        return QStringLiteral("Подотчёт %1 показывает страницу %2, а она через подотчёты показывает "
+                                              "страницу %3, на которой он лежит: ни одна из них не печатается")
+                            .arg(sub->Name, report.PageAt(first)->Name, report.PageAt(i)->Name);
+                    if (!seen[static_cast<size_t>(next.second)]) {
+                        seen[static_cast<size_t>(next.second)] = true;
+                        pending.push_back(next.second);
+                    }
+                }
+            }
+        }
+    return {};
+}
 
 QString progressCaption(const TfrReport &report)
 {
@@ -265,6 +314,11 @@ void TfrReport::DoBuildReport()
         guarded([&] { p->InitReport(); });
         if (state.StopBuild)
             break;
+    }
+    if (const QString ring = subreportRing(*this); !ring.isEmpty() && !state.StopBuild) {
+        state.ClassErrorFlag = true;
+        state.ClassErrorText = ring;
+        Terminated = true;
     }
     if (!state.StopBuild) {
         for (const auto &p : Pages)

@@ -424,10 +424,16 @@ QString TfrReport::FormatValue(const ReportLibrary &library, const Variant &valu
             const bool truth = value.toBool();
             return truth ? pattern.section(u';', 1, 1) : pattern.section(u';', 0, 0);
         }
-        default:
+        default: {
+            // A number without a format is written as the interface writes
+            // numbers too (it took the system's separator: "2467.25" under
+            // an English or C locale beside the formatted "2467,25").
+            const platform::InterfaceNumbers numbers;
             return valueText(value);
         }
+        }
     } catch (...) {
+        const platform::InterfaceNumbers numbers;
         return valueText(value);
     }
 }

@@ -417,6 +417,10 @@ void TfrOLEExcelExport::OnBeginDoc()
     QString range = PageRange;
     range.remove(u' ');
     pages_ = range.isEmpty() || !report ? QSet<int>() : ParsePageList(range, report->EMFPages->Count());
+    // A range that names no page of the report would give an empty workbook.
+    if (report)
+        if (const QString none = NoPageChosen(range, report->EMFPages->Count()); !none.isEmpty())
+            throw ExportRefused(none);
     matrix_ = std::make_unique<TfrIEMatrix>();
     matrix_->ShowProgress = true;
     matrix_->Dialogs = &reportDialogs(Context);
@@ -643,9 +647,17 @@ void TfrOLEExcelExport::fillWorkbook()
     std::vector<std::pair<QString, int>> styles, borders;
     std::vector<std::pair<QString, QString>> numberFormats;
     QStringList merges;
+    int pictures = 0;
+    auto pastePicture = [&](const QImage &image, int ex, int ey, int dx, int dy) {
+        excel.SelectRange(ex + 1, ey + 1, std::max(dy, 1), std::max(dx, 1));
+        ++pictures;
+        guarded([&] {
+            x.PastePicture(image);
+            x.SetPictureBounds(pictures, image.width() / 1.38, image.height() / 1.38);
+        });
+    };
     {
         auto progress = phase(QStringLiteral("Process Objects"), m.RowCount);
-        int pictures = 0;
         for (int r = 0; r < m.RowCount; ++r) {
             for (int c = 0; c < m.ColumnCount; ++c) {
                 const int e = m.CellAt(c, r);
@@ -678,36 +690,58 @@ void TfrOLEExcelExport::fillWorkbook()
                         if (!shown->Format.isEmpty())
                             numberFormats.emplace_back(address, shown->Format);
                     } else if (!AsText && !text.isEmpty()) {
-                        try {
-                            value = Variant(platform::strToFloat(text));
-                            // The cell shows the number as the report did.
-                            if (const QString format = NumberFormatOfText(text); !format.isEmpty())
-                                numberFormats.emplace_back(address, format);
-                        } catch (const platform::ConvertError &) {
-                            // A grouped number (a prepared report read from
-                            // its file keeps no values) and a date go out as
-                            // they are, shown as the report showed them.
-                            if (const std::optional<ValueCell> grouped = GroupedNumberOfText(text)) {
-                                value = grouped->Value;
-                                numberFormats.emplace_back(address, grouped->Format);
-                            } else if (const std::optional<DateCell> date = DateCellOfText(text)) {
-                                value = Variant::date(date->Days);
-                                numberFormats.emplace_back(address, date->Format);
+                        // A number is read with the system's separator, then
+                        // with the interface's, which a report writes its
+                        // numbers with (a prepared report read from its file
+                        // keeps no values).
+                        const auto asNumber = [&]() -> std::optional<std::pair<Variant, QString>> {
+                            try {
+                                return std::pair{Variant(platform::strToFloat(text)), NumberFormatOfText(text)};
+                            } catch (const platform::ConvertError &) {
                             }
+                            // A grouped number goes out as it is, shown as
+                            // the report showed it.
+                            if (const std::optional<ValueCell> grouped = GroupedNumberOfText(text))
+                                return std::pair{grouped->Value, grouped->Format};
+                            return std::nullopt;
+                        };
+                        std::optional<std::pair<Variant, QString>> number = asNumber();
+                        if (!number) {
+                            const platform::InterfaceNumbers numbers;
+                            number = asNumber();
+                        }
+                        if (number) {
+                            value = number->first;
+                            // The cell shows the number as the report did.
+                            if (!number->second.isEmpty())
+                                numberFormats.emplace_back(address, number->second);
+                        } else if (const std::optional<DateCell> date = DateCellOfText(text)) {
+                            // A date goes out as a date, in its pattern.
+                            value = Variant::date(date->Days);
+                            numberFormats.emplace_back(address, date->Format);
                         }
                     }
                     values[ey][ex] = value;
                 }
-                if (!obj->IsText && ExportPictures && !obj->Image.isNull()) {
-                    excel.SelectRange(ex + 1, ey + 1, dy, dx);
-                    ++pictures;
-                    guarded([&] {
-                        x.PastePicture(obj->Image);
-                        x.SetPictureBounds(pictures, obj->Image.width() / 1.38, obj->Image.height() / 1.38);
-                    });
-                }
+                if (!obj->IsText && ExportPictures && !obj->Image.isNull())
+                    pastePicture(obj->Image, ex, ey, dx, dy);
             }
             progress->Step();
+        }
+        // A cell holds one text: an object whose every cell a later one
+        // took (a text lying over a data row's texts) goes out over those
+        // cells as a picture of itself, where the page has it.
+        for (int e = 0; e < m.EntryCount(); ++e) {
+            TfrIEMObject *obj = m.EntryObject(e);
+            if (!obj || obj->Exported)
+                continue;
+            const bool text = obj->IsText && !cellText(obj->Memo).trimmed().isEmpty();
+            if (!text && !(!obj->IsText && ExportPictures && !obj->Image.isNull()))
+                continue;
+            obj->Exported = 1;
+            int ex, ey, dx, dy;
+            m.EntryCell(e, ex, ey, dx, dy);
+            pastePicture(text ? TextPicture(Context, *obj) : obj->Image, ex, ey, dx, dy);
         }
     }
 

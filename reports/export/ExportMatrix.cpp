@@ -5,6 +5,8 @@
 #include "reports/model/ReportDialogs.h"
 #include "reports/model/ReportViews.h"
 
+#include <QScopedValueRollback>
+
 #include <algorithm>
 #include <utility>
 
@@ -50,6 +52,45 @@ QImage DrawnPicture(View &view, bool frame)
     view.Top = top;
     view.FrameTyp = sides;
     return bitmap.image().convertToFormat(QImage::Format_RGB888);
+}
+
+QImage TextPicture(ReportLibrary &library, const TfrIEMObject &text)
+{
+    MemoView memo(&library);
+    memo.SetBounds(0, 0, platform::roundToInt(text.Width), platform::roundToInt(text.Height));
+    memo.Memo = text.Memo;
+    if (const TfrIEMStyle *style = text.Style) {
+        memo.Font = style->Font;
+        memo.Alignment = style->Alignment;
+        memo.LineSpacing = platform::roundToInt(style->LineSpacing);
+        memo.GapX = platform::roundToInt(style->GapX);
+        memo.GapY = platform::roundToInt(style->GapY);
+    }
+    memo.FrameTyp = 0;
+    memo.FillColor = clNone;
+    // Drawn as a prepared page's text, which leaves the ground without fill.
+    const QScopedValueRollback<quint8> prepared(library.State.DocumentMode, 1);
+    // Drawn on white and on black: where the two differ the ground shows
+    // through, which gives each pixel its opacity and its own colour.
+    const QImage white = DrawnPicture(memo).convertToFormat(QImage::Format_RGB32);
+    const int w = white.width(), h = white.height();
+    gdi::Bitmap dark(w, h, gdi::rgb(0, 0, 0));
+    memo.Draw(dark.canvas());
+    const QImage black = dark.image().convertToFormat(QImage::Format_RGB32);
+    QImage out(w, h, QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y) {
+        const auto *on = reinterpret_cast<const QRgb *>(white.constScanLine(y));
+        const auto *under = reinterpret_cast<const QRgb *>(black.constScanLine(y));
+        auto *to = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const int through = std::max({qRed(on[x]) - qRed(under[x]), qGreen(on[x]) - qGreen(under[x]),
+                                          qBlue(on[x]) - qBlue(under[x]), 0});
+            const int alpha = 255 - std::min(through, 255);
+            auto channel = [alpha](int c) { return alpha == 0 ? 0 : std::min(255, c * 255 / alpha); };
+            to[x] = qRgba(channel(qRed(under[x])), channel(qGreen(under[x])), channel(qBlue(under[x])), alpha);
+        }
+    }
+    return out;
 }
 
 bool TfrIEMStyle::sameAs(const TfrIEMStyle &o) const

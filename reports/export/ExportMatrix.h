@@ -24,6 +24,14 @@ class ReportDialogs;
 // without its frame unless `frame`; its place and frame are kept.
 QImage DrawnPicture(View &view, bool frame = true);
 
+class TfrIEMObject;
+
+// A text of the matrix drawn as the page draws it (its lines, font,
+// alignment, spacing and gaps), without fill or frame, on a transparent
+// ground of its size and a pixel more each way: for a text that no cell can
+// hold, laid over the cells of others.
+QImage TextPicture(ReportLibrary &library, const TfrIEMObject &text);
+
 // The look of an exported object; objects that look alike share one.
 class TfrIEMStyle {
 public:

@@ -309,8 +309,13 @@ void TfrRTFExport::OnEndPage()
         // the cells' edges are the texts' places whichever way a reader
         // takes that room, and all start at the margin.
         QByteArray start = ConvertToTable ? "\\trowd \\trgaph0\\trleft0" : "\\pard";
+        // Every line (a table's row) is exactly a line of the grid, as the
+        // pictures' tops count it: "at least" let a reader's line of a 10 pt
+        // text (a little over the grid's 10.8 pt) grow every line, and a
+        // full page ran onto a second sheet once its pictures were written.
+        // Larger letters overlap the empty lines their object leaves below.
         if (placed)
-            start += ConvertToTable ? "\\trrh" + step : "\\sl" + step + "\\slmult0";
+            start += ConvertToTable ? "\\trrh-" + step : "\\sl-" + step + "\\slmult0";
         QByteArray body;
         QString name;
         int size = -1, style = -1;

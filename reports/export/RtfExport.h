@@ -19,7 +19,9 @@ public:
     explicit TfrRTFExport(ReportLibrary &library);
     ~TfrRTFExport() override;
 
-    bool ExportBitmaps = false;
+    // On unless asked off: the pictures, barcodes, figures and lines of a
+    // page are no less the report than its texts.
+    bool ExportBitmaps = true;
     bool ConvertToTable = false;
 
     int ShowModal() override;

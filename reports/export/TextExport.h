@@ -50,7 +50,9 @@ struct TextExportChoices {
 // What the RTF export's dialog shows and gives back.
 struct RtfExportChoices {
     bool KillEmptyLines = true;
-    bool ExportBitmaps = false;
+    // On unless asked off: the pictures, barcodes, figures and lines of a
+    // page are no less the report than its texts.
+    bool ExportBitmaps = true;
     bool ConvertToTable = false;
     bool PageBreaks = true;
     QString ScaleX, ScaleY;

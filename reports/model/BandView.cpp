@@ -270,7 +270,7 @@ int BandView::TitleWidth()
     return std::max(100, c.textExtent(name).cx + 8);
 }
 
-gdi::Rect BandView::titleRect() const
+gdi::Rect BandView::TitleRect() const
 {
     const int tw = const_cast<BandView *>(this)->TitleWidth();
     if (IsCross())
@@ -344,7 +344,7 @@ void BandView::Draw(gdi::Canvas &canvas)
     c.setFont(SmallFont(Library()));
     const QString name = Library().BandNames.value(GetBandType());
     const int nameWidth = c.textExtent(name).cx;
-    const gdi::Rect tab = titleRect();
+    const gdi::Rect tab = TitleRect();
     c.setBrush(gdi::Brush{gdi::BS_SOLID, face, 0});
     c.patBlt(tab.left, tab.top, tab.width(), tab.height(), gdi::PATCOPY);
     if (IsCross()) {
@@ -384,7 +384,7 @@ QRegion BandView::GetClipRgn(bool extended)
     const QRegion band = ClipRegion(Left, Top, Left + Width + 1, Top + Height + 1, extended);
     if (!Library().ShowBandTitles)
         return band;
-    const gdi::Rect tab = titleRect();
+    const gdi::Rect tab = TitleRect();
     return band.united(QRegion(tab.left, tab.top, tab.width(), tab.height()));
 }
 

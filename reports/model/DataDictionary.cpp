@@ -104,6 +104,12 @@ void DataDictionary::Clear()
     BandDatasources.Clear();
     DisabledDatasets.clear();
     ClearCache();
+    assigned_.clear();
+}
+
+void DataDictionary::AssignVariable(const QString &name, const Variant &value)
+{
+    assigned_.insert(cacheKey(name), value);
 }
 
 void DataDictionary::AddCacheItem(const QString &name, platform::db::DataSet *dataSet, const QString &field)
@@ -262,6 +268,8 @@ bool DataDictionary::IsVariable(const QString &name)
 
 Variant DataDictionary::GetValue(const QString &name)
 {
+    if (const auto assigned = assigned_.constFind(cacheKey(name)); assigned != assigned_.constEnd())
+        return *assigned;
     const auto cached = cache_.constFind(cacheKey(name));
     if (cached != cache_.constEnd()) {
         platform::db::DataSet *dataSet = cached->DataSet;

@@ -54,6 +54,11 @@ public:
 
     void Clear() override;
     void ClearCache() { cache_.clear(); }
+    // A value a script of the report being built gave a variable: it stands
+    // for the variable until the dictionary is read again (as the template
+    // is at the end of every build), and the variable keeps its expression,
+    // which the template's files are written with.
+    void AssignVariable(const QString &name, const Variant &value);
     void AddCacheItem(const QString &name, platform::db::DataSet *dataSet, const QString &field);
 
     // The section: Int16 -2 and the three lists (older layouts read too).
@@ -89,6 +94,8 @@ public:
 private:
     // Cached names, upper-cased.
     QMap<QString, CacheItem> cache_;
+    // The values scripts assigned, by the names upper-cased.
+    QMap<QString, Variant> assigned_;
     int depth_ = 0;
     QStringList resolving_;
 };

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 class QIODevice;
@@ -64,6 +65,14 @@ public:
 class ExportLine {
 public:
     virtual ~ExportLine() = default;
+};
+
+// An export a filter refuses before it writes anything, saying why in the
+// user's words (a page range that names no page of the report): shown as
+// it stands, where other errors of an export are "the file was not made".
+class ExportRefused : public std::runtime_error {
+public:
+    explicit ExportRefused(const QString &reason) : std::runtime_error(reason.toStdString()) {}
 };
 
 // An export filter as the report drives it page by page. The base asks

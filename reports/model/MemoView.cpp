@@ -437,7 +437,7 @@ void MemoView::showLines()
             if (ClipToBottom && y + step > clip.bottom)
                 break;
             bool last = false;
-            const QString line = withoutMarker(OutputMemo[i], &last);
+            const QString line = withoutMarker(std::as_const(OutputMemo)[i], &last);
             if (!measureOnly_) {
                 const int tw = widthOf(line);
                 int x = Left + GapX;
@@ -476,7 +476,7 @@ void MemoView::showLines()
         const int step = roundToInt(LineSpacing * ScaleX) - fontHeight;
         for (int i = 0; i < count; ++i) {
             bool last = false;
-            const QString line = withoutMarker(OutputMemo[i], &last);
+            const QString line = withoutMarker(std::as_const(OutputMemo)[i], &last);
             if (!measureOnly_) {
                 const int tw = widthOf(line);
                 int y = DrawRect.bottom - GapY;
@@ -575,8 +575,12 @@ void MemoView::PrintToStream(QIODevice &stream)
         report->BeforePrint(OutputMemo, *this);
         unchanged = OutputMemo == Memo;
     }
-    if (ExpandPending || (StretchPhase == 0 && (!hasEvent || unchanged)))
+    if (ExpandPending || (StretchPhase == 0 && (!hasEvent || unchanged))) {
         ExpandMemo();
+        restWrapped_ = false;
+    }
+    if (StretchPhase != 2)
+        restWrapped_ = false;
     ExpandPending = false;
     if (!Visible) {
         StretchPhase = 0;
@@ -588,24 +592,33 @@ void MemoView::PrintToStream(QIODevice &stream)
     const quint8 savedAlign = BandAlign;
     applyHighlight();
 
-    QStringList all;
+    // A piece of a text cut over pages: the lines that fit at the object's
+    // height are printed, the rest waits. What an earlier piece left is
+    // wrapped already, and only the lines shown are copied: a text of many
+    // pieces costs as much as its lines (joined, looked through and copied
+    // whole for every piece, it grew with the square of its length).
+    QStringList rest;
     if (StretchPhase == 2) {
-        // Count the lines that fit at the object's height.
+        const auto wrapped = [](const QStringList &lines) {
+            return std::any_of(lines.begin(), lines.end(), [](const QString &l) { return l.contains(kParagraphEnd); });
+        };
         SaveCoordinates();
-        PreWrapped = OutputMemo.join(QString()).contains(kParagraphEnd);
+        PreWrapped = restWrapped_ || wrapped(OutputMemo);
         if (!PreWrapped) {
             WrapMemo();
             OutputMemo = WrappedLines;
             PreWrapped = true;
         }
-        all = OutputMemo;
-        WrappedLines = all;
+        WrappedLines.clear();
         measureOnly_ = true;
         showLines();
         measureOnly_ = false;
         RestoreCoordinates();
-        OutputMemo = all.mid(0, LinesShown);
-        if (!OutputMemo.join(QString()).contains(kParagraphEnd))
+        rest = std::move(OutputMemo);
+        const qsizetype shown = std::clamp<qsizetype>(LinesShown, 0, rest.size());
+        OutputMemo = rest.first(shown);
+        rest.erase(rest.cbegin(), rest.cbegin() + shown);
+        if (!wrapped(OutputMemo))
             OutputMemo << QString(kParagraphEnd);
     }
 
@@ -638,8 +651,10 @@ void MemoView::PrintToStream(QIODevice &stream)
         if (flag(flSuppress))
             LastText = text;
     }
-    if (StretchPhase == 2)
-        OutputMemo = all.mid(LinesShown);
+    if (StretchPhase == 2) {
+        OutputMemo = std::move(rest);
+        restWrapped_ = true;
+    }
 
     Font = savedFont;
     FillColor = savedFill;

@@ -303,4 +303,10 @@ private:
 // The page list of printing: empty for all pages.
 QSet<int> ParsePageList(const QString &text, int pageCount);
 
+// What a page list (with the choice of odd, 1, or even, 2, pages) leaves
+// to print or export of a report of `pageCount` pages, when that is no page
+// at all: "Страниц «9» в отчёте нет: в нём 3 стр."; empty when it names a
+// page (or the report has none).
+QString NoPageChosen(const QString &text, int pageCount, int pageChoice = 0);
+
 } // namespace reports

@@ -125,6 +125,12 @@ public:
         int rows = 0;
     };
     std::map<int, std::vector<KeptTotal>> LooseTotals;
+    // The record of each data set that the sheet being filled printed last
+    // (a page printed as a subreport notes its records on its host's): the
+    // page footer shows them, where the data may have moved on to the next
+    // sheet's first record.
+    std::vector<std::pair<Dataset *, int>> SheetLastRecords;
+    void NoteSheetRecord(Dataset *dataSet);
     // Whether the page asks for the page count (TOTALPAGES) or totals on
     // the objects outside its bands: known only once it was built through.
     bool WantsTwoPasses() const;

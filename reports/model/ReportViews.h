@@ -124,6 +124,8 @@ private:
     // only counts them while measureOnly_ is on.
     void showLines();
     bool measureOnly_ = false;
+    // OutputMemo holds what a printed piece left of the text, wrapped.
+    bool restWrapped_ = false;
 };
 
 // Band types.
@@ -173,6 +175,9 @@ public:
     bool IsCross() const;
     // The title tab's width: the type's name + 8, at least 100.
     int TitleWidth();
+    // The title tab the designer draws beside the band: above a band running
+    // across the page, left of a cross band.
+    gdi::Rect TitleRect() const;
 
     void BuildPropertyList() override;
     void SetProperty(const QString &name, const Variant &value) override;
@@ -184,9 +189,6 @@ public:
     void AddPopupItems(PopupItems &items) override;
     void LoadFromStream(QIODevice &stream) override;
     void SaveToStream(QIODevice &stream) override;
-
-private:
-    gdi::Rect titleRect() const;
 };
 
 // A picture held by a picture object: a bitmap, JPEG or icon as pixels, or

@@ -11,6 +11,7 @@
 #include "reports/model/ReportPrinter.h"
 #include "reports/language/ResourceTexts.h"
 
+#include "platform/MessageText.h"
 #include "platform/Paths.h"
 #include "platform/SafeFile.h"
 #include "platform/UserAnswers.h"
@@ -93,6 +94,19 @@ QSet<int> ParsePageList(const QString &text, int pageCount)
     return pages;
 }
 
+QString NoPageChosen(const QString &text, int pageCount, int pageChoice)
+{
+    // A list that is not blank but names no page ("5-" of three, "5-2")
+    // chooses none, not all.
+    const bool all = QString(text).remove(u' ').isEmpty();
+    const QSet<int> chosen = ParsePageList(text, pageCount);
+    for (int number = 1; number <= pageCount; ++number)
+        if ((all || chosen.contains(number)) && (pageChoice != 1 || number % 2 == 1) &&
+            (pageChoice != 2 || number % 2 == 0))
+            return {};
+    return pageCount == 0 ? QString() : platform::noPageChosenMessage(text, pageCount, pageChoice);
+}
+
 void ReportWindows::ShowPreview(TfrReport &report, const QString &caption)
 {
     report.Library().Previews.get().Show(report, caption);
@@ -117,6 +131,12 @@ void TfrReport::ShowPreparedReport()
 void TfrReport::PrintPreparedReport(const QString &pageList, int copies, bool collate, int pageChoice)
 {
     BuildState &state = Library().State;
+    // A list that names no page of the report prints nothing: an empty job
+    // went to the printer without a word.
+    if (const QString none = NoPageChosen(pageList, EMFPages->Count(), pageChoice); !none.isEmpty()) {
+        platform::answers().messageDlg(none, platform::MsgType::Warning, platform::mbOK);
+        return;
+    }
     state.CurrentReport = state.MasterReport = this;
     Terminated = false;
     PrintPageList = pageList;

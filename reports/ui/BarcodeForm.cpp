@@ -186,9 +186,10 @@ void TfrBarCodeForm::bOkClick()
             trial.SetTyp(cbType->currentIndex());
             platform::gdi::Bitmap bitmap(16, 16);
             trial.DrawBarcode(bitmap.canvas());
-        } catch (const std::exception &) {
-            platform::answers().messageDlg(QStringLiteral("Ошибка в коде"), platform::MsgType::Error, platform::mbOK,
-                                           QStringLiteral("Ошибка"));
+        } catch (const std::exception &e) {
+            // Saying what the kind cannot carry, or why the code is none.
+            platform::answers().messageDlg(QStringLiteral("Ошибка в коде\n") + QString::fromUtf8(e.what()),
+                                           platform::MsgType::Error, platform::mbOK, QStringLiteral("Ошибка"));
             return;
         }
     }

@@ -845,6 +845,9 @@ void TfrPreviewForm::Save()
         try {
             Report->ExportTo(filter.Filter, preview::forceExtension(name, filter.FilterExt));
             written = true;
+        } catch (const ExportRefused &e) {
+            platform::answers().messageDlg(QString::fromUtf8(e.what()), platform::MsgType::Warning, platform::mbOK);
+            written = true;
         } catch (const std::exception &) {
         }
     }

@@ -176,9 +176,16 @@ TEST_F(ReportHooksTest, ReportVariablesOfTheView)
     EXPECT_EQ(reports.Variables[QStringLiteral("Scale")].toInt(), 2500);
     EXPECT_EQ(reports.FileName, name);
     EXPECT_EQ(reports.shown, 1);
+    // The coordinate list's values before any list has run, on the road of
+    // Печать → Открыть as on the template editor's (the list's template
+    // stopped on "AREA" and "COORDFORMAT"), and the last list's once one has.
+    EXPECT_EQ(reports.Variables[QStringLiteral("CoordFormat")].toString(), QStringLiteral("0.00"));
+    EXPECT_EQ(reports.Variables[QStringLiteral("Area")].toDouble(), 0);
 
     SetMapReportVariables(w);
     EXPECT_EQ(reports.Variables[QStringLiteral("LinesColor")], QVariant(false));
+    EXPECT_EQ(reports.Variables[QStringLiteral("CoordFormat")].toString(), QStringLiteral("0.00"));
+    EXPECT_EQ(reports.Variables[QStringLiteral("Perimetr")].toDouble(), 0);
 
     // The coordinate sheet is shown only when "Points.db" has rows.
     PrintCoordinateSheet(w, 1, 2, 3, 4, 5.5, 6.5);
@@ -186,6 +193,10 @@ TEST_F(ReportHooksTest, ReportVariablesOfTheView)
     EXPECT_EQ(reports.Variables[QStringLiteral("Perimetr")].toDouble(), 6.5);
     EXPECT_EQ(reports.Variables[QStringLiteral("XMin")].toDouble(), 1);
     EXPECT_EQ(reports.shown, 1);
+    SetMapReportVariables(w);
+    EXPECT_EQ(reports.Variables[QStringLiteral("XMin")].toDouble(), 1);
+    ShowMapReport(w, name);
+    EXPECT_EQ(reports.Variables[QStringLiteral("Area")].toDouble(), 5.5);
 }
 
 TEST(HostHooks, HooksWithAResultSayNoRedrawIsNeeded)

@@ -5,7 +5,10 @@
 
 #include "../reports/ReportBuildSupport.h"
 #include "../reports/ReportTestSupport.h"
+#include "BarcodeTestSupport.h"
+#include "support/ScriptedAnswers.h"
 
+#include "platform/gdi/Bitmap.h"
 #include "reports/addins/BarcodeView.h"
 #include "reports/model/Fr3Writer.h"
 #include "reports/model/ReportFiles.h"
@@ -98,6 +101,60 @@ TEST_F(AddInReportsTest, ABuiltReportsObjectsCarryTheRowsValues)
     }
     EXPECT_EQ(barcodes, QStringList({"AB-12", "CD-34"}));
     EXPECT_EQ(texts, QStringList({"Участок AB-12.", "Участок CD-34."}));
+}
+
+// A barcode of a field prints each record's symbol, read back by zbarimg
+// (the coordinates of demo parcel 1, EAN-13 with its check digit: hand
+// figures 0000053998804 and 0000053999245); a record whose value the kind
+// cannot carry (a coordinate with a fraction) stops the build, naming the
+// object and the value, where it printed a valid symbol of 12345678 among
+// the right ones.
+TEST_F(AddInReportsTest, ABarcodeOfAFieldPrintsEachRecordOrSaysWhatItCannotCarry)
+{
+    for (const bool fraction : {false, true}) {
+        SCOPED_TRACE(fraction ? "a value with a fraction" : "whole values");
+        Built r(lib);
+        std::vector<std::vector<QVariant>> rows = {{QStringLiteral("5399880"), QStringLiteral("a")},
+                                                   {QStringLiteral("5399924"), QStringLiteral("b")}};
+        if (fraction)
+            rows.push_back({QStringLiteral("5399924.5"), QStringLiteral("c")});
+        r.add("Items", {"X", "NAME"}, rows);
+        Page &page = addPage(r.report);
+        PageBuilder(page).band("Data", btMasterData, 20, 100, "Items");
+        BarCodeView &bar = addBarcode(lib, page, QStringLiteral("[Items.X]"));
+        bar.Param.Type = bcCodeEAN13;
+        bar.Param.Angle = 0;
+        bar.Param.Zoom = 2;
+        testsupport::ScriptedAnswers answers;
+        if (fraction)
+            answers.reply(platform::mrOk);
+        const bool built = r.report.PrepareReport();
+        EXPECT_EQ(built, !fraction);
+        if (fraction) {
+            ASSERT_EQ(answers.messages().size(), 1u);
+            const QString error = answers.messages()[0].text;
+            EXPECT_TRUE(error.contains(QStringLiteral("Объект: Bar1"))) << error.toStdString();
+            EXPECT_TRUE(error.contains(QStringLiteral("«5399924.5»: EAN13 кодирует только цифры, не «.»")))
+                << error.toStdString();
+            continue;
+        }
+        if (!barcodetest::haveZbar())
+            continue;
+        QStringList decoded;
+        lib.State.DocumentMode = 1;
+        for (int i = 0; i < r.report.EMFPages->Count(); ++i) {
+            r.report.EMFPages->ObjectsToPage(i);
+            for (const auto &o : (*r.report.EMFPages)[i].Page->Objects)
+                if (auto *b = dynamic_cast<BarCodeView *>(o.get())) {
+                    platform::gdi::Bitmap bitmap(500, 200);
+                    b->SetBounds(24, 24, b->Width, b->Height);
+                    b->Draw(bitmap.canvas());
+                    decoded << barcodetest::decodeWithZbar(bitmap.image(), QStringLiteral("field-%1").arg(decoded.size()));
+                }
+        }
+        // zbar names an EAN-13 of a leading 0 by its UPC-A form.
+        EXPECT_EQ(decoded, QStringList({"UPC-A:000053998804", "UPC-A:000053999245"}));
+    }
 }
 
 TEST_F(AddInReportsTest, ATemplateWithBothSavesAndLoadsBackByteForByte)

@@ -120,8 +120,6 @@ TEST(BarcodeEngine, CompletesTheTextByTheSymbologysRules)
         // The supplements gain their check value in the text only.
         {bcCodeUPC_Supp2, "34", true, "349", "34", bcCodeUPC_Supp2},
         {bcCodeUPC_Supp5, "52495", true, "524951", "52495", bcCodeUPC_Supp5},
-        // Code 39 leaves out what it has no character for.
-        {bcCode39, "ab-1", false, "ab-1", "-1", bcCode39},
         {bcCode39Extended, "ab", false, "ab", "+A+B", bcCode39},
         {bcCode93Extended, "a", false, "a", "}A", bcCode93},
     };
@@ -168,6 +166,9 @@ TEST(BarcodeEngine, Modulo10)
     EXPECT_EQ(CheckSumModulo10(QStringLiteral("1234567"), csmNone), QStringLiteral("1234567"));
 }
 
+// What a kind cannot carry is refused, saying what: a symbol is never of
+// other data than its text (Code 128 B blanked the letters it has not, Code
+// 39 dropped them, a digits-only kind cut a number too long for it).
 TEST(BarcodeEngine, ReportsWhatItCannotEncode)
 {
     struct ErrorCase {
@@ -178,16 +179,27 @@ TEST(BarcodeEngine, ReportsWhatItCannotEncode)
         const char *message;
     };
     const ErrorCase cases[] = {
-        {bcCodeEAN13, "12a4", false, csmModulo10, "Barcode must be numeric"},
-        {bcCode128C, " 12.5", false, csmModulo10, "Barcode must be numeric"},
+        {bcCodeEAN13, "12a4", false, csmModulo10, "«12a4»: EAN13 кодирует только цифры, не «a»"},
+        {bcCode128C, " 12.5", false, csmModulo10, "« 12.5»: Code128C кодирует только цифры, не «.»"},
+        {bcCode_2_5_interleaved, "1336,25", false, csmModulo10,
+         "«1336,25»: 2_5_interleaved кодирует только цифры, не «,»"},
+        {bcCodeEAN13, "37:21:010203:45", true, csmModulo10,
+         "«37:21:010203:45»: EAN13 кодирует только цифры, не «:»"},
+        {bcCodeEAN13, "46012345678901", false, csmModulo10, "«46012345678901»: EAN13 кодирует не больше 13 цифр, а их 14"},
+        {bcCodeUPC_Supp2, "123", false, csmModulo10, "«123»: UPC Supp2 кодирует не больше 2 цифр, а их 3"},
+        {bcCode128B, "Участок 12", false, csmModulo10,
+         "«Участок 12»: Code128B не кодирует знаки «У», «ч», «а», «с», «т», «о», «к»"},
+        {bcCode128A, "Parcel 12", false, csmModulo10, "«Parcel 12»: Code128A не кодирует знаки «a», «r», «c», «e», «l»"},
+        {bcCode39, "ab-1", false, csmModulo10, "«ab-1»: Code39 не кодирует знаки «a», «b»"},
+        {bcCode39Extended, "Юг", false, csmModulo10, "«Юг»: Code39 Extended не кодирует знаки «Ю», «г»"},
+        {bcCode93, "Code", false, csmModulo10, "«Code»: Code93 не кодирует знаки «o», «d», «e»"},
+        {bcCodeCodabar, "12*3", false, csmModulo10, "«12*3»: Codebar не кодирует знаки «*»"},
         {bcCodeEAN13, "123456789012", true, csmNone, "Invalid Text len (EAN13)"},
         {bcCodeEAN8, "1234567", true, csmNone, "Invalid Text len (EAN8)"},
-        {bcCode93, "Code", false, csmModulo10, "TfrBarcode:Code93 bad Data <Code>"},
-        {bcCodeCodabar, "12*3", false, csmModulo10, "TfrBarcode:Codabar bad Data <12*3>"},
         {kBarcodeTypeCount, "1", false, csmModulo10, "TfrBarcode: wrong BarcodeType"},
     };
     for (const ErrorCase &c : cases) {
-        Barcode bc = engine(c.type, QString::fromLatin1(c.text), c.checksum);
+        Barcode bc = engine(c.type, QString::fromUtf8(c.text), c.checksum);
         bc.SetCheckSumMethod(c.method);
         try {
             bc.MakeData();

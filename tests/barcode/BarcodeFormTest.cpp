@@ -115,10 +115,12 @@ TEST_F(BarcodeFormTest, ACodeThatCannotBeDrawnKeepsTheEditorOpen)
         EXPECT_EQ(form.result(), QDialog::Rejected) << c.code;
     }
     ASSERT_EQ(answers.messages().size(), 3u);
-    EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Ошибка в коде"));
+    // Saying what the kind cannot carry.
+    EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Ошибка в коде\n«46000A»: EAN13 кодирует только цифры, не «A»"));
     EXPECT_EQ(answers.messages()[0].type, platform::MsgType::Error);
     EXPECT_EQ(answers.messages()[1].text, QStringLiteral("'два' is not a valid floating point value"));
-    EXPECT_EQ(answers.messages()[2].text, QStringLiteral("Ошибка в коде"));
+    EXPECT_EQ(answers.messages()[2].text,
+              QStringLiteral("Ошибка в коде\n«lower»: Code93 не кодирует знаки «l», «o», «w», «e», «r»"));
     // The object is as it was.
     EXPECT_EQ(view.Memo, QStringList{QStringLiteral("4600000000003")});
     EXPECT_EQ(view.Param.Zoom, 2.0);

@@ -206,19 +206,21 @@ TEST_F(BarcodeViewTest, PostNetStandsOnItsBaseLine)
     EXPECT_EQ(top, 60 - 50 * 2 / 5);
 }
 
-TEST_F(BarcodeViewTest, TheDesignerShowsAStandInForWhatItCannotDraw)
+// The designer shows a sample for an expression or no text; a text the
+// kind cannot carry is drawn as it is, which gives no symbol (it gave one
+// of 12345678).
+TEST_F(BarcodeViewTest, TheDesignerShowsASampleOfAnExpression)
 {
     BarCodeView view(&lib);
     view.Param.Type = bcCodeEAN8;
-    for (const char *text : {"[Номер]", "", "12 34", "abc"}) {
+    for (const char *text : {"[Номер]", ""}) {
         view.Memo = QStringList{QString::fromUtf8(text)};
         EXPECT_EQ(view.DrawnText(), QStringLiteral("12345678")) << text;
     }
     view.Memo.clear();
     EXPECT_EQ(view.DrawnText(), QStringLiteral("12345678"));
-    view.Param.Type = bcCode39;
-    view.Memo = QStringList{QStringLiteral("abc")};
-    EXPECT_EQ(view.DrawnText(), QStringLiteral("abc"));
+    view.Memo = QStringList{QStringLiteral("12 34")};
+    EXPECT_EQ(view.DrawnText(), QStringLiteral("12 34"));
 }
 
 TEST_F(BarcodeViewTest, NothingIsDrawnWithoutASymbol)
@@ -234,6 +236,10 @@ TEST_F(BarcodeViewTest, NothingIsDrawnWithoutASymbol)
         {bcCode39, QStringList{QString()}, false},
         {bcCode39, QStringList{QStringLiteral("0")}, false},
         {bcCode93, QStringList{QStringLiteral("lower case")}, false},
+        // No symbol of other data for what the kind cannot carry.
+        {bcCodeEAN8, QStringList{QStringLiteral("12 34")}, false},
+        {bcCodeEAN13, QStringList{QStringLiteral("37:21:010203:45")}, false},
+        {bcCode128B, QStringList{QStringLiteral("Участок 12")}, false},
         {bcCodeEAN13, QStringList{QStringLiteral("0")}, true},
         {bcCode39, QStringList{QStringLiteral("1")}, true},
     };
@@ -266,10 +272,6 @@ TEST_F(BarcodeViewTest, PrintsTheValueOfItsExpression)
     const Case cases[] = {
         {QStringLiteral("[Номер]"), {QStringLiteral("4600000000003")}},
         {QStringLiteral("4600000000010"), {QStringLiteral("4600000000010")}},
-        // A value that cannot be computed leaves a single empty line, which
-        // draws no barcode (a stand-in "0" would print thirteen zeros in
-        // EAN-13).
-        {QStringLiteral("[Нет такого]"), {QString()}},
     };
     for (const Case &c : cases) {
         BarCodeView view(&lib);
@@ -294,7 +296,25 @@ TEST_F(BarcodeViewTest, PrintsTheValueOfItsExpression)
         prepared.SetBounds(10, 10, 0, 50);
         platform::gdi::Bitmap bitmap(200, 80);
         prepared.Draw(bitmap.canvas());
-        EXPECT_EQ(darkBox(bitmap.image()).isEmpty(), c.printed.first().isEmpty()) << c.memo.toStdString();
+        EXPECT_FALSE(darkBox(bitmap.image()).isEmpty()) << c.memo.toStdString();
+    }
+    // A value that cannot be computed, or that the kind cannot carry, stops
+    // the print saying why (a stand-in "0" printed thirteen zeros in
+    // EAN-13, a text of signs the symbol of 12345678).
+    for (const char *memo : {"[Нет такого]", "[Кадастр]", "4600A"}) {
+        lib.ReportParser.OnGetValue = [](const QString &name, Variant &value) {
+            if (name == u"Кадастр")
+                value = Variant(QStringLiteral("37:21:010203:45"));
+            else
+                throw std::runtime_error("no such value");
+        };
+        BarCodeView view(&lib);
+        view.Param.Type = bcCodeEAN13;
+        view.Memo = QStringList{QString::fromUtf8(memo)};
+        QByteArray bytes;
+        QBuffer stream(&bytes);
+        stream.open(QIODevice::WriteOnly);
+        EXPECT_THROW(view.PrintToStream(stream), std::exception) << memo;
     }
     lib.ReportParser.OnGetValue = nullptr;
 }

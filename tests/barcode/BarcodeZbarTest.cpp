@@ -4,6 +4,10 @@
 
 #include "BarcodeTestSupport.h"
 
+#include "platform/gdi/Bitmap.h"
+#include "reports/addins/BarcodeView.h"
+#include "reports/model/ReportLibrary.h"
+
 #include <gtest/gtest.h>
 
 using namespace reports;
@@ -54,7 +58,54 @@ const ZbarCase kZbarCases[] = {
     {bcCodeEAN128C, "0112345678901231", true, "CODE-128:001123456789012319"},
 };
 
+// Texts a kind cannot carry, and field values that are not digits: the
+// object prints no symbol of them (Code 128 B gave eight blanks and "12",
+// the digits-only kinds a valid symbol of 12345678).
+const ZbarCase kRefusedCases[] = {
+    {bcCode128B, "Участок 12", false, ""},
+    {bcCode128A, "Parcel 12", false, ""},
+    {bcCode39, "ab-1", false, ""},
+    {bcCode39Extended, "Юг-7", false, ""},
+    {bcCode93Extended, "Участок 12", false, ""},
+    {bcCodeEAN128B, "Кв 10", true, ""},
+    {bcCode_2_5_interleaved, "1336,25", false, ""},
+    {bcCode128C, "37:21:010203:45", false, ""},
+    {bcCodeEAN13, "37:21:010203:45", true, ""},
+    {bcCodeEAN13, "5399924.5", true, ""},
+    {bcCodeEAN13, "46012345678901", false, ""},
+    {bcCodeEAN8, "12 34", false, ""},
+};
+
 class BarcodeZbar : public ::testing::TestWithParam<ZbarCase> {};
+class BarcodeZbarRefused : public ::testing::TestWithParam<ZbarCase> {};
+
+// Drawn as a prepared page draws the object, with its line: no bars any
+// reader decodes, and the engine says what it cannot carry.
+TEST_P(BarcodeZbarRefused, PrintsNoSymbolOfOtherData)
+{
+    if (!haveZbar())
+        GTEST_SKIP() << "zbarimg (zbar-tools) is not installed: the symbols are not read back";
+    const ZbarCase &c = GetParam();
+    const QString text = QString::fromUtf8(c.text);
+    EXPECT_FALSE(BarcodeRefusal(c.type, text, c.checksum).isEmpty());
+    reports::ReportLibrary lib;
+    lib.State.DocumentMode = 1;
+    for (int angle : {0, 90}) {
+        BarCodeView view(&lib);
+        view.Param.Type = quint8(c.type);
+        view.Param.CheckSum = c.checksum;
+        view.Param.Angle = angle;
+        view.Param.Zoom = 2;
+        view.Memo = QStringList{text};
+        view.SetBounds(24, 24, angle == 0 ? 0 : 90, angle == 0 ? 90 : 0);
+        platform::gdi::Bitmap bitmap(600, 600);
+        view.Draw(bitmap.canvas());
+        const QString name = QString::fromStdString(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        EXPECT_EQ(decodeWithZbar(bitmap.image(), name.section(u'/', -1) + QStringLiteral("-%1").arg(angle)).toStdString(),
+                  c.decoded)
+            << BarcodeTypeName(c.type).toStdString() << " of \"" << c.text << "\" at " << angle;
+    }
+}
 
 TEST_P(BarcodeZbar, DecodesAtEveryAngle)
 {
@@ -78,6 +129,13 @@ TEST_P(BarcodeZbar, DecodesAtEveryAngle)
 
 // Named by symbology and place in the table (the pictures are kept by name).
 INSTANTIATE_TEST_SUITE_P(Symbologies, BarcodeZbar, ::testing::ValuesIn(kZbarCases),
+                         [](const ::testing::TestParamInfo<ZbarCase> &info) {
+                             QString name = BarcodeTypeName(info.param.type) + u'_' + QString::number(info.index);
+                             name.replace(u' ', u'_');
+                             return name.toStdString();
+                         });
+
+INSTANTIATE_TEST_SUITE_P(Symbologies, BarcodeZbarRefused, ::testing::ValuesIn(kRefusedCases),
                          [](const ::testing::TestParamInfo<ZbarCase> &info) {
                              QString name = BarcodeTypeName(info.param.type) + u'_' + QString::number(info.index);
                              name.replace(u' ', u'_');

@@ -15,6 +15,8 @@
 #include "reports/model/ReportLibrary.h"
 #include "reports/model/ReportViews.h"
 #include "reports/output/Docking.h"
+#include "reports/addins/BarcodeView.h"
+#include "reports/ui/BarcodeForm.h"
 #include "reports/ui/DockWidgets.h"
 #include "reports/output/PreviewWindows.h"
 #include "reports/ui/SpeedButton.h"
@@ -29,6 +31,9 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
 
 #include <gtest/gtest.h>
 
@@ -566,6 +571,52 @@ TEST_F(DesignerWindowTest, TheReadoutsTextsDoNotRunIntoEachOther)
             return w.result();
         },
         answers);
+}
+
+} // namespace
+
+namespace {
+
+// An object's own editor that changed it (the barcode's kind, code and
+// angle through its editor's ОК) leaves the page showing the object as it
+// now is: the canvas kept the old picture until the template was opened
+// again. One cancelled changes nothing and repaints nothing.
+TEST_F(DesignerWindowTest, TheBarcodeIsDrawnAnewAfterItsEditorsOk)
+{
+    reports::RegisterBarCodeObject(library_);
+    auto bar = std::make_unique<reports::BarCodeView>(&library_);
+    bar->Name = QStringLiteral("Bar1");
+    bar->SetBounds(200, 140, 120, 60);
+    bar->Param.Type = reports::bcCode39;
+    bar->Memo = QStringList{QStringLiteral("12")};
+    auto *view = static_cast<reports::BarCodeView *>(report_.Pages.front()->Add(std::move(bar)));
+    testsupport::ScriptedAnswers answers;
+    design(
+        [&](TfrDesignerForm &w) {
+            const QImage before = w.DesignSurface->BackBuffer().copy();
+            w.EditObject(*view, false);
+            EXPECT_EQ(w.DesignSurface->BackBuffer(), before) << "cancelled";
+            EXPECT_FALSE(w.GetModified());
+            w.EditObject(*view, false);
+            EXPECT_EQ(view->Param.Type, reports::bcCode128B);
+            EXPECT_EQ(view->Param.Angle, 90);
+            EXPECT_NE(w.DesignSurface->BackBuffer(), before) << "the barcode as it now is";
+            w.SetModified(false);
+            return static_cast<int>(platform::mrCancel);
+        },
+        answers,
+        [&answers] {
+            answers.dialog([](QDialog &) { return static_cast<int>(platform::mrCancel); });
+            answers.dialog([](QDialog &d) {
+                auto &f = dynamic_cast<reports::TfrBarCodeForm &>(d);
+                f.cbType->setCurrentIndex(reports::bcCode128B);
+                f.M1->setText(QStringLiteral("ZEM-2026/15"));
+                f.RB2->setChecked(true);
+                f.bOk->click();
+                return f.result();
+            });
+        });
+    EXPECT_TRUE(answers.exhausted());
 }
 
 } // namespace

@@ -17,6 +17,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -227,6 +230,44 @@ TEST_F(FormFixture, AButtonsModalResultEndsShowModal)
         return dialog.result();
     });
     EXPECT_EQ(form->ShowModal(), platform::mrCancel);
+}
+
+// A form that its OnShow closes (a ModalResult set, Close) ends ShowModal
+// once it is shown, through the dialog's own modal loop: closed while it was
+// being shown, the loop then waited for a form no one saw, for ever.
+TEST_F(FormFixture, AFormItsOnShowClosesEndsShowModal)
+{
+    const struct {
+        const char *name;
+        std::function<void(TForm &)> onShow;
+        int result;
+    } cases[] = {
+        {"a modal result", [](TForm &f) { f.SetModalResult(platform::mrOk); }, platform::mrOk},
+        {"Close", [](TForm &f) { f.Close(); }, platform::mrCancel},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        int shown = 0;
+        form->OnShow = [&](TObject *) {
+            ++shown;
+            c.onShow(*form);
+        };
+        testsupport::ScriptedAnswers answers;
+        bool waited = false;
+        answers.dialog([&](QDialog &dialog) {
+            // Ended by force after 5 s, should the loop wait on.
+            QTimer::singleShot(5000, &dialog, [&] {
+                waited = true;
+                dialog.show();
+                dialog.reject();
+            });
+            return dialog.exec();
+        });
+        EXPECT_EQ(form->ShowModal(), c.result);
+        EXPECT_FALSE(waited);
+        EXPECT_EQ(shown, 1);
+        EXPECT_FALSE(form->dialog()->isVisible());
+    }
 }
 
 TEST_F(FormFixture, CanResizeVetoesSetBounds)

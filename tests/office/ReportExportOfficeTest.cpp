@@ -469,11 +469,12 @@ TEST(OfficeReportExport, AStampOutsideTheBandsTellsEachSheetItsTotals)
 }
 
 // A page of every kind of object the text lines cannot hold, exported to
-// RTF with its pictures as the preview does, as LibreOffice draws the
-// document: the barcode's bars (barcodes and figures were left out, only
-// picture objects written), the yellow ellipse, the red diagonal rising
-// from its bottom-left corner, the blue level line, and the green text
-// running upright.
+// RTF with the export's own settings as the preview does, as LibreOffice
+// draws the document: the barcode's bars (barcodes and figures were left
+// out, only picture objects written, and with the settings as they came
+// nothing of them), the yellow ellipse, the red diagonal rising from its
+// bottom-left corner, the blue level line, and the green text running
+// upright.
 TEST(OfficeReportExport, EveryObjectOfThePageReachesTheRtf)
 {
     const QString office = testsupport::officeProgram();
@@ -512,7 +513,6 @@ TEST(OfficeReportExport, EveryObjectOfThePageReachesTheRtf)
         ASSERT_TRUE(r.report.PrepareReport()) << lib.State.ClassErrorText.toStdString();
         TfrRTFExport rtf(lib);
         rtf.ShowDialog = false;
-        rtf.ExportBitmaps = true;
         r.report.ExportTo(&rtf, file);
     }
     const QImage page = testsupport::officePicture(office, file, dir.path());

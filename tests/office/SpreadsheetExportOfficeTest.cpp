@@ -14,6 +14,8 @@
 #include "support/TestFiles.h"
 
 #include <QFile>
+#include <QImage>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -181,4 +183,47 @@ TEST(OfficeSpreadsheetExport, CalcSumsTheNumbersTheReportShowedFormatted)
              {"<text:p>1,234,567.50</text:p>", "<text:p>1234567.50</text:p>", "<text:p>1,234,567.5</text:p>"})
             EXPECT_TRUE(sheet.contains(QString::fromLatin1(shown))) << shown;
     }
+}
+
+// A stamp lying over a data row, its cells taken by the row's texts, reaches
+// the workbook as a picture over those cells, as LibreOffice reads it: a
+// frame of the first row's cells holding a picture whose ground lets the
+// row's texts show through, which stay in their cells (the stamp was left
+// out without a word).
+TEST(OfficeSpreadsheetExport, ATextOverADataRowIsDrawnOverItsCells)
+{
+    const QString office = testsupport::officeProgram();
+    if (office.isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed: the exported workbook is not checked";
+    const std::vector<Piece> pieces = {
+        {0, 0, 200, 20, "ШТАМП"}, {0, 0, 100, 20, "r1"}, {100, 0, 100, 20, "уч. 5"}};
+    const QString csv = exportedSheet(office, u',', pieces, false);
+    EXPECT_TRUE(csv.startsWith(QStringLiteral("r1,уч. 5"))) << csv.toStdString();
+    const QString flat = exportedSheet(office, u',', pieces, false, QStringLiteral("fods"));
+    // In the first row's first cell, 200 units (2.18 in) wide.
+    const qsizetype frame = flat.indexOf(QStringLiteral("<draw:frame"));
+    ASSERT_GE(frame, 0) << "no picture over the cells";
+    const qsizetype row = flat.indexOf(QStringLiteral("<table:table-row"));
+    EXPECT_LT(row, frame);
+    EXPECT_EQ(flat.indexOf(QStringLiteral("<table:table-row"), row + 1) > frame, true);
+    const QString tag = flat.mid(frame, flat.indexOf(u'>', frame) - frame);
+    const QRegularExpression width(QStringLiteral("svg:width=\"([0-9.]+)in\""));
+    const QRegularExpressionMatch w = width.match(tag);
+    ASSERT_TRUE(w.hasMatch()) << tag.toStdString();
+    EXPECT_NEAR(w.captured(1).toDouble(), 200 / 91.6256157635468, 0.06);
+    // The stamp's letters, on a ground that lets the cells show.
+    const qsizetype data = flat.indexOf(QStringLiteral("<office:binary-data>"), frame);
+    const qsizetype end = flat.indexOf(QStringLiteral("</office:binary-data>"), data);
+    ASSERT_GT(end, data);
+    const QImage picture = QImage::fromData(QByteArray::fromBase64(flat.mid(data + 20, end - data - 20).toLatin1()));
+    ASSERT_FALSE(picture.isNull());
+    int clear = 0, ink = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb p = picture.pixel(x, y);
+            clear += qAlpha(p) == 0;
+            ink += qAlpha(p) > 128 && qGray(p) < 64;
+        }
+    EXPECT_GT(clear, picture.width() * picture.height() / 2);
+    EXPECT_GT(ink, 20);
 }

@@ -45,6 +45,14 @@ TEST(MessageText, KeepsTheFirstLinesAndCountsTheOthers)
         {"a line of 301", line300 + u'я', line300 + QStringLiteral("… (знаков: 301)")},
         {"a long line among short ones", QStringLiteral("Файл a.tvp:\nX=") + QString(1000000, u'9') + QStringLiteral("\nконец"),
          QStringLiteral("Файл a.tvp:\nX=") + QString(298, u'9') + QStringLiteral("… (знаков: 1000002)\nконец")},
+        // The report library parts its lines by a carriage return alone: a
+        // memo of 415 characters took the object and the reason into its
+        // one cut line.
+        {"lines parted by carriage returns", QStringLiteral("Ошибка\r") + QString(415, u'м') +
+                                                  QStringLiteral("\r\rОбъект: Memo1\rпричина"),
+         QStringLiteral("Ошибка\n") + QString(300, u'м') + QStringLiteral("… (знаков: 415)\n\nОбъект: Memo1\nпричина")},
+        {"carriage returns and line feeds", numberedLines(30).replace(u'\n', QStringLiteral("\r\n")),
+         numberedLines(25) + QStringLiteral("\n… и ещё строк: 5")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -285,6 +285,38 @@ TEST_F(FieldDrop, ADroppedFieldBecomesABracketedTextInTheOutline)
         EXPECT_EQ(item.kind, OverlayItem::Mark);
 }
 
+// A field dropped on a band's title tab goes into the band, at its top: it
+// lay above the band, in none, and printed on every sheet. One dropped
+// between bands, off any tab, stays where it was dropped; with the titles
+// hidden there is no tab.
+TEST_F(FieldDrop, AFieldDroppedOnABandsTitleGoesIntoTheBand)
+{
+    lib.ShowBandTitles = true;
+    addBand(reports::btReportTitle, 20, 40);
+    TfrBandView *data = addBand(reports::btMasterData, 120, 24);
+    data->Name = QStringLiteral("MasterData1");
+    DesignController &c = start();
+    c.Options().GridSize = 4;
+    const struct {
+        const char *name;
+        QPoint at;
+        bool titles;
+        int top;
+    } cases[] = {
+        {"on the tab", {20, 106}, true, 120},
+        {"between the bands, right of the tab", {400, 106}, true, 102},
+        {"the titles hidden", {20, 106}, false, 102},
+    };
+    for (const auto &c2 : cases) {
+        SCOPED_TRACE(c2.name);
+        lib.ShowBandTitles = c2.titles;
+        ASSERT_TRUE(c.FieldDragOver(c2.at));
+        TfrView *memo = c.FieldDrop("Parcels.\"KV\"");
+        ASSERT_NE(memo, nullptr);
+        EXPECT_EQ(memo->Top, c2.top);
+    }
+}
+
 } // namespace
 
 namespace {

@@ -383,6 +383,19 @@ TEST_F(ExcelExportTest, Variants)
         return std::any_of(servers.log.begin(), servers.log.end(), [&](const QString &l) { return l.startsWith(prefix); });
     };
     {
+        // A report writes its numbers with the interface's comma whatever
+        // the system's separator (here a point): read back, they are
+        // numbers still (a prepared report read from its file keeps no
+        // values).
+        SCOPED_TRACE("the interface's comma under a system decimal point");
+        const platform::ScopedService<platform::DecimalSeparator> point(platform::DecimalSeparator{u'.'});
+        TfrOLEExcelExport filter(lib);
+        exportPages(lib, filter, {{0, 0, 0, 100, 20, "2467,25"}, {0, 100, 0, 60, 20, "12.5"}}, 1, folder.file("p.xlsx"));
+        EXPECT_TRUE(servers.log.contains("Values 2467.25 12.5 -")) << servers.log.join(u'\n').toStdString();
+        EXPECT_TRUE(servers.log.contains("NumberFormat A1 0.00")) << servers.log.join(u'\n').toStdString();
+        servers.log.clear();
+    }
+    {
         SCOPED_TRACE("as text");
         TfrOLEExcelExport filter(lib);
         filter.AsText = true;
@@ -424,6 +437,38 @@ TEST_F(ExcelExportTest, Variants)
         lib.State.CurrentReport = nullptr;
     }
     {
+        SCOPED_TRACE("a range that names no page of 3");
+        // Refused before anything is written, saying why: the workbook came
+        // out empty without a word.
+        struct AskedRange : ExcelExportDialogs {
+            int ShowExcelExport(ExcelExportChoices &c) override
+            {
+                c.Range = QStringLiteral("4-9");
+                return 1;
+            }
+        } asked;
+        ScopedLibraryService useDialogs(lib.ExcelExports, asked);
+        TfrReport report(lib);
+        report.ShowProgress = false;
+        for (int i = 0; i < 3; ++i) {
+            Page page(lib);
+            page.ChangePaper(9, 0, 0, -1, 0);
+            report.EMFPages->Add(page);
+        }
+        servers.log.clear();
+        TfrOLEExcelExport filter(lib);
+        const QString file = folder.file("none.xlsx");
+        try {
+            report.ExportTo(&filter, file);
+            ADD_FAILURE() << "exported";
+        } catch (const ExportRefused &e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Страниц «4-9» в отчёте нет: в нём 3 стр."));
+        }
+        EXPECT_FALSE(QFile::exists(file));
+        EXPECT_TRUE(servers.log.isEmpty()) << servers.log.join(u'\n').toStdString();
+        lib.State.CurrentReport = nullptr;
+    }
+    {
         SCOPED_TRACE("pictures");
         for (const bool pictures : {true, false}) {
             servers.log.clear();
@@ -453,6 +498,39 @@ TEST_F(ExcelExportTest, Variants)
         EXPECT_TRUE(has("Values \"Итог\""));
         EXPECT_TRUE(QFile::exists(file)) << "values and the save still happen";
     }
+}
+
+// A cell holds one text: a text whose every cell a later one takes (a
+// stamp lying over a data row, the row's texts printed over it) goes over
+// those cells as a picture of itself, where the page has it; it was left
+// out without a word. Its picture is the text on a transparent ground, so
+// that the row's texts below stay readable. A text that keeps some cells of
+// its own stays in them.
+TEST_F(ExcelExportTest, ATextOverOthersCellsGoesOverThemAsAPicture)
+{
+    testsupport::TempFolder folder;
+    TfrOLEExcelExport filter(lib);
+    filter.ShowDialog = false;
+    std::vector<std::unique_ptr<View>> row;
+    for (const auto &[x, text] : {std::pair{0, "r1"}, std::pair{100, "уч. 5"}}) {
+        auto memo = std::make_unique<MemoView>(&lib);
+        memo->SetBounds(x, 0, 100, 20);
+        memo->Memo = QStringList{QString::fromUtf8(text)};
+        row.push_back(std::move(memo));
+    }
+    // The stamp first, behind the row (as a page draws what lies outside
+    // its bands), and a signature whose right half no text takes.
+    exportPages(lib, filter, {{0, 0, 0, 200, 20, "Штамп"}, {0, 150, 0, 100, 20, "Подпись"}}, 1, folder.file("a.xlsx"),
+                std::move(row));
+    const QStringList &log = servers.log;
+    // Columns at 0, 100, 150, 200 and 250: the stamp over A to C.
+    const qsizetype range = log.indexOf("Range A1:C1");
+    ASSERT_GE(range, 0) << log.join(u'\n').toStdString();
+    ASSERT_LT(range + 2, log.size());
+    EXPECT_EQ(log[range + 1], "Paste 201x21");
+    EXPECT_TRUE(log[range + 2].startsWith("Picture 1 ")) << log[range + 2].toStdString();
+    EXPECT_TRUE(log.contains("Values \"r1\" \"уч. 5\" - \"Подпись\" -")) << log.join(u'\n').toStdString();
+    EXPECT_EQ(log.filter("Paste").size(), 1);
 }
 
 // A failed save keeps the file that was there and is reported; so is a

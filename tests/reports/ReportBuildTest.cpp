@@ -4,6 +4,10 @@
 #include "ReportTestSupport.h"
 
 #include "platform/Environment.h"
+#include "platform/TextCodec.h"
+#include "reports/model/DataDictionary.h"
+#include "reports/model/Fr3Writer.h"
+#include "reports/model/ReportFiles.h"
 #include "platform/Service.h"
 #include "support/ScriptedAnswers.h"
 
@@ -53,7 +57,7 @@ TEST_F(ReportBuildTest, ListWithTotals)
     b.memo("S", 20, 102, 300, 16, "[SUM([Items.QTY])] [COUNT(Data)] [AVG([Items.QTY])] [MIN([Items.QTY])] [MAX([Items.QTY])]");
     EXPECT_EQ(r.build(), QStringList({"--- page 1", "T 20 12 200 16 Список", "N 20 32 100 16 a", "Q 140 32 100 16 1",
                                       "N 20 52 100 16 b", "Q 140 52 100 16 2", "N 20 72 100 16 c", "Q 140 72 100 16 4",
-                                      "S 20 92 300 16 7 3 2.33333333333333 1 4"}));
+                                      "S 20 92 300 16 7 3 2,33333333333333 1 4"}));
 }
 
 TEST_F(ReportBuildTest, Groups)
@@ -364,6 +368,39 @@ TEST_F(ReportBuildTest, SubreportOverPages)
     EXPECT_EQ(dump, expected);
 }
 
+// Subreports that show, through one another, the page they lie on (the
+// second page's subreport showing the main page) leave no page to print by
+// itself: the build stops saying so, where it gave an empty report without
+// a word.
+TEST_F(ReportBuildTest, SubreportsShowingTheirOwnPageInARingAreRefused)
+{
+    Built r(lib);
+    r.add("Items", {"NAME", "QTY"}, numbered(2));
+    for (int i = 0; i < 2; ++i) {
+        Page &page = addPage(r.report);
+        page.Name = QStringLiteral("Page%1").arg(i + 1);
+        PageBuilder b(page);
+        b.band(QStringLiteral("T%1").arg(i + 1), btReportTitle, 10, 40);
+        b.memo(QStringLiteral("t%1").arg(i + 1), 0, 10, 60, 20, QStringLiteral("page %1").arg(i + 1));
+        auto sub = std::make_unique<SubReportView>(&lib);
+        sub->Name = QStringLiteral("SR%1").arg(i + 1);
+        sub->SetBounds(100, 30, 200, 20);
+        sub->PageIndex = 1 - i;
+        page.Add(std::move(sub));
+    }
+    testsupport::ScriptedAnswers answers;
+    answers.reply(platform::mrOk);
+    EXPECT_FALSE(r.report.PrepareReport());
+    ASSERT_EQ(answers.messages().size(), 1u);
+    EXPECT_EQ(answers.messages()[0].text,
+              QStringLiteral("Подотчёт SR1 показывает страницу Page2, а она через подотчёты показывает страницу "
+                             "Page1, на которой он лежит: ни одна из них не печатается"));
+    // The second page alone showing the first is no ring: it prints (the
+    // first only within it).
+    r.report.Pages[0]->Objects.pop_back();
+    EXPECT_EQ(texts(r.build()), QStringList({"--- page 1", "page 2"}));
+}
+
 // A second page with PrintToPrevPage goes on on the first page's last
 // prepared page, below what it printed.
 TEST_F(ReportBuildTest, PrintToPreviousPage)
@@ -545,7 +582,7 @@ TEST_F(ReportBuildTest, ObjectsOutsideTheBandsShowEachSheetsTotals)
                "[MAX([Items.QTY])] [AVG([Items.QTY])]");
         const QStringList got = r.build();
         EXPECT_EQ(texts(got).filter(QStringLiteral(" из ")),
-                  QStringList({"1 из 3: r1 17 153 1 17 9", "2 из 3: r18 17 442 18 34 26", "3 из 3: r35 6 225 35 40 37.5"}));
+                  QStringList({"1 из 3: r1 17 153 1 17 9", "2 из 3: r18 17 442 18 34 26", "3 из 3: r35 6 225 35 40 37,5"}));
         // Behind the rows, at its place.
         ASSERT_GE(got.size(), 3);
         EXPECT_TRUE(got[1].startsWith(QStringLiteral("st 0 320 400 20 "))) << got[1].toStdString();
@@ -553,9 +590,11 @@ TEST_F(ReportBuildTest, ObjectsOutsideTheBandsShowEachSheetsTotals)
     }
 }
 
-// MIN and MAX pass empty values over, dates as numbers: a date not filled in
-// made MIN 0 (30.12.1899). The other totals take it as 0.
-TEST_F(ReportBuildTest, MinAndMaxPassEmptyValuesOver)
+// A field left blank is no value in the totals, whatever its type, read
+// through the data set: MIN, MAX and AVG pass it over (a date not filled in
+// made MIN 30.12.1899, a blank area counted in AVG: 34 / 4 = 8.5 for the
+// 11.33 of the three areas given), SUM takes it as 0, COUNT counts the rows.
+TEST_F(ReportBuildTest, BlankFieldsArePassedOverInTotals)
 {
     Built r(lib);
     db::FieldDefs defs{{QStringLiteral("NUM"), db::FieldType::Float, 8, 0},
@@ -573,8 +612,49 @@ TEST_F(ReportBuildTest, MinAndMaxPassEmptyValuesOver)
     b.band("S", btReportSummary, 100, 20);
     b.memo("s", 0, 100, 600, 20,
            "[MIN([Reg.REGDATE]) #ddd.mm.yyyy] [MAX([Reg.REGDATE]) #ddd.mm.yyyy] [MIN([Reg.NUM])] [MAX([Reg.NUM])] "
-           "[SUM([Reg.NUM])] [COUNT(Data)]");
-    EXPECT_EQ(texts(r.build()), QStringList({"--- page 1", "02.11.2023 15.03.2024 10 13 34 4"}));
+           "[SUM([Reg.NUM])] [COUNT(Data)] [AVG([Reg.NUM]) #N0,2] [AVG([Reg.NUM] * 3)]");
+    EXPECT_EQ(texts(r.build()), QStringList({"--- page 1", "02.11.2023 15.03.2024 10 13 34 4 11,33 34"}));
+}
+
+// A page footer shows the record its sheet ends with, the last printed on
+// it, by every road to a new sheet: a group that starts a new page (every
+// sheet but the last named the next quarter), a data band that starts one
+// after each record, and rows that run over the sheet.
+TEST_F(ReportBuildTest, PageFooterShowsItsSheetsLastRecord)
+{
+    struct Case {
+        const char *name;
+        bool group;
+        quint16 dataFlags;
+        int rows;
+        QStringList footers;
+    } cases[] = {
+        {"a group per quarter on a sheet of its own", true, 0, 6, {"кв.1 r3 1", "кв.2 r5 2", "кв.3 r6 3"}},
+        {"a new page after each record", false, flBandNewPageAfter, 4, {"кв.1 r1 1", "кв.1 r2 2", "кв.1 r3 3", "кв.2 r4 4"}},
+        // Sheets of 16 rows above the footer.
+        {"rows running over the sheet", false, 0, 30, {"кв.6 r16 1", "кв.11 r30 2"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<QVariant>> rows;
+        // r1 to r3 in квартал 1, r4 and r5 in 2, then three a quarter.
+        for (int i = 1; i <= c.rows; ++i)
+            rows.push_back({QStringLiteral("r%1").arg(i), QStringLiteral("кв.%1").arg(i <= 3 ? 1 : i <= 5 ? 2 : (i + 3) / 3)});
+        Built r(lib);
+        r.add("Items", {"NAME", "KV"}, rows);
+        PageBuilder b(addPage(r.report));
+        if (c.group)
+            b.band("G", btGroupHeader, 10, 20, "[Items.KV]", flBandNewPageAfter);
+        b.band("Data", btMasterData, 40, 20, "Items", c.dataFlags);
+        b.memo("d", 0, 40, 100, 20, "[Items.NAME]");
+        b.band("PF", btPageFooter, 300, 20, QString(), flBandOnFirstPage | flBandOnLastPage);
+        b.memo("pf", 0, 300, 300, 20, "[Items.KV] [Items.NAME] [PAGE#]");
+        QStringList footers;
+        for (const QString &line : r.build())
+            if (line.startsWith(QStringLiteral("pf ")))
+                footers << line.section(u' ', 5);
+        EXPECT_EQ(footers, c.footers);
+    }
 }
 
 // The build's date and time (DATE, TIME, taken from the clock when the build
@@ -719,21 +799,38 @@ TEST_F(ReportBuildTest, ContinuingAPageWhoseFooterPrinted)
 }
 
 // A dialog page whose script sets the modal result to cancel stops the build
-// before any report page is formed.
+// before any report page is formed, with controls or without (a page that
+// asks through INPUT alone, which the build went on past), shown or not.
 TEST_F(ReportBuildTest, CancelledDialogPage)
 {
-    Built r(lib);
-    r.add("Items", {"NAME", "QTY"}, numbered(2));
-    auto dialog = std::make_unique<Page>(lib);
-    dialog->PageType = 1;
-    dialog->Script = QStringList{"ModalResult := mrCancel"};
-    dialog->Add(std::make_unique<MemoView>(&lib));
-    r.report.Pages.push_back(std::move(dialog));
-    PageBuilder b(addPage(r.report));
-    b.band("Data", btMasterData, 40, 20, "Items");
-    b.memo("d", 0, 40, 60, 20, "[Items.NAME]");
-    EXPECT_FALSE(r.report.PrepareReport());
-    EXPECT_EQ(r.report.EMFPages->Count(), 0);
+    const struct {
+        const char *name;
+        const char *script;
+        bool controls, visible, built;
+    } cases[] = {
+        {"controls", "ModalResult := mrCancel", true, true, false},
+        {"no controls", "ModalResult := mrCancel", false, true, false},
+        {"the number", "if 1 = 1 then ModalResult := 2", false, true, false},
+        {"hidden", "ModalResult := mrCancel", true, false, false},
+        {"not cancelled", "ModalResult := mrOk", false, true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Built r(lib);
+        r.add("Items", {"NAME", "QTY"}, numbered(2));
+        auto dialog = std::make_unique<Page>(lib);
+        dialog->PageType = 1;
+        dialog->Visible = c.visible;
+        dialog->Script = QStringList{QString::fromUtf8(c.script)};
+        if (c.controls)
+            dialog->Add(std::make_unique<MemoView>(&lib));
+        r.report.Pages.push_back(std::move(dialog));
+        PageBuilder b(addPage(r.report));
+        b.band("Data", btMasterData, 40, 20, "Items");
+        b.memo("d", 0, 40, 60, 20, "[Items.NAME]");
+        EXPECT_EQ(r.report.PrepareReport(), c.built);
+        EXPECT_EQ(r.report.EMFPages->Count(), c.built ? 1 : 0);
+    }
 }
 
 // Cross-tab columns: a cell for every record of the column source beside
@@ -831,6 +928,37 @@ TEST_F(ReportBuildTest, BottomAlignedObjectAboveTheFirstPiece)
                                       "d 0 10 60 161 "}));
 }
 
+// A text of many lines in a band cut over pages prints each line once, in
+// order, the pages before the last two full to their bottom: what a piece
+// leaves is kept as it is for the next one, not wrapped, joined and copied
+// again (the split grew with the square of the text's length).
+TEST_F(ReportBuildTest, ALongTextCutOverPagesPrintsEachLineOnce)
+{
+    Built r(lib);
+    PageBuilder b(addPage(r.report));
+    b.band("T", btReportTitle, 10, 20, QString(), flBandStretched | flBandBreaked);
+    QStringList lines;
+    for (int i = 1; i <= 2000; ++i)
+        lines << QStringLiteral("строка %1").arg(i);
+    b.memo("M", 0, 10, 600, 20, lines.join(u'\n')).Flags |= flStretched;
+    QStringList printed;
+    QList<int> perPage;
+    for (const QString &line : r.build()) {
+        if (line.startsWith(QStringLiteral("---"))) {
+            perPage << 0;
+            continue;
+        }
+        const QStringList shown = line.section(u' ', 5).split(u'|', Qt::SkipEmptyParts);
+        printed << shown;
+        perPage.last() += static_cast<int>(shown.size());
+    }
+    EXPECT_EQ(printed, lines);
+    ASSERT_GT(perPage.size(), 2);
+    for (int i = 1; i + 2 < perPage.size(); ++i)
+        EXPECT_EQ(perPage[i], perPage[1]) << "page " << i + 1 << " of " << perPage.size();
+    EXPECT_LE(perPage.last(), perPage[1]);
+}
+
 // Averages count the rows of their own totals: another band's total that
 // prints and resets in between (a page footer, an inner group's footer)
 // leaves them alone.
@@ -844,8 +972,8 @@ TEST_F(ReportBuildTest, AveragesCountTheirOwnRows)
         QStringList expected;
     } cases[] = {
         {"groups of 10 over pages", {}, 10, 1000,
-         {"g 5.5", "g 15.5", "g 25.5", "m 15.5 465 30", "s 15.5"}},
-        {"one group of five", {2, 5, 9, 12, 18}, 5, 3000, {"g 9.2", "m 9.2 46 5", "s 9.2"}},
+         {"g 5,5", "g 15,5", "g 25,5", "m 15,5 465 30", "s 15,5"}},
+        {"one group of five", {2, 5, 9, 12, 18}, 5, 3000, {"g 9,2", "m 9,2 46 5", "s 9,2"}},
     };
     for (Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -891,7 +1019,7 @@ TEST_F(ReportBuildTest, EachListsFooterTotalsItsOwnList)
     b.band("DB", btMasterData, 60, 10, "B");
     b.band("FB", btMasterFooter, 80, 10);
     b.memo("fb", 0, 80, 200, 10, "B [SUM([B.QTY])] [COUNT()] [AVG([B.QTY])] [SUM([B.QTY],DB)]");
-    EXPECT_EQ(texts(r.build()), QStringList({"--- page 1", "A 3 2 1.5 3", "B 60 3 20 60"}));
+    EXPECT_EQ(texts(r.build()), QStringList({"--- page 1", "A 3 2 1,5 3", "B 60 3 20 60"}));
 }
 
 // A band taller than a page on a page printed only as a subreport goes on
@@ -1085,4 +1213,33 @@ TEST_F(ReportBuildTest, StretchedBandColumnsKeepTheirRowsApart)
                                    "420 130 r12", "0 297 r13", "210 297 r14", "420 297 r15", "--- page 2", "0 10 r16",
                                    "210 10 r17", "420 10 r18", "0 50 r19", "210 50 r20", "420 50 r21", "0 217 r22",
                                    "210 217 r23", "0 257 end"}));
+}
+
+// A script's assignment to a variable of the data dictionary stands for the
+// build it runs in: it made a report variable of the program's run, which
+// the next build still showed once the script was gone and the template's
+// XML form wrote in place of the author's expression.
+TEST_F(ReportBuildTest, AScriptsAssignmentToADictionaryVariableLastsItsBuild)
+{
+    Built r(lib);
+    DataDictionary &dictionary = *FileDictionary(r.report);
+    dictionary.Variables.SetVariable(QStringLiteral(" Участок"), Variant(QString()));
+    dictionary.Variables.SetVariable(QStringLiteral("Total_1"), Variant(QStringLiteral("COPY('Кадастровый номер', 1, 11)")));
+    PageBuilder b(addPage(r.report));
+    b.band("T", btReportTitle, 10, 40);
+    b.memo("W", 0, 10, 300, 20, "[Total_1]").Script = QStringList{"Total_1 := 7"};
+    b.memo("V", 0, 30, 300, 20, "[Total_1]");
+    EXPECT_EQ(texts(r.build()), QStringList({"--- page 1", "7", "7"}));
+    EXPECT_EQ(lib.ReportVariables.Find(QStringLiteral("Total_1")), nullptr);
+    // The script taken off (the template read back after the build holds
+    // new objects).
+    View *w = r.report.Pages.front()->FindObject(QStringLiteral("W"));
+    ASSERT_NE(w, nullptr);
+    w->Script.clear();
+    EXPECT_EQ(texts(r.build()), QStringList({"--- page 1", "Кадастровый", "Кадастровый"}));
+    QBuffer fr3;
+    fr3.open(QIODevice::WriteOnly);
+    SaveToFR3Stream(r.report, fr3);
+    EXPECT_TRUE(fr3.data().contains(StreamToHex(platform::toCp1251(u"'Кадастровый номер'")).toLatin1()))
+        << "the author's expression in the XML form";
 }

@@ -97,6 +97,46 @@ TEST_F(ReportOutputTest, PrintingOrder)
     }
 }
 
+// A page list (with the odd or even choice) that names no page of the
+// report prints nothing and says so: an empty job went to the printer
+// without a word. One that names a page among others prints it alone.
+TEST_F(ReportOutputTest, APageListThatNamesNoPageSaysSo)
+{
+    const struct {
+        QString list;
+        int choice;
+        QString said;
+        QStringList log;
+    } cases[] = {
+        {"9", 0, "Страниц «9» в отчёте нет: в нём 3 стр.", {}},
+        {"4-7", 0, "Страниц «4-7» в отчёте нет: в нём 3 стр.", {}},
+        {"2", 1, "Нечётных страниц «2» в отчёте нет: в нём 3 стр.", {}},
+        {"1, 3", 2, "Чётных страниц «1, 3» в отчёте нет: в нём 3 стр.", {}},
+        {"3,9", 0, "", {"copies 1", "begin Untitled", "p3", "end"}},
+        // Pages 5 to 3: none (all three were printed).
+        {"5-", 0, "Страниц «5-» в отчёте нет: в нём 3 стр.", {}},
+        {"", 0, "", {"copies 1", "begin Untitled", "p1", "sheet", "p2", "sheet", "p3", "end"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.list.toStdString());
+        TfrReport report(lib);
+        report.ShowProgress = false;
+        preparePages(lib, report, {9, 9, 9});
+        QStringList log;
+        RecordingJob job(log, false);
+        report.Job = &job;
+        report.OnProgress = [&log](int n) { log << QStringLiteral("p%1").arg(n); };
+        testsupport::ScriptedAnswers answers;
+        if (!c.said.isEmpty())
+            answers.reply(platform::mrOk);
+        report.PrintPreparedReport(c.list, 1, true, c.choice);
+        EXPECT_EQ(log, c.log);
+        ASSERT_EQ(answers.messages().size(), c.said.isEmpty() ? 0u : 1u);
+        if (!c.said.isEmpty())
+            EXPECT_EQ(answers.messages()[0].text, c.said);
+    }
+}
+
 // Where the paper changes the job ends and a new one begins.
 TEST_F(ReportOutputTest, PaperChangeStartsANewJob)
 {

@@ -473,7 +473,7 @@ TEST_F(ReportTemplateFileTest, UnregisteredAddInsAreSkippedAndNamed)
     load(report, templateWithMissingAddIns());
     ASSERT_EQ(answers.messages().size(), 1u);
     EXPECT_EQ(answers.messages()[0].text,
-              QStringLiteral("Report contains the following non-plugged components:\rTfrMissingView\rTfrMissingView\r"
+              QStringLiteral("Report contains the following non-plugged components:\nTfrMissingView\nTfrMissingView\n"
                              "You must include these components into your project."));
     ASSERT_EQ(report.Pages.size(), 1u);
     const Page &page = *report.Pages[0];

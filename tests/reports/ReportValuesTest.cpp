@@ -77,6 +77,7 @@ TEST_F(ReportValuesTest, FormatValue)
         {Variant::null(), word(1, 1, 2, ','), {}, ""},
         {Variant(QStringLiteral("abc")), word(1, 1, 2, ','), {}, "abc"},
         {Variant(7), 0, {}, "7"},
+        {Variant(2467.25), 0, {}, "2467,25"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(TfrReport::FormatValue(lib, c.value, c.format, c.text), c.expected) << c.expected.toStdString();
@@ -100,7 +101,9 @@ TEST_F(ReportValuesTest, InlineFormats)
         {"Price #N#,##0.00", QStringLiteral("1\u00A0234.50")},
         {"Day #Ddd.mm.yyyy", "15.03.2023"},
         {"Flag #Bno;yes", "yes"},
-        {"Price", "1234.5"},
+        // Without a format, as the interface writes numbers too, whatever
+        // the system's separator (here a point): it took the point.
+        {"Price", "1234,5"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(expand(c.expression), c.expected) << c.expression.toStdString();

@@ -264,10 +264,10 @@ TEST_F(RtfExportTest, PicturesAreShapesBehindTheTextWhoseLinesKeepTheirPlaces)
             "05000000090200000000050000000102ffffff0004000000070103003A000000430f2000cc000000"
             "02000800000000000200080000000000\r\n"
             + dib.left(128) + "\r\n" + dib.mid(128) + "030000000000}}}}}\r\n\\par\r\n";
-        const QByteArray lines = "\\pard\\sl215\\slmult0\\tx0{\\tab\\f0\\fs20\\cf1 above\\par}\r\n"
+        const QByteArray lines = "\\pard\\sl-215\\slmult0\\tx0{\\tab\\f0\\fs20\\cf1 above\\par}\r\n"
                                  "{\\pard\\plain\\fs2\\sl-215\\slmult0 \\par}\r\n"
                                  "{\\pard\\plain\\fs2\\sl-215\\slmult0 \\par}\r\n"
-                                 "\\pard\\sl215\\slmult0\\tx0{\\tab\\f0\\fs20\\cf1 below\\par}\r\n";
+                                 "\\pard\\sl-215\\slmult0\\tx0{\\tab\\f0\\fs20\\cf1 below\\par}\r\n";
         EXPECT_EQ(out.contains(shape + lines), bitmaps) << out.toStdString();
         EXPECT_EQ(out.count("\\pict"), bitmaps ? 1 : 0) << "an empty picture writes nothing";
         // Without pictures the empty lines go as the choice says.

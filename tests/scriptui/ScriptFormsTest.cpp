@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -565,3 +566,42 @@ begin
 end.)")),
               QStringLiteral("5|True|False|2|True|False|11"));
 }
+
+namespace {
+
+// A label a script makes is as large as its caption and shows it at its
+// place, in the order a script sets them (a caption before or after its
+// place and parent) and again once its font grows: it was 640 x 480 and
+// showed its text at its middle, below a small form's bottom.
+TEST_F(FormsScript, ALabelIsSizedToItsCaption)
+{
+    ASSERT_EQ(exec(QStringLiteral(
+                  "var F: TForm; L1, L2, L3: TLabel;\n"
+                  "begin\n  F := TForm.Create(nil);\n  F.Width := 300; F.Height := 200;\n"
+                  "  L1 := TLabel.Create(F); L1.Parent := F; L1.Left := 10; L1.Top := 10; L1.Caption := 'Метка1 top10';\n"
+                  "  L2 := TLabel.Create(F); L2.Caption := 'Метка2'; L2.Left := 10; L2.Top := 60; L2.Parent := F;\n"
+                  "  L3 := TLabel.Create(F); L3.Parent := F; L3.Top := 110;\n"
+                  "  Print(L1.Left); Print(L1.Top); Print(L2.Top);\nend.")),
+              QString());
+    EXPECT_EQ(h.out, (QStringList{"10", "10", "60"}));
+    auto *l1 = static_cast<QLabel *>(object<TLabel>("L1")->widget());
+    auto *l2 = static_cast<QLabel *>(object<TLabel>("L2")->widget());
+    const QFontMetrics metrics(l1->font());
+    for (QLabel *label : {l1, l2}) {
+        SCOPED_TRACE(label->text().toStdString());
+        EXPECT_EQ(label->width(), metrics.horizontalAdvance(label->text()));
+        EXPECT_LE(label->height(), 2 * metrics.height());
+        EXPECT_GE(label->height(), metrics.height());
+        EXPECT_TRUE(QRect(QPoint(0, 0), label->parentWidget()->size()).contains(label->geometry()));
+    }
+    EXPECT_LT(object<TLabel>("L3")->widget()->width(), 100) << "an empty label";
+    const int before = l1->width();
+    ASSERT_EQ(exec(QStringLiteral("var L: TLabel;\nbegin\n  L := TLabel.Create(nil);\n  L.Caption := 'Метка1 top10';\n"
+                                  "  Print(L.Width);\n  L.Font.Size := 20;\n  Print(L.Width);\nend.")),
+              QString());
+    ASSERT_EQ(h.out.size(), 5);
+    EXPECT_EQ(h.out[3].toInt(), before);
+    EXPECT_GT(h.out[4].toInt(), before * 3 / 2);
+}
+
+} // namespace

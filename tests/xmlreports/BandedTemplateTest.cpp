@@ -15,6 +15,7 @@
 #include "xmlreports/Report.h"
 
 #include "platform/Environment.h"
+#include "platform/FormatSettings.h"
 #include "platform/Service.h"
 #include "platform/classlib/Streams.h"
 #include "platform/db/MemoryTable.h"
@@ -191,7 +192,7 @@ TEST(BandedTemplate, TheDesignersFunctionsComputeAlike)
         const char *value;
         bool byLibraries; // computed by the designer's parser and function libraries alone
     } cases[] = {
-        {"MAXNUM(47.25, 30)", "47.25", true},
+        {"MAXNUM(47.25, 30)", "47,25", true}, // as the interface writes numbers
         {"MAXNUM(2, 30)", "30", true},
         {"MINNUM(47.25, 30)", "30", true},
         {"MINNUM(MAXNUM(1, 2) * 10, 15)", "15", true},
@@ -244,9 +245,12 @@ TEST(BandedTemplate, TheDesignersFunctionsComputeAlike)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.expression);
         EXPECT_EQ(texts[QStringLiteral("F%1").arg(++n)], QString::fromUtf8(c.value));
-        if (c.byLibraries)
+        if (c.byLibraries) {
+            // As a report shows a value without a format.
+            const platform::InterfaceNumbers numbers;
             EXPECT_EQ(reports::valueText(lib.ReportParser.Calc(QString::fromUtf8(c.expression))).trimmed(),
                       QString::fromUtf8(c.value));
+        }
     }
 
     // Without a counterpart: named once each, sorted, and written as they
@@ -457,7 +461,7 @@ TEST(BandedTemplate, ADesignersDataBandWithMaxnumBuilds)
         for (const TfrxComponent *object : band->Objects())
             if (object->TextLines())
                 built << object->TextLines()->Text().trimmed();
-    EXPECT_EQ(built, QStringList({"30", "47.25", "30", "30"}));
+    EXPECT_EQ(built, QStringList({"30", "47,25", "30", "30"}));
 }
 
 // The designer's "save as" in the XML form names, once the file is written,
@@ -594,7 +598,7 @@ TEST(BandedTemplate, AScriptThatHidesARowByNumberBuildsAsTheDesignerShowsIt)
             if (o->Name == QStringLiteral("Memo2"))
                 shown << o->Memo.join(QString()).trimmed();
     }
-    EXPECT_EQ(shown, QStringList({"12.5", "30", "8"}));
+    EXPECT_EQ(shown, QStringList({"12,5", "30", "8"}));
 
     QBuffer out;
     out.open(QIODevice::WriteOnly);

@@ -1033,13 +1033,13 @@ TEST(Engine, CrossTableCellsTotalTheirRowAndColumn)
     ASSERT_TRUE(f.build()) << f.report.Errors().join(u'\n').toStdString();
     EXPECT_EQ(f.dump(), "1 TfrxPageHeader 0,0 Region|m1|m2|sub|m3|m4|m5|sub|all\n"
                         "1 TfrxGroupHeader 0,10 East\n"
-                        "1 TfrxMasterData 0,20 Ant|1|2|3|0.5|4|10|14.5|17.5\n"
+                        "1 TfrxMasterData 0,20 Ant|1|2|3|0,5|4|10|14,5|17,5\n"
                         "1 TfrxMasterData 0,30 Bee|2|4|6|1|8|20|29|35\n"
-                        "1 TfrxGroupFooter 0,40 g2|3|6|9|1.5|12|30|43.5|52.5\n"
+                        "1 TfrxGroupFooter 0,40 g2|3|6|9|1,5|12|30|43,5|52,5\n"
                         "1 TfrxGroupHeader 0,50 West\n"
-                        "1 TfrxMasterData 0,60 Cat|3|6|9|1.5|12|30|43.5|52.5\n"
+                        "1 TfrxMasterData 0,60 Cat|3|6|9|1,5|12|30|43,5|52,5\n"
                         "1 TfrxMasterData 0,70 Dog|4|8|12|2|16|40|58|70\n"
-                        "1 TfrxGroupFooter 0,80 g2|7|14|21|3.5|28|70|101.5|122.5\n"
+                        "1 TfrxGroupFooter 0,80 g2|7|14|21|3,5|28|70|101,5|122,5\n"
                         "1 TfrxFooter 0,90 f4|10|20|30|5|40|100|145|175\n"
                         "1 TfrxColumnFooter 0,100 c4|10|20|5|40|100|175\n"
                         "1 TfrxPageFooter 0,190 p4|10|20|5|40|100|175\n");
@@ -1283,7 +1283,7 @@ TEST(Engine, ObjectsOnThePageItselfPrintOnEverySheetWithTheSheetsTotals)
                     QStringLiteral("[COUNT(Goods)] [AVG(<G.\"QTY\">)] [MIN(<G.\"QTY\">)] [MAX(<G.\"QTY\">)]"), 90);
              f.band<TfrxFooter>(QStringLiteral("Foot"), 20, 10, QStringLiteral("[SUM(<G.\"QTY\">)]"));
          },
-         "1 TfrxNullBand 0,0 Итого: 117 шт.|5 23.4 10 40\n"
+         "1 TfrxNullBand 0,0 Итого: 117 шт.|5 23,4 10 40\n"
          "1 TfrxMasterData 0,0 1\n1 TfrxMasterData 0,10 2\n1 TfrxMasterData 0,20 3\n"
          "1 TfrxMasterData 0,30 4\n1 TfrxMasterData 0,40 5\n"
          "1 TfrxFooter 0,50 117\n"},
@@ -1391,7 +1391,8 @@ TEST(Engine, TheSheetsOwnObjectsShowTheRecordsItBeganWith)
          "2 TfrxMasterData 0,0 d\n2 TfrxOverlay 0,0 d 1\n"},
         // Rows of 30 with five cells of 20 beside a title of 40: three
         // columns on one sheet, two on the next, each sheet's rows on both.
-        // The sheets of the second part showed the sheet's second row.
+        // The sheets of the second part showed the sheet's second row, and
+        // every sheet's "Line#" the count of the columns ("5" for row 1).
         {"a table wider than the page: each part's sheet names the rows it shows",
          [](Fixture &f) {
              auto *rows = f.band<TfrxMasterData>(QStringLiteral("Rows"), 0, 30);
@@ -1403,14 +1404,14 @@ TEST(Engine, TheSheetsOwnObjectsShowTheRecordsItBeganWith)
              cols->Vertical = true;
              cols->SetBounds(40, 0, 20, 100);
              cols->SetDataSet(f.rows(QStringLiteral("Cols"), 5));
-             f.memo(f.page, QStringLiteral("Stamp"), QStringLiteral("с [Items.\"A\"] [Page#]"), 90);
+             f.memo(f.page, QStringLiteral("Stamp"), QStringLiteral("с [Items.\"A\"] [Page#] [Line#]"), 90);
          },
-         "1 TfrxNullBand 0,0 с a 1\n"
+         "1 TfrxNullBand 0,0 с a 1 1\n"
          "1 TfrxMasterData 0,0 a|1|2|3\n1 TfrxMasterData 0,30 b|1|2|3\n1 TfrxMasterData 0,60 c|1|2|3\n"
-         "2 TfrxNullBand 0,0 с a 2\n"
+         "2 TfrxNullBand 0,0 с a 2 1\n"
          "2 TfrxMasterData 0,0 a|4|5\n2 TfrxMasterData 0,30 b|4|5\n2 TfrxMasterData 0,60 c|4|5\n"
-         "3 TfrxNullBand 0,0 с d 3\n3 TfrxMasterData 0,0 d|1|2|3\n"
-         "4 TfrxNullBand 0,0 с d 4\n4 TfrxMasterData 0,0 d|4|5\n"},
+         "3 TfrxNullBand 0,0 с d 3 4\n3 TfrxMasterData 0,0 d|1|2|3\n"
+         "4 TfrxNullBand 0,0 с d 4 4\n4 TfrxMasterData 0,0 d|4|5\n"},
     };
     expectBuilt(cases);
 }
@@ -1794,7 +1795,8 @@ TEST(Engine, TemplateErrorsStopTheRunBeforeAnyPage)
 // child bands (the stack overflowed), a page of 2,147,483,647 columns (it
 // filled memory while loading), two subreports showing the page they lie
 // on (freeing the report called into a page already destroyed), a
-// subreport naming a missing page (it built without a word), 20,000 group
+// subreport naming a missing page or a data band a missing data set (they
+// built without a word), 20,000 group
 // headers without a data band (1.7 GB and seconds before the check), a memo
 // too long to lay out (it ran out of memory).
 TEST(Engine, HostileTemplatesEndWithAClearError)
@@ -1837,6 +1839,11 @@ TEST(Engine, HostileTemplatesEndWithAClearError)
          "<TfrxReportTitle Name=\"ReportTitle1\" Width=\"700\" Height=\"100\">"
          "<TfrxSubreport Name=\"S1\" Width=\"100\" Height=\"20\" Page=\"PageNope\"/></TfrxReportTitle>",
          Case::Build, {text("Підзвіт S1 показує сторінку, якої немає у звіті")}},
+        // It printed nothing, nothing said.
+        {"a data band naming a missing data set",
+         "<TfrxMasterData Name=\"MD\" Width=\"700\" Height=\"20\" DataSet=\"Nowhere\">"
+         "<TfrxMemoView Name=\"M\" Width=\"300\" Height=\"20\" Text=\"x\"/></TfrxMasterData>",
+         Case::Build, {text("Властивість MD.DataSet посилається на Nowhere, якого у звіті немає")}},
         {"20,000 group headers without a data band", headers, Case::Build,
          {text("Немає дата-бенду для групи GH1")}},
         {"a memo too long to lay out",
@@ -2555,8 +2562,13 @@ TEST(Engine, SubreportShowingItsOwnPageIsAnError)
         {"on a page that a title's subreport shows", {{1, 2}, {2, 2}},
          u"Підзвіт Sub2 показує сторінку Page2, на якій лежить"},
         {"on the page the report prints", {{1, 1}}, u"Підзвіт Sub1 показує сторінку Page1, на якій лежить"},
+        // Said before the run: the ring of pages two and three.
         {"through a third page", {{1, 2}, {2, 3}, {3, 2}},
-         u"Підзвіт Sub3 показує сторінку Page2, яка вже будується"},
+         u"Підзвіт Sub2 показує сторінку Page3, яка вже будується"},
+        // The main page shown by the second page's subreport: no page was
+        // left to print by itself, and the report came out empty, nothing
+        // said.
+        {"the main page shown back", {{1, 2}, {2, 1}}, u"Підзвіт Sub1 показує сторінку Page2, яка вже будується"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

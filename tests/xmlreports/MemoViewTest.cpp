@@ -87,8 +87,8 @@ TEST_F(Memos, FetchDataEvaluatesAndFormats)
         // An opening delimiter without its closing one leaves the rest.
         {"[1+1] and [2", "2 and [2", false, "[,]"},
         // A template's format text is never a C format: "%s" and "%n" are
-        // refused and the plain value shown.
-        {"[Price #n%s%n%s]", "3.5", false, "[,]"},
+        // refused and the plain value shown, as the interface writes it.
+        {"[Price #n%s%n%s]", "3,5", false, "[,]"},
     };
     for (const Case &c : cases) {
         TfrxMemoView *m = memo(QString::fromUtf8(c.text));
@@ -115,7 +115,9 @@ TEST_F(Memos, FormatDataByKind)
         Variant value;
         const char *shown;
     } cases[] = {
-        {fkText, "", "", Variant(2.5), "2.5"},
+        // A number without a format as the interface writes numbers,
+        // whatever the system's separator (here a point).
+        {fkText, "", "", Variant(2.5), "2,5"},
         {fkNumeric, "%2.2f", ",", Variant(2.5), "2,50"},
         // The interface's separators unless the format names one; the
         // thousands never take the decimal sign.
@@ -126,7 +128,7 @@ TEST_F(Memos, FormatDataByKind)
         {fkBoolean, "no,yes", "", Variant(true), "yes"},
         {fkBoolean, "no,yes", "", Variant(false), "no"},
         {fkDateTime, "dd.mm.yyyy", "", Variant::date(45000), "15.03.2023"},
-        {fkNumeric, "%d", "", Variant(2.5), "2.5"}, // incompatible: the plain value
+        {fkNumeric, "%d", "", Variant(2.5), "2,5"}, // incompatible: the plain value
         {fkNumeric, "%2.2f", "", Variant::null(), ""},
     };
     for (const Case &c : cases) {

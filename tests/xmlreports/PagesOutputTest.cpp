@@ -274,7 +274,6 @@ TEST(PagesOutput, PrintOrder)
         {"even pages", 5, 1, true, false, ppEven, {}, dmNone, {"2", "4", "end"}},
         {"no copies count as one", 3, 0, true, false, ppAll, "2", dmNone, {"2", "end"}},
         {"numbers beyond the pages are passed over", 3, 1, true, false, ppAll, "7,2,9", dmNone, {"2", "end"}},
-        {"a list naming no page prints nothing", 3, 1, true, false, ppAll, "8,9", dmNone, {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -777,6 +776,51 @@ TEST(PagesOutput, ExportChoosesPages)
     }
 }
 
+// Pages asked for that are no page of the report print nothing and are
+// said so (a list naming none printed nothing without a word), printing
+// and exporting.
+TEST(PagesOutput, PagesAskedForThatAreNoPageAreSaidSo)
+{
+    TestLibrary lib;
+    const struct {
+        const char *name;
+        int pages;
+        TfrxPrintPages parity;
+        QString list;
+        QString said;
+    } cases[] = {
+        {"a list naming no page", 3, ppAll, "8,9", "Страниц «8,9» в отчёте нет: в нём 3 стр."},
+        {"odd pages of an even one", 3, ppOdd, "2", "Нечётных страниц «2» в отчёте нет: в нём 3 стр."},
+        {"even pages of one", 1, ppEven, {}, "Чётных страниц в отчёте нет: в нём 1 стр."},
+        // Cut at the last page, the range listed nothing and printed all.
+        {"a range past the last page", 3, ppAll, "4-6", "Страниц «4-6» в отчёте нет: в нём 3 стр."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        InstalledPrinters printers(lib);
+        Prepared p(lib, c.pages);
+        TfrxPrintOptions *o = p.report.PrintOptions();
+        o->PrintPages = c.parity;
+        o->PageNumbers = c.list;
+        testsupport::ScriptedAnswers answers;
+        answers.reply(platform::mrOk);
+        EXPECT_FALSE(p.report.Print());
+        EXPECT_TRUE(printedSheets(printers.fake.log).isEmpty()) << printers.fake.log.join(u' ').toStdString();
+        ASSERT_EQ(answers.messages().size(), 1u);
+        EXPECT_EQ(answers.messages()[0].text, c.said);
+    }
+    Prepared p(lib, 3);
+    LogFilter filter;
+    filter.ShowDialog = false;
+    filter.PageNumbers = QStringLiteral("5-7");
+    testsupport::ScriptedAnswers answers;
+    answers.reply(platform::mrOk);
+    EXPECT_FALSE(p.report.Export(&filter));
+    EXPECT_TRUE(filter.log.isEmpty()) << filter.log.join(u' ').toStdString();
+    ASSERT_EQ(answers.messages().size(), 1u);
+    EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Страниц «5-7» в отчёте нет: в нём 3 стр."));
+}
+
 TEST(PagesOutput, ExportThatCannotStartFails)
 {
     TestLibrary lib;
@@ -809,7 +853,7 @@ TEST(PagesOutput, ExportErrorIsReported)
     EXPECT_EQ(p.report.Errors(), QStringList({"нет места на диске"}));
     ASSERT_EQ(answers.messages().size(), 1u);
     EXPECT_EQ(answers.messages()[0].text,
-              QStringLiteral("Були виявлені наступні помилки:\r\nнет места на диске"));
+              QStringLiteral("Були виявлені наступні помилки:\nнет места на диске"));
 }
 
 TEST(PagesOutput, ExportReplacesThePageCountAndSizesMemos)
