@@ -646,21 +646,8 @@ void editDblClick(TTolvane &w)
             m.PickSegmentsAt(m.Drag().CursorX, m.Drag().CursorY);
         else
             m.PickVerticesAt(hit.SnapX, hit.SnapY);
-        if (!insert)
-            if (const QString fault = m.PickedVertexEditFault(nullptr); !fault.isEmpty()) {
-                m.Store().Notices().information(fault);
-                w.ShowMapMessages();
-                break;
-            }
-        mapdata::JournalCommand command(m.Store());
-        for (const TSelObject &entry : std::vector<TSelObject>(m.Selection().Entries)) {
-            if (entry.VertexIndex < 0 || !layerEditable(w, entry.Layer))
-                continue;
-            if (insert)
-                m.InsertVertex(entry.Layer, entry.Index, entry.VertexIndex, m.Drag().CursorX, m.Drag().CursorY);
-            else
-                m.DeleteVertex(entry.Layer, entry.Index, entry.VertexIndex);
-        }
+        m.EditPickedVertices(insert ? MapControlCore::VertexTool::Insert : MapControlCore::VertexTool::Delete,
+                             TMapPoint{m.Drag().CursorX, m.Drag().CursorY, 0}, {});
         w.RedrawMap();
         w.ShowMapMessages();
         break;

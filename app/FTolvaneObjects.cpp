@@ -122,9 +122,16 @@ void TTolvane::aSplitExecute()
     // "Объединение": the selected objects become one object of many parts
     // in the current layer.
     TMapVyk &map = *MapImage;
-    const int layer = ShownLayerIndex();
-    if (!PBPick->isChecked() || map.Selection().Entries.size() < 2 || !CurrentLayerEditable() || !ValidLayer(layer))
+    const int current = ShownLayerIndex();
+    if (!PBPick->isChecked() || map.Selection().Entries.size() < 2 || !CurrentLayerEditable() || !ValidLayer(current))
         return;
+    // Parcels merge into their own layer whatever layer of lines is current.
+    QString refusal;
+    const int layer = map.Store().MergeLayer(current, map.Selection(), false, refusal);
+    if (layer < 0) {
+        platform::showMessage(refusal);
+        return;
+    }
     // The object whose row the merged one takes: the first picked.
     const TSelObject first = map.Selection().Entries.front();
     map.CopyObjectsToClipboard();
@@ -144,9 +151,10 @@ void TTolvane::aSplitExecute()
     // Whose row the merged object keeps, said where the measures are read.
     const QList<QLabel *> panels = platform::statusPanels(MapStatusBar);
     if (!map.Selection().Entries.empty() && ValidLayer(first.Layer) && panels.size() > 4)
-        panels[4]->setText(QStringLiteral("Объединение: объект взял строку таблицы объекта ") +
-                           QString::number(first.Index + 1) + QStringLiteral(" слоя ") +
-                           map.Store().Project().Layers[static_cast<size_t>(first.Layer)].Name +
+        panels[4]->setText(QStringLiteral("Объединение: объект слоя ") +
+                           map.Store().Project().Layers[static_cast<size_t>(layer)].Name +
+                           QStringLiteral(" взял строку таблицы объекта ") + QString::number(first.Index + 1) +
+                           QStringLiteral(" слоя ") + map.Store().Project().Layers[static_cast<size_t>(first.Layer)].Name +
                            QStringLiteral(" (первого выбранного); строки остальных удаляются с ними."));
 }
 
@@ -154,9 +162,15 @@ void TTolvane::aUnSplitExecute()
 {
     // "Разъединение": every part of the selected objects becomes an object.
     TMapVyk &map = *MapImage;
-    const int layer = ShownLayerIndex();
-    if (!PBPick->isChecked() || map.Selection().Entries.empty() || !CurrentLayerEditable() || !ValidLayer(layer))
+    const int current = ShownLayerIndex();
+    if (!PBPick->isChecked() || map.Selection().Entries.empty() || !CurrentLayerEditable() || !ValidLayer(current))
         return;
+    QString refusal;
+    const int layer = map.Store().MergeLayer(current, map.Selection(), true, refusal);
+    if (layer < 0) {
+        platform::showMessage(refusal);
+        return;
+    }
     map.CopyObjectsToClipboard();
     if (const QString refusal = map.Store().SplitRefusal(layer); !refusal.isEmpty()) {
         platform::showMessage(refusal);

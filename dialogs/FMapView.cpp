@@ -2,6 +2,7 @@
 
 #include "dialogs/FTransformForm.h"
 #include "dialogs/MapWindowHost.h"
+#include "mapdata/Rings.h"
 #include "mapdata/ui/FormTranslation.h"
 #include "mapengine/CanvasHelpers.h"
 #include "mapengine/MapControlCore.h"
@@ -245,7 +246,9 @@ void TMapView::CopySelectedObjects()
         std::vector<std::vector<TShpPoint>> parts;
         for (const TShpParts &p : shape.Parts)
             parts.push_back(p.Points);
-        sketch::AppendObject(Objects, entry.Index, parts, degrees.of(entry.Layer));
+        const TMapLayer &L = m->Store().Project().Layers[static_cast<size_t>(entry.Layer)];
+        sketch::AppendObject(Objects, entry.Index, parts, degrees.of(entry.Layer),
+                             rings::partsAreRings(L.ShapeType, shape.ShapeType));
     }
 }
 
@@ -332,10 +335,12 @@ void TMapView::DrawObjects()
                 const qsizetype at = part.Name.indexOf(u'№');
                 text(part.LabelX, part.LabelY, at >= 0 ? part.Name.mid(at + 1) : QString(), 8, 1.5);
             }
+            if (part.Hole)
+                continue;
             if (nArea->isChecked())
-                text(part.LabelX, part.LabelY, sketch::AreaText(part.Area), 8);
+                text(part.LabelX, part.LabelY, sketch::AreaText(part.ShownArea), 8);
             if (nPerimeter->isChecked())
-                text(part.LabelX, part.LabelY, sketch::PerimeterText(part.Perimeter), 8, -0.5);
+                text(part.LabelX, part.LabelY, sketch::PerimeterText(part.ShownPerimeter), 8, -0.5);
         }
         c.finish();
     }

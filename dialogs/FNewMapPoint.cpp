@@ -55,6 +55,52 @@ bool figureWritable(MapControlCore &map, int layer, const std::vector<georef::Li
     return platform::messageDlg(question, platform::MsgType::Confirmation, platform::mbYesNo) == platform::mrYes;
 }
 
+// The rings of the list as parts (easting, northing), part k from row
+// starts[k]: the outline as the rows give it.
+std::vector<TShpParts> listRings(const std::vector<georef::ListVertex> &list, const std::vector<int> &starts)
+{
+    std::vector<TShpParts> parts;
+    for (size_t k = 0; k < starts.size(); ++k) {
+        const size_t end = k + 1 < starts.size() ? static_cast<size_t>(starts[k + 1]) : list.size();
+        TShpParts part;
+        for (size_t i = static_cast<size_t>(starts[k]); i < end; ++i) {
+            TShpPoint p;
+            p.X = list[i].Y;
+            p.Y = list[i].X;
+            part.Points.push_back(p);
+        }
+        parts.push_back(std::move(part));
+    }
+    return parts;
+}
+
+// Why the outline `parts` (settled for storing: rings::settleOutline,
+// `before` the object's outline for an edit, null for a new one) may not be
+// stored, the ring at fault named by its rows; empty when it may.
+QString outlineRefusal(const std::vector<TShpParts> *before, std::vector<TShpParts> &parts,
+                       const std::vector<int> &starts, size_t rows, QString *dropped = nullptr)
+{
+    const size_t given = parts.size();
+    const rings::RingsFault fault = rings::settleOutline(before, parts, dropped);
+    if (fault.empty())
+        return {};
+    QString where;
+    if (fault.ring > 0 && static_cast<size_t>(fault.ring) <= starts.size() && given == starts.size()) {
+        const size_t k = static_cast<size_t>(fault.ring) - 1;
+        const size_t last = k + 1 < starts.size() ? static_cast<size_t>(starts[k + 1]) : rows;
+        where = QStringLiteral("строки ") + QString::number(starts[k] + 1) + u'-' + QString::number(last);
+    }
+    return QStringLiteral("Координаты не сохранены: ") + rings::faultText(fault, given, where);
+}
+
+// Asks whether to close the window without keeping the rows, after the
+// reason they cannot be kept.
+bool closeUnkept(const QString &why)
+{
+    return platform::messageDlg(why + QStringLiteral(".\nЗакрыть окно, не сохраняя координаты?"),
+                                platform::MsgType::Warning, platform::mbYesNo) == platform::mrYes;
+}
+
 } // namespace
 
 TNewMapPoint *NewMapPoint(dialogs::MapWindowHost &map)
@@ -247,21 +293,23 @@ void TNewMapPoint::done(int result)
     // A cell that is no number is named before anything is kept; the user
     // goes back to it, or leaves without keeping the coordinates.
     if (const QString why = georef::vertexListRefusal(Rows()); !why.isEmpty()) {
-        if (platform::messageDlg(why + QStringLiteral(".\nЗакрыть окно, не сохраняя координаты?"),
-                                 platform::MsgType::Warning, platform::mbYesNo) != platform::mrYes)
+        if (!closeUnkept(why))
             return;
         QDialog::done(result);
         return;
     }
-    WriteBack();
+    // An outline that cannot be kept is named by its rows; the user goes
+    // back to them, or leaves without keeping them.
+    if (!WriteBack())
+        return;
     QDialog::done(result);
 }
 
-void TNewMapPoint::WriteBack()
+bool TNewMapPoint::WriteBack()
 {
     MapControlCore *map = mapWindow().mapControl();
     if (!map)
-        return;
+        return true;
     const int active = mapWindow().activeLayer();
     TMapLayer *current = mapengine::edit::layerAt(*map, active);
     std::vector<georef::ListVertex> list = Vertices();
@@ -281,7 +329,7 @@ void TNewMapPoint::WriteBack()
     // (a point of a point layer, where each row is a point of its own).
     const bool points = current && shp::isPointType(current->ShapeType);
     if (!current || !current->Edited || list.size() < (points ? 1u : 2u))
-        return;
+        return true;
     const std::vector<int> starts = georef::partStarts(list);
     const QString question = QStringLiteral("Сохранить координаты ?");
     if (Hint == QLatin1String("New")) {
@@ -298,6 +346,14 @@ void TNewMapPoint::WriteBack()
             }
             for (int s : starts)
                 figure.Parts.push_back(s);
+            if (list.size() > 2 && rings::partsAreRings(current->ShapeType, figure.Kind)) {
+                std::vector<TShpParts> outline = listRings(list, starts);
+                if (const QString why = outlineRefusal(nullptr, outline, starts, list.size()); !why.isEmpty()) {
+                    figure.Points.clear();
+                    figure.Parts.clear();
+                    return closeUnkept(why);
+                }
+            }
             bool asStored = false;
             if ((list.size() > 2 || points) && figureWritable(*map, active, list, asStored)) {
                 if (asStored)
@@ -309,14 +365,14 @@ void TNewMapPoint::WriteBack()
             figure.Parts.clear();
             Hint = QStringLiteral("Ok");
         }
-        return;
+        return true;
     }
     if (Hint != QLatin1String("Edit") || map->Selection().Entries.empty())
-        return;
+        return true;
     const TSelObject e = map->Selection().Entries.front();
     TMapObject *obj = mapengine::edit::objectAt(*map, e.Layer, e.Index);
     if (!obj)
-        return;
+        return true;
     const bool yes =
         platform::messageDlg(question, platform::MsgType::Confirmation, platform::mbYesNo) == platform::mrYes;
     bool asStored = false;
@@ -342,20 +398,21 @@ void TNewMapPoint::WriteBack()
         }
         // A ring left of fewer than three corners, without area, crossing
         // itself or a hole out of its outer ring is no parcel: the object
-        // keeps its outline, and the user is told.
+        // keeps its outline, and the user is told which rows.
         if (const TMapLayer *edited = mapengine::edit::layerAt(*map, e.Layer);
             edited && rings::partsAreRings(edited->ShapeType, shape.ShapeType)) {
-            std::vector<TShpParts> judged = shape.Parts;
-            rings::normaliseRings(judged);
             TShpObject before;
             map->ReadObjectInLayerUnits(e.Layer, e.Index, before);
-            if (const rings::RingsFault fault = rings::editFault(&before.Parts, judged); !fault.empty()) {
+            QString gone;
+            if (const QString why = outlineRefusal(&before.Parts, shape.Parts, starts, list.size(), &gone);
+                !why.isEmpty()) {
                 obj->Shape.clearParts();
-                platform::messageDlg(QStringLiteral("Координаты не сохранены: ") +
-                                         rings::faultText(fault, judged.size()) + u'.',
-                                     platform::MsgType::Warning, platform::mbOK);
-                return;
+                return closeUnkept(why);
             }
+            if (!gone.isEmpty())
+                platform::showMessage(QStringLiteral("У объекта ") + QString::number(e.Index + 1) +
+                                      QStringLiteral(" убран ") + gone +
+                                      QStringLiteral(": он ничего не ограничивал, а с ним объект не сохранить."));
         }
         const georef::VertexBox box = georef::vertexBox(stored);
         shape.XMin = box.XMin;
@@ -366,4 +423,5 @@ void TNewMapPoint::WriteBack()
         mapdata::ui::showNotices(map->Store().Notices());
     }
     Hint = QStringLiteral("Ok");
+    return true;
 }

@@ -29,8 +29,9 @@ public:
     // What showing does: the grid emptied and numbered, the selected object
     // read in with "Edit".
     void FormShow();
-    // What closing does.
-    void WriteBack();
+    // What closing does: keeps the rows (asking first); false where the
+    // window stays open for the rows to be corrected.
+    bool WriteBack();
 
     void Clear();
     // The list as clipboard text (CR LF between lines, none after the last).

@@ -1,6 +1,7 @@
 #include "dialogs/ObjectSketch.h"
 
 #include "mapdata/Measurements.h"
+#include "mapdata/Rings.h"
 #include "mapdata/VykFunctions.h"
 #include "mapengine/StyleRenderers.h"
 #include "platform/NumberFormat.h"
@@ -107,8 +108,9 @@ void MeasureObjects(Part &part, const measure::Ellipsoid *degrees)
 }
 
 void AppendObject(Objects &objects, std::int32_t index, const std::vector<std::vector<TShpPoint>> &parts,
-                  const measure::Ellipsoid *degrees)
+                  const measure::Ellipsoid *degrees, bool polygon)
 {
+    const size_t first = objects.Parts.size();
     for (const std::vector<TShpPoint> &points : parts) {
         Part &part = objects.Parts.emplace_back();
         part.Index = index;
@@ -123,9 +125,27 @@ void AppendObject(Objects &objects, std::int32_t index, const std::vector<std::v
             part.Points.push_back(v);
         }
         MeasureObjects(part, degrees);
+        part.ShownArea = part.Area;
+        part.ShownPerimeter = part.Perimeter;
         if (part.HasExtent)
             widen(objects.HasExtent, objects.MinX, objects.MinY, objects.MaxX, objects.MaxY, part.MinX, part.MinY,
                   part.MaxX, part.MaxY);
+    }
+    if (polygon && parts.size() > 1) {
+        // A parcel with an enclave: its area is the outer ring's less the
+        // hole's, written once, where the outer ring's label goes.
+        std::vector<TShpParts> rings;
+        for (const std::vector<TShpPoint> &points : parts)
+            rings.push_back(TShpParts{points});
+        for (const std::vector<size_t> &group : rings::ringGroupsOf(rings)) {
+            Part &outer = objects.Parts[first + group.front()];
+            for (size_t h = 1; h < group.size(); ++h) {
+                Part &hole = objects.Parts[first + group[h]];
+                hole.Hole = true;
+                outer.ShownArea -= hole.Area;
+                outer.ShownPerimeter += hole.Perimeter;
+            }
+        }
     }
     objects.CenterX = objects.MinX + (objects.MaxX - objects.MinX) / 2;
     objects.CenterY = objects.MinY + (objects.MaxY - objects.MinY) / 2;

@@ -31,6 +31,11 @@ struct Part {
     Byte Style[3] = {15, 4, 0};
     std::vector<Vertex> Points;
     double Area = 0, Perimeter = 0;
+    // What the sketch writes at the label point: of a polygon's outer ring
+    // the area less its holes' and the length of all its rings (as the
+    // selection's statistics count them), of a hole nothing (Hole).
+    double ShownArea = 0, ShownPerimeter = 0;
+    bool Hole = false;
     bool HasExtent = false;
     double MaxX = 0, MaxY = 0, MinX = 0, MinY = 0;
     double LabelX = 0, LabelY = 0;
@@ -52,9 +57,10 @@ struct Objects {
 void MeasureObjects(Part &part, const measure::Ellipsoid *degrees = nullptr);
 
 // Appends one part per part of an object (the points of each part), measures
-// them and widens the overall extent.
+// them and widens the overall extent. The rings of a polygon (`polygon`) are
+// grouped into outer rings and their holes for the shown area and perimeter.
 void AppendObject(Objects &objects, std::int32_t index, const std::vector<std::vector<TShpPoint>> &parts,
-                  const measure::Ellipsoid *degrees = nullptr);
+                  const measure::Ellipsoid *degrees = nullptr, bool polygon = false);
 
 // The grid of crosses for the scale denominator: the columns' X and the
 // rows' Y, at least two and at most a hundred of each.

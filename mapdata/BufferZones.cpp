@@ -5,8 +5,10 @@
 
 #include "mapdata/MapDataCore.h"
 #include "mapdata/MapFunctions.h"
+#include "mapdata/Measurements.h"
 #include "mapdata/Rings.h"
 
+#include <QScopedValueRollback>
 #include <QString>
 
 #include <cmath>
@@ -24,8 +26,8 @@ constexpr double kPi = std::numbers::pi;
 // onto itself (an angle below about 1.15 degrees).
 constexpr double kMitreLimit = 100;
 
-// Polygons above this many vertices would be records that the record stream
-// passes over (it takes at most 10000 points).
+// The most vertices a regular polygon around a point gets (more draw no
+// rounder a circle).
 constexpr int kMaxVertices = 9999;
 
 TShpPoint point(double x, double y)
@@ -76,24 +78,42 @@ std::vector<TShpPoint> polygonRing(const std::vector<TShpPoint> &ring, double x)
     return out;
 }
 
-bool keepsItsSides(const std::vector<TShpPoint> &ring, const std::vector<TShpPoint> &offset)
+namespace {
+
+// How many sides of an offset ring run the way their side of the ring does,
+// of how many sides (of length) the ring has.
+std::pair<size_t, size_t> sidesKept(const std::vector<TShpPoint> &ring, const std::vector<TShpPoint> &offset)
 {
     const size_t n = ring.size();
     if (n < 2 || offset.size() != n)
-        return false;
+        return {0, 0};
     // The sides in order, the closing one too when the ring is left open.
     const size_t sides = samePlace(ring.front(), ring.back()) ? n - 1 : n;
-    bool any = false;
+    size_t kept = 0, counted = 0;
     for (size_t k = 0; k < sides; ++k) {
         const TShpPoint &a = ring[k], &b = ring[(k + 1) % n], &c = offset[k], &d = offset[(k + 1) % n];
         const double dx = b.X - a.X, dy = b.Y - a.Y;
         if (dx == 0 && dy == 0)
             continue;
-        if (dx * (d.X - c.X) + dy * (d.Y - c.Y) <= 0)
-            return false;
-        any = true;
+        ++counted;
+        if (dx * (d.X - c.X) + dy * (d.Y - c.Y) > 0)
+            ++kept;
     }
-    return any;
+    return {kept, counted};
+}
+
+} // namespace
+
+bool turnedBackOut(const std::vector<TShpPoint> &ring, const std::vector<TShpPoint> &offset)
+{
+    const auto [kept, sides] = sidesKept(ring, offset);
+    return sides > 0 && kept == 0;
+}
+
+bool keepsItsSides(const std::vector<TShpPoint> &ring, const std::vector<TShpPoint> &offset)
+{
+    const auto [kept, sides] = sidesKept(ring, offset);
+    return sides > 0 && kept == sides;
 }
 
 std::vector<TShpPoint> lineBand(const std::vector<TShpPoint> &line, double x)
@@ -224,12 +244,20 @@ void MapDataCore::commitZones(const mapdata::MapView &view, TSelObjects &selecti
         ~Figure() { o.clearFigure(); o.Drawing = false; }
     } figure(FNewObject);
     // Every zone is built before the first is committed: one that cannot be
-    // built in degrees leaves the layer as it was. A zone is its rings.
-    std::vector<std::vector<TShpParts>> built;
+    // built in degrees leaves the layer as it was. A zone is its rings, the
+    // name its refusal goes by, and why it is none (said in the sources'
+    // order with the zones the judge refuses).
+    struct Zone {
+        std::vector<TShpParts> rings;
+        QString name, none;
+    };
+    std::vector<Zone> built;
     for (const TSelObject &entry : entries) {
         TShpObject shape;
         if (!readSelected(view, entry, shape))
             continue;
+        const QString name = QStringLiteral("зона объекта ") + QString::number(entry.Index + 1) +
+                             QStringLiteral(" слоя ") + FProject.Layers[static_cast<size_t>(entry.Layer)].Name;
         const measure::Ellipsoid *ellipsoid = degrees.of(entry.Layer);
         auto zonesOfPart = [&](const TShpParts &part) {
             return ellipsoid && FProjectionLibrary
@@ -240,34 +268,59 @@ void MapDataCore::commitZones(const mapdata::MapView &view, TSelObjects &selecti
             for (const TShpParts &part : shape.Parts)
                 for (std::vector<TShpPoint> &zone : zonesOfPart(part))
                     if (!zone.empty())
-                        built.push_back({TShpParts{std::move(zone)}});
+                        built.push_back({{TShpParts{std::move(zone)}}, name, {}});
             continue;
         }
         for (const std::vector<TShpParts> &polygon : rings::polygonsOf(shape.Parts)) {
             std::vector<TShpParts> zone;
-            for (size_t k = 0; k < polygon.size(); ++k) {
+            bool none = false;
+            double area = 0;   // twice the zone's, its holes' taken off
+            for (size_t k = 0; k < polygon.size() && !none; ++k) {
                 std::vector<std::vector<TShpPoint>> ring = zonesOfPart(polygon[k]);
                 if (ring.empty() || ring.front().empty())
                     continue;
+                // An outer ring offset inward by more than it is wide has
+                // turned inside out: nothing of the parcel is left.
+                if (k == 0 && buffer::turnedBackOut(polygon[k].Points, ring.front())) {
+                    none = true;
+                    continue;
+                }
                 // A hole narrower than twice the width is gone: its offset
                 // ring has crossed over itself.
                 if (k > 0 && !buffer::keepsItsSides(polygon[k].Points, ring.front()))
                     continue;
+                const double a = std::fabs(measure::doubledSignedArea(ring.front()));
+                area += k == 0 ? a : -a;
                 zone.push_back(TShpParts{std::move(ring.front())});
             }
-            if (!zone.empty())
-                built.push_back(std::move(zone));
+            // (Or its enclaves, grown, have taken all of it.)
+            if (none || (!zone.empty() && area <= 0))
+                built.push_back({{}, name, QStringLiteral("внутрь на такую ширину от контура не остаётся площади")});
+            else if (!zone.empty())
+                built.push_back({std::move(zone), name, {}});
         }
     }
-    // The zones of one command are one step of Отменить.
-    const mapdata::JournalCommand command(*this);
-    for (const std::vector<TShpParts> &zone : built) {
-        FNewObject.clearFigure();
-        // A zone is a polygon whatever the source and the layer.
-        FNewObject.Kind = okPolygon;
-        setNewFigure(zone);
-        CommitNewObject(view, selection, layer, true, true);
+    FigureRefusals refused;
+    {
+        // The zones of one command are one step of Отменить. A zone whose
+        // outline is none (a band of a line that turns back onto itself) is
+        // said with the others left out.
+        const QScopedValueRollback naming(FRefusals, &refused);
+        const mapdata::JournalCommand command(*this);
+        for (const Zone &zone : built) {
+            if (!zone.none.isEmpty()) {
+                refused.Refused << zone.name + QStringLiteral(": ") + zone.none;
+                continue;
+            }
+            FNewObject.clearFigure();
+            // A zone is a polygon whatever the source and the layer.
+            FNewObject.Kind = okPolygon;
+            setNewFigure(zone.rings);
+            refused.Name = zone.name;
+            CommitNewObject(view, selection, layer, true, true);
+        }
     }
+    sayRefusedFigures(refused, QStringLiteral("Буфферные зоны не построены"));
 }
 
 void MapDataCore::BufferPolygons(const mapdata::MapView &view, TSelObjects &selection, int layer, double distance)

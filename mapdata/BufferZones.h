@@ -22,6 +22,11 @@ TShpPoint offsetVertex(const TShpPoint &p, const TShpPoint &c, const TShpPoint &
 // is taken as closed all the same. As many points as the ring.
 std::vector<TShpPoint> polygonRing(const std::vector<TShpPoint> &ring, double x);
 
+// Whether no side of an offset ring runs the way its side of the ring does:
+// an outer ring offset inward by more than it is wide has turned back out
+// (its zone is nothing).
+bool turnedBackOut(const std::vector<TShpPoint> &ring, const std::vector<TShpPoint> &offset);
+
 // Whether every side of an offset ring runs the way its side of the ring
 // does: not where the offset went past the middle of a narrow ring, whose
 // sides then cross over or turn back.

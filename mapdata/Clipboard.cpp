@@ -8,6 +8,8 @@
 #include "platform/TextCodec.h"
 #include "platform/db/Table.h"
 
+#include <QScopedValueRollback>
+
 void MapDataCore::setNewFigure(const std::vector<TShpParts> &parts)
 {
     FNewObject.Points.clear();
@@ -118,11 +120,15 @@ void MapDataCore::PasteObjects(const mapdata::MapView &view, TSelObjects &select
     mapdata::JournalCommand command(*this);
     mapdata::clearSelection(selection);
     QStringList refused;
-    // Objects of other units than the layer holds are left out, and said.
+    // Objects of other units than the layer holds are left out, and said;
+    // so are outlines that are none (a ring crossing itself), by number.
     FiguresLeftOut other;
+    FigureRefusals outlines;
+    const QScopedValueRollback naming(FRefusals, &outlines);
     int number = 0;
     for (const objectblock::Object &object : objects) {
         ++number;
+        outlines.Name = QStringLiteral("объект ") + QString::number(number);
         FNewObject.clearFigure();
         if (object.HasType)
             FNewObject.Kind = static_cast<Byte>(object.Type);
@@ -143,6 +149,7 @@ void MapDataCore::PasteObjects(const mapdata::MapView &view, TSelObjects &select
     FNewObject.clearFigure();
     sayRefused(FNotices, refused);
     sayFiguresLeftOut(other, layer, QStringLiteral("Объекты буфера обмена"), QStringLiteral("не вставлены."));
+    sayRefusedFigures(outlines, QStringLiteral("Объекты буфера обмена не вставлены"));
 }
 
 namespace {
@@ -163,7 +170,15 @@ bool MapDataCore::mergedFigure(const std::vector<objectblock::Object> &objects, 
         refusal = QStringLiteral("Объединение не выполнено: объект слоя точек - одна точка.");
         return false;
     }
-    if (!shp::isPolygonType(T)) {
+    const bool allPolygons = std::all_of(objects.begin(), objects.end(), isPolygonObject);
+    // Cosmetic polygons merge as parcels do; other figures of a layer of
+    // figures, and lines, keep their parts.
+    if (!shp::isPolygonType(T) && !(T == shp::stText && allPolygons)) {
+        if (shp::isLineType(T) && !std::none_of(objects.begin(), objects.end(), isPolygonObject)) {
+            refusal = QStringLiteral("Объединение не выполнено: в слой линий объединяются только линии, "
+                                     "а среди выбранных объектов есть полигоны.");
+            return false;
+        }
         parts = objectblock::mergedParts(objects);
         return true;
     }
@@ -198,6 +213,39 @@ std::vector<std::vector<TShpParts>> MapDataCore::splitPieces(const objectblock::
     return pieces;
 }
 
+int MapDataCore::MergeLayer(int current, const TSelObjects &selection, bool split, QString &refusal) const
+{
+    refusal.clear();
+    if (!validLayer(current) || shp::isPolygonType(FProject.Layers[static_cast<size_t>(current)].ShapeType))
+        return current;
+    int own = -1;
+    for (const TSelObject &e : selection.Entries) {
+        if (!validLayer(e.Layer) || !shp::isPolygonType(FProject.Layers[static_cast<size_t>(e.Layer)].ShapeType))
+            return current; // not polygons with rows only: the current layer's rules
+        if (own >= 0 && own != e.Layer)
+            own = -2;
+        else if (own != -2)
+            own = e.Layer;
+    }
+    if (own == -1)
+        return current;
+    const QString command = split ? QStringLiteral("Разъединение") : QStringLiteral("Объединение");
+    const QString name = FProject.Layers[static_cast<size_t>(current)].Name;
+    if (own == -2) {
+        refusal = command + QStringLiteral(" не выполнено: выбранные полигоны лежат в разных слоях, а текущий слой ") +
+                  name + QStringLiteral(" - не слой полигонов. Сделайте текущим слой полигонов, в который их поместить.");
+        return -1;
+    }
+    const TMapLayer &L = FProject.Layers[static_cast<size_t>(own)];
+    if (!L.Edited || !LayerWritable(own)) {
+        refusal = command + QStringLiteral(" не выполнено: слой ") + L.Name +
+                  QStringLiteral(" выбранных полигонов закрыт для изменений, а текущий слой ") + name +
+                  QStringLiteral(" - не слой полигонов.");
+        return -1;
+    }
+    return own;
+}
+
 QString MapDataCore::MergeRefusal(int layer) const
 {
     std::vector<objectblock::Object> objects;
@@ -205,8 +253,16 @@ QString MapDataCore::MergeRefusal(int layer) const
         return {};
     std::vector<TShpParts> parts;
     QString refusal;
-    mergedFigure(objects, layer, parts, refusal);
-    return refusal;
+    if (!mergedFigure(objects, layer, parts, refusal))
+        return refusal;
+    // The outline is judged before the objects merged are deleted.
+    const std::int32_t T = validLayer(layer) ? FProject.Layers[static_cast<size_t>(layer)].ShapeType : 0;
+    const std::int32_t kind = !objects.empty() && objects.front().HasType ? objects.front().Type : 0;
+    if (rings::partsAreRings(T, kind))
+        if (const rings::RingsFault fault = rings::settleOutline(nullptr, parts); !fault.empty())
+            return QStringLiteral("Объединение не выполнено: получился бы ") + rings::faultText(fault, parts.size()) +
+                   u'.';
+    return {};
 }
 
 QString MapDataCore::SplitRefusal(int layer) const
@@ -214,9 +270,24 @@ QString MapDataCore::SplitRefusal(int layer) const
     std::vector<objectblock::Object> objects;
     if (!readClipboardBlock(objects))
         return {};
-    for (const objectblock::Object &object : objects)
-        if (splitPieces(object, layer).size() > 1)
-            return {};
+    const std::int32_t T = validLayer(layer) ? FProject.Layers[static_cast<size_t>(layer)].ShapeType : 0;
+    bool apart = false;
+    int number = 0;
+    for (const objectblock::Object &object : objects) {
+        ++number;
+        std::vector<std::vector<TShpParts>> pieces = splitPieces(object, layer);
+        apart = apart || pieces.size() > 1;
+        // Every piece is judged before the object split is deleted.
+        if (!rings::partsAreRings(T, object.HasType ? object.Type : 0))
+            continue;
+        for (size_t k = 0; k < pieces.size(); ++k)
+            if (const rings::RingsFault fault = rings::settleOutline(nullptr, pieces[k]); !fault.empty())
+                return QStringLiteral("Разъединение не выполнено: у части ") + QString::number(k + 1) +
+                       QStringLiteral(" объекта ") + QString::number(number) + QStringLiteral(" получился бы ") +
+                       rings::faultText(fault, pieces[k].size()) + u'.';
+    }
+    if (apart)
+        return {};
     return QStringLiteral("Разъединение не выполнено: у выбранных объектов по одной части (дыра остаётся "
                           "в своём контуре), разъединять нечего.");
 }

@@ -158,15 +158,30 @@ bool MapDataCore::FindKindTemplate(int layer, Byte kind)
 
 bool MapDataCore::ringsFitForCommit(std::vector<TShpParts> &parts)
 {
-    rings::normaliseRings(parts);
-    // A ring of fewer than three corners, or without area (a double click
-    // after the first corner), is no parcel: the layer files, where the new
-    // object goes at once, would hold a ring another program refuses.
-    if (const rings::RingsFault fault = rings::editFault(nullptr, parts); !fault.empty()) {
-        FNotices.error(QStringLiteral("Полигон не создан: ") + rings::faultText(fault, parts.size()) + u'.');
+    // A new outline is judged as an edit is (a ring crossing itself, parts
+    // overlapping, a hole out of its ring, fewer than three corners or no
+    // area, a double click after the first corner): the layer files, where
+    // the new object goes at once, would hold what another program refuses.
+    if (const rings::RingsFault fault = rings::settleOutline(nullptr, parts); !fault.empty()) {
+        const QString why = rings::faultText(fault, parts.size());
+        if (FRefusals)
+            FRefusals->Refused << FRefusals->Name + QStringLiteral(": ") + why;
+        else
+            FNotices.error(QStringLiteral("Полигон не создан: ") + why + u'.');
         return false;
     }
     return true;
+}
+
+void MapDataCore::sayRefusedFigures(const FigureRefusals &refusals, const QString &head)
+{
+    if (refusals.Refused.isEmpty())
+        return;
+    constexpr qsizetype listed = 10;
+    QStringList lines = refusals.Refused.mid(0, listed);
+    if (refusals.Refused.size() > listed)
+        lines << QStringLiteral("и ещё ") + QString::number(refusals.Refused.size() - listed);
+    FNotices.error(head + QStringLiteral(":\n") + lines.join(u'\n'));
 }
 
 bool MapDataCore::CommitNewObject(const mapdata::MapView &view, TSelObjects &selection, int layer,

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopedValueRollback>
 
 void MapDataCore::ImportLayers(const mapdata::MapView &view, TSelObjects &selection, int layer,
                                const QStringList &files)
@@ -48,6 +49,10 @@ void MapDataCore::ImportIn4(const mapdata::MapView &view, TSelObjects &selection
     } figure(FNewObject);
     // Parcels of other units than the layer holds are left out, and said.
     FiguresLeftOut other;
+    // Parcels whose outline is none (crossing itself, two points swapped)
+    // are left out, named by their place in the file and their number.
+    FigureRefusals refused;
+    const QScopedValueRollback naming(FRefusals, &refused);
     // The parcels of a file are one step of Отменить.
     const mapdata::JournalCommand command(*this);
     int number = 0;
@@ -57,9 +62,17 @@ void MapDataCore::ImportIn4(const mapdata::MapView &view, TSelObjects &selection
         FNewObject.Kind = okPolygon;
         FNewObject.Points = parcel.Points;
         FNewObject.Values = parcel.Values;
+        refused.Name = QStringLiteral("участок ") + QString::number(number);
+        for (const TTxtValues &v : parcel.Values)
+            if (v.Key.trimmed().compare(u"KN", Qt::CaseInsensitive) == 0 && !v.Value.trimmed().isEmpty()) {
+                refused.Name += QStringLiteral(" (KN ") + v.Value.trimmed() + u')';
+                break;
+            }
         if (figureFits(layer, other, number))
             CommitNewObject(view, selection, layer, true, true);
     }
     sayFiguresLeftOut(other, layer, QStringLiteral("Участки файла In4 ") + QDir::toNativeSeparators(path),
                       QStringLiteral("не импортированы."));
+    sayRefusedFigures(refused, QStringLiteral("Участки файла In4 ") + QDir::toNativeSeparators(path) +
+                                   QStringLiteral(" не импортированы"));
 }

@@ -535,6 +535,13 @@ public:
     // are deleted); empty when it goes ahead.
     QString MergeRefusal(int layer) const;
     QString SplitRefusal(int layer) const;
+    // The layer Объединение and Разъединение (`split`) of the selection put
+    // their objects in: the current layer, but for polygons of a polygon
+    // layer while a layer of other figures is current (lines, points, the
+    // cosmetic one), which go back into their own layer with their rows;
+    // -1, with the reason in `refusal`, where they lie in several layers or
+    // their own one is closed to edits.
+    int MergeLayer(int current, const TSelObjects &selection, bool split, QString &refusal) const;
 
     // ---- In4 import ----
     // Imports each of the files chosen (the window asked for them) that is
@@ -614,6 +621,18 @@ protected:
     // While set, a text/symbol record committed takes this style (every field
     // from Kind to the box) in place of the layer's latest object of its kind.
     const TTextRecord *FCommitStyle = nullptr;
+    // The figures of a road that names its own (an In4 file's parcels, the
+    // clipboard's objects, a command's zones): the name of the one being
+    // committed ("участок 3 (KN 5310136900:02:001:0102)"), for the judge's
+    // word, and the figures refused so far, said together by the road when
+    // it ends (sayRefusedFigures). Null: a refusal is said at once.
+    struct FigureRefusals {
+        QString Name;
+        QStringList Refused;
+    };
+    FigureRefusals *FRefusals = nullptr;
+    // "<head>:" and the refused figures, a line each (the first ten).
+    void sayRefusedFigures(const FigureRefusals &refusals, const QString &head);
 
 public:
     // ---- committing new objects ----
@@ -925,8 +944,8 @@ protected:
     // The objects SplitObjects makes of one object of the block, each as its parts.
     std::vector<std::vector<TShpParts>> splitPieces(const objectblock::Object &object, int layer) const;
     // CommitNewObject of several points into a point layer: a point each.
-    // Normalises the rings of a new polygon; false (said) when one of them
-    // cannot be stored.
+    // Normalises the rings of a new polygon; false (said, or kept in
+    // FRefusals) when the outline cannot be stored (rings::settleOutline).
     bool ringsFitForCommit(std::vector<TShpParts> &parts);
     bool commitPointByPoint(const mapdata::MapView &view, TSelObjects &selection, int layer, bool clearSelection,
                             bool select);

@@ -4,6 +4,8 @@
 #include "mapdata/OutlineUnion.h"
 #include "mapdata/ShpRecords.h"
 
+#include <QStringList>
+
 #include <algorithm>
 
 namespace rings {
@@ -11,14 +13,6 @@ namespace rings {
 namespace {
 
 bool samePoint(const TShpPoint &a, const TShpPoint &b) { return a.X == b.X && a.Y == b.Y; }
-
-// A polygon's part that is not closed is closed before it is edited: the
-// edit then works on the ring the save would write.
-void closeBeforeEdit(std::vector<TShpPoint> &part, bool ring)
-{
-    if (ring && part.size() >= MinRingCorners)
-        closeRing(part);
-}
 
 } // namespace
 
@@ -76,18 +70,67 @@ size_t cornerPlace(const std::vector<TShpPoint> &part, size_t place, bool ring)
     return ring && isClosed(part) && place + 1 == part.size() ? 0 : place;
 }
 
+std::vector<TShpPoint> cornersOf(const std::vector<TShpPoint> &part, size_t place, size_t &corner)
+{
+    std::vector<TShpPoint> corners;
+    corners.reserve(part.size());
+    corner = 0;
+    for (size_t k = 0; k < part.size(); ++k) {
+        if (corners.empty() || !samePoint(part[k], corners.back()))
+            corners.push_back(part[k]);
+        if (k == place)
+            corner = corners.size() - 1;
+    }
+    // The closing point, and repeats of the first corner before it, stand
+    // for the first corner.
+    while (corners.size() > 1 && samePoint(corners.back(), corners.front())) {
+        if (corner == corners.size() - 1)
+            corner = 0;
+        corners.pop_back();
+    }
+    return corners;
+}
+
+namespace {
+
+// A ring given as its corners, closed again where it has corners enough.
+void setRing(std::vector<TShpPoint> &part, std::vector<TShpPoint> corners)
+{
+    part = std::move(corners);
+    if (part.size() >= MinRingCorners)
+        closeRing(part);
+}
+
+// The places [first, last] of the run of points equal to the one at
+// `place` (a point stored twice in a row is one vertex).
+std::pair<size_t, size_t> runOf(const std::vector<TShpPoint> &part, size_t place)
+{
+    size_t first = place, last = place;
+    while (first > 0 && samePoint(part[first - 1], part[place]))
+        --first;
+    while (last + 1 < part.size() && samePoint(part[last + 1], part[place]))
+        ++last;
+    return {first, last};
+}
+
+} // namespace
+
 void moveVertex(std::vector<TShpPoint> &part, size_t place, double x, double y, bool ring)
 {
     if (place >= part.size())
         return;
-    closeBeforeEdit(part, ring);
-    place = cornerPlace(part, place, ring);
-    part[place].X = x;
-    part[place].Y = y;
-    if (ring && place == 0 && part.size() >= 2) {
-        // The closing point is the same corner.
-        part.back().X = x;
-        part.back().Y = y;
+    if (ring) {
+        size_t corner = 0;
+        std::vector<TShpPoint> corners = cornersOf(part, place, corner);
+        corners[corner].X = x;
+        corners[corner].Y = y;
+        setRing(part, std::move(corners));
+        return;
+    }
+    const auto [first, last] = runOf(part, place);
+    for (size_t k = first; k <= last; ++k) {
+        part[k].X = x;
+        part[k].Y = y;
     }
 }
 
@@ -95,44 +138,50 @@ void insertVertex(std::vector<TShpPoint> &part, size_t place, const TShpPoint &p
 {
     if (place >= part.size())
         return;
-    closeBeforeEdit(part, ring);
-    if (ring && isClosed(part) && place == 0)
-        place = part.size() - 1; // on the closing segment
-    part.insert(part.begin() + static_cast<std::ptrdiff_t>(place), point);
+    if (ring) {
+        size_t corner = 0;
+        std::vector<TShpPoint> corners = cornersOf(part, place, corner);
+        // Before the first corner is on the closing segment.
+        corners.insert(corner == 0 ? corners.end() : corners.begin() + static_cast<std::ptrdiff_t>(corner), point);
+        setRing(part, std::move(corners));
+        return;
+    }
+    part.insert(part.begin() + static_cast<std::ptrdiff_t>(runOf(part, place).first), point);
 }
 
 void insertVertexAfter(std::vector<TShpPoint> &part, size_t place, const TShpPoint &point, bool ring)
 {
     if (place >= part.size())
         return;
-    closeBeforeEdit(part, ring);
-    place = cornerPlace(part, place, ring);
-    part.insert(part.begin() + static_cast<std::ptrdiff_t>(place) + 1, point);
+    if (ring) {
+        size_t corner = 0;
+        std::vector<TShpPoint> corners = cornersOf(part, place, corner);
+        corners.insert(corners.begin() + static_cast<std::ptrdiff_t>(corner) + 1, point);
+        setRing(part, std::move(corners));
+        return;
+    }
+    part.insert(part.begin() + static_cast<std::ptrdiff_t>(runOf(part, place).second) + 1, point);
 }
 
 bool deleteVertex(std::vector<TShpPoint> &part, size_t place, bool ring)
 {
     if (place >= part.size())
         return false;
-    closeBeforeEdit(part, ring);
-    if (ring && isClosed(part)) {
-        if (cornerCount(part) <= MinRingCorners)
+    if (ring) {
+        size_t corner = 0;
+        std::vector<TShpPoint> corners = cornersOf(part, place, corner);
+        if (corners.size() <= MinRingCorners)
             return false;
-        place = cornerPlace(part, place, ring);
-        if (place == 0) {
-            // The first corner and its closing point go; the next corner
-            // starts and closes the ring.
-            part.pop_back();
-            part.erase(part.begin());
-            part.push_back(part.front());
-        } else {
-            part.erase(part.begin() + static_cast<std::ptrdiff_t>(place));
-        }
+        // The first corner goes with its closing point; the next corner
+        // starts and closes the ring.
+        corners.erase(corners.begin() + static_cast<std::ptrdiff_t>(corner));
+        setRing(part, std::move(corners));
         return true;
     }
-    if (part.size() <= (ring ? MinRingCorners : MinLinePoints))
+    const auto [first, last] = runOf(part, place);
+    if (part.size() - (last - first + 1) < MinLinePoints)
         return false;
-    part.erase(part.begin() + static_cast<std::ptrdiff_t>(place));
+    part.erase(part.begin() + static_cast<std::ptrdiff_t>(first), part.begin() + static_cast<std::ptrdiff_t>(last) + 1);
     return true;
 }
 
@@ -212,11 +261,13 @@ std::vector<std::vector<TShpParts>> polygonsOf(const std::vector<TShpParts> &rin
     return polygons;
 }
 
-QString faultText(const RingsFault &fault, size_t ringCount)
+QString faultText(const RingsFault &fault, size_t ringCount, const QString &where)
 {
     QString text = QStringLiteral("контур");
     if (ringCount > 1 && fault.ring > 0)
         text += u' ' + QString::number(fault.ring);
+    if (!where.isEmpty())
+        text += QStringLiteral(" (") + where + u')';
     // A clause of its own ("контур 2, пересекающий контур 1") takes no blank.
     if (!fault.fault.startsWith(u','))
         text += u' ';
@@ -228,11 +279,52 @@ RingsFault editFault(const std::vector<TShpParts> *before, const std::vector<TSh
     for (size_t k = 0; k < after.size(); ++k)
         if (const QString fault = ringFault(after[k].Points); !fault.isEmpty())
             return {fault, static_cast<int>(k) + 1};
-    if (!before || !outline::validityFault(*before, ringGroupsOf(*before)).empty())
-        return {}; // new, or faulty already: the edit makes it no worse a file
+    if (!before)
+        return outline::validityFault(after, ringGroupsOf(after));
+    if (!outline::validityFault(*before, ringGroupsOf(*before)).empty())
+        return {}; // faulty already: the edit makes it no worse a file
     // The rings keep their roles: a hole dragged out of its outer ring is
     // no new parcel.
     return outline::validityFault(after, ringGroupsOf(before->size() == after.size() ? *before : after));
+}
+
+RingsFault settleOutline(const std::vector<TShpParts> *before, std::vector<TShpParts> &after, QString *dropped)
+{
+    normaliseRings(after);
+    if (dropped)
+        dropped->clear();
+    if (!before)
+        return editFault(nullptr, after);
+    std::vector<TShpParts> was = *before;
+    normaliseRings(was);
+    // A ring that is none, found as it was: dropped from both, so that the
+    // edit is judged by what stays of the outline.
+    QStringList gone;
+    std::vector<TShpParts> kept;
+    std::vector<int> origin; // of each ring kept, its number as given
+    for (size_t k = 0; k < after.size(); ++k) {
+        const std::vector<TShpPoint> &ring = after[k].Points;
+        const QString fault = ringFault(ring);
+        const auto same = std::find_if(was.begin(), was.end(), [&](const TShpParts &w) {
+            return w.Points.size() == ring.size() && std::equal(ring.begin(), ring.end(), w.Points.begin(), samePoint);
+        });
+        if (fault.isEmpty() || same == was.end()) {
+            kept.push_back(after[k]);
+            origin.push_back(static_cast<int>(k) + 1);
+            continue;
+        }
+        gone << QStringLiteral("контур ") + QString::number(k + 1) + u' ' + fault;
+        was.erase(same);
+    }
+    if (gone.isEmpty() || kept.empty())
+        return editFault(before, after);
+    after = std::move(kept);
+    if (dropped)
+        *dropped = gone.join(QStringLiteral(", "));
+    RingsFault fault = editFault(&was, after);
+    if (fault.ring > 0 && static_cast<size_t>(fault.ring) <= origin.size())
+        fault.ring = origin[static_cast<size_t>(fault.ring) - 1];
+    return fault;
 }
 
 bool contentRingsClosed(QByteArrayView content)

@@ -45,19 +45,31 @@ struct RingsFault {
     bool empty() const { return fault.isEmpty(); }
 };
 // "контур 2 с самопересечением": the ring named by its number where the
-// object has several.
-QString faultText(const RingsFault &fault, size_t ringCount);
+// object has several, and by `where` it is given when not empty ("контур 2
+// (строки 6-10) с самопересечением").
+QString faultText(const RingsFault &fault, size_t ringCount, const QString &where = {});
 
-// Why the rings `after` of a polygon object, edited from `before`, may not
-// be stored: a ring of fewer than three corners or without area; a ring
-// that crosses itself, a hole that leaves its outer ring or crosses it or
-// another hole, outer rings that overlap, as another GIS judges a polygon
-// (the holes keep the outer rings they had before). A new object (null
-// `before`: a figure or a zone, drawn as the user drew it) and an outline
-// that was already faulty so (a file another program wrote) are judged by
-// the corners and the area only: the edit is stored, and the file is never
-// refused over it.
+// Why the rings `after` of a polygon object may not be stored: a ring of
+// fewer than three corners or without area; a ring that crosses itself, a
+// hole that leaves its outer ring or crosses it or another hole, outer rings
+// that overlap, as another GIS judges a polygon. A new outline (null
+// `before`: drawn, typed, pasted, imported, a zone) is judged so whole. An
+// edit of `before` keeps the roles of its rings (a hole dragged out of its
+// outer ring is no new parcel); an outline that was invalid already (a file
+// another program wrote) is judged by the corners and the area only: the
+// edit makes it no worse a file.
 RingsFault editFault(const std::vector<TShpParts> *before, const std::vector<TShpParts> &after);
+
+// The outline an edit of `before` (null: a new one) leaves, as it will be
+// stored: `after` normalised (normaliseRings), and the rings that were no
+// rings already before the edit (a flat hole another program left) and that
+// the edit did not touch dropped, where another ring stays: they enclose
+// nothing, and no edit of the object could be saved beside them. `dropped`
+// gets what was dropped ("контур 2 без площади (его вершины на одной
+// прямой)", numbered as `after` was given), empty for nothing. Then judged
+// (editFault); the fault's ring is numbered as `after` was given too.
+RingsFault settleOutline(const std::vector<TShpParts> *before, std::vector<TShpParts> &after,
+                         QString *dropped = nullptr);
 
 // Whether the parts of an object of that file type (and, for a text/symbol
 // record, that kind) are rings.
@@ -68,10 +80,16 @@ bool partsAreLines(std::int32_t fileType, std::int32_t textKind);
 // ---- vertex edits of one part ----
 // `ring`: the part is a ring of a polygon; an open part of a polygon is
 // treated as a ring too once it is closed. Places count points of the part.
+// A point stored twice in a row (CAD and GPS exports leave them) is one
+// vertex: every edit takes the repeats with it, and of a ring the closing
+// point is its first corner.
 
 // The place of the corner a point of the part stands for: the closing point
 // of a closed ring stands for the first.
 size_t cornerPlace(const std::vector<TShpPoint> &part, size_t place, bool ring);
+// The corners of a ring, each once (repeats in a row and the closing point
+// left out), and in `corner` the one the point at `place` stands for.
+std::vector<TShpPoint> cornersOf(const std::vector<TShpPoint> &part, size_t place, size_t &corner);
 // Moves the point at a place to (x, y): of a closed ring, the first corner
 // moves with its closing point.
 void moveVertex(std::vector<TShpPoint> &part, size_t place, double x, double y, bool ring);

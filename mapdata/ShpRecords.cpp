@@ -305,8 +305,10 @@ bool polyHeadValid(const PolyRecordHead &h, HeadRule rule)
 {
     switch (rule) {
     case HeadRule::Stream:
-        return h.ShapeType > 0 && h.ShapeType < 100 && h.NumParts > 0 && h.NumParts <= 500 && h.NumPoints > 0 &&
-               h.NumPoints <= 10000;
+        // No bound of its own on the counts (the record must hold them): a
+        // parcel of more points than a table of the old reader held is
+        // drawn, so it is picked and snapped to as well.
+        return h.ShapeType > 0 && h.ShapeType < 100 && h.NumParts > 0 && h.NumPoints > 0;
     case HeadRule::ObjectReader:
         return h.ShapeType != 0 && h.NumParts > 0 && h.NumPoints > 0;
     case HeadRule::SaveFromLayerFile:

@@ -213,7 +213,7 @@ void encodeRasterHead(char *p, const RasterRecordHead &h);
 // Who reads a head: each applies its own rule to the counts (a head that fails
 // describes an object without parts).
 enum class HeadRule {
-    Stream,            // record stream: 0 < type < 100, 0 < parts <= 500, 0 < points <= 10000
+    Stream,            // record stream: 0 < type < 100, parts > 0, points > 0
     ObjectReader,      // object reader: type != 0, parts > 0, points > 0
     Recalculation,     // extents and object table: type > 0, parts > 0, points > 0
     SaveFromLayerFile, // save, record from the layer file: type > 0, 0 < parts < 10000, 0 < points < 10000000

@@ -71,6 +71,9 @@ struct Slot {
     bool styleFound = false;
     // In a run of metres: the object can only be degrees.
     bool degreesOnly = false;
+    // A picture of an image layer as it lay before the run.
+    bool picture = false;
+    TRasterObject pictureBefore;
     // Read as the layer shows it; stored back after the conversion.
     bool shown = false;
     size_t firstPiece = 0, pieces = 0;
@@ -502,6 +505,7 @@ bool MapControlCore::TransformObjects(int kind, int digits, double K, double DX,
     // will take; nothing of the layer changes until every point has
     // converted.
     std::vector<Pending> pending;
+    std::vector<raster::TurnedPicture> turned;
     std::vector<TJournalItem> items;
     TJournalRecords records;
     if (selectionRun)
@@ -575,6 +579,10 @@ bool MapControlCore::TransformObjects(int kind, int digits, double K, double DX,
                 slot.styleFound = store_.TemplateFound();
                 styles = true;
             }
+            const TMapLayer &layerRead = store_.Project().Layers[static_cast<size_t>(slot.layer)];
+            slot.picture = isImageLayer(layerRead) && !slot.shape.Parts.empty();
+            if (slot.picture)
+                slot.pictureBefore = raster::rasterFromShape(slot.shape);
             // Degrees among metres: said when the batch is laid out.
             slot.degreesOnly = !slot.shape.Parts.empty() && degreesAmongMetres(slot.layer, boxOf(slot.shape));
             slot.firstPiece = pieces.size();
@@ -649,6 +657,14 @@ bool MapControlCore::TransformObjects(int kind, int digits, double K, double DX,
                 }
                 setBox(shape, box);
                 fitImageBox(L, shape);
+                // The map lays pictures unturned: one the run turns is said.
+                if (slot.picture) {
+                    const TRasterObject after = raster::rasterFromShape(shape);
+                    if (raster::turnedByChange(slot.pictureBefore, after))
+                        turned.push_back({after.ImageName.trimmed(),
+                                          raster::controlPointsTurn(after) - raster::controlPointsTurn(slot.pictureBefore),
+                                          raster::unturnedOffset(after)});
+                }
             }
             if (slot.degreesOnly) {
                 store_.Notices().plain(QStringLiteral("Объект ") + QString::number(index + 1) +
@@ -799,6 +815,8 @@ bool MapControlCore::TransformObjects(int kind, int digits, double K, double DX,
         }
         followProjectionFiles(kind, source, destination, converted);
     }
+    if (!turned.empty())
+        store_.Notices().plain(raster::turnedPicturesMessage(turned));
     if (selectionRun) {
         for (size_t k = 0; k < items.size(); ++k) {
             const TJournalItem &it = items[k];

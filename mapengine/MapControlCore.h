@@ -418,15 +418,26 @@ public:
     // layer re-pixels a control point, Alt adds a vertex after it. True when
     // an editable layer took part.
     bool MoveVertex(const TMapPoint &point, Qt::KeyboardModifiers shift);
-    // Why the edit of the picked vertices (VertexIndex) of the selected
-    // objects may not be made, empty when it may: their delete (null) where
-    // a ring would keep fewer than three corners or a line one point, their
-    // move (or, with `insertAfter`, a new vertex after them) to a point where
-    // a ring would be left without area, crossing itself, or a hole out of
-    // its outer ring (an outline faulty before is judged by its corners and
-    // area only). Judged for every object before any changes, so that a
-    // corner neighbours share goes or moves in all of them or in none.
-    QString PickedVertexEditFault(const TMapPoint *movedTo, bool insertAfter = false);
+    // What a vertex tool does at the picked vertex of an object: moves it
+    // (the drag), drags a new vertex out of it (Alt), inserts a vertex on the
+    // segment that ends at it (the double click on a segment), deletes it
+    // (the double click on a vertex).
+    enum class VertexTool { Move, NewAfter, Insert, Delete };
+    // The tool at the picked vertex (VertexIndex) of every selected object
+    // of an editable layer, to the map point, as one command. Every object's
+    // outline is worked out and judged (rings::settleOutline) before any is
+    // stored, so that a corner neighbours share moves or goes in all of them
+    // or in none; a refusal, naming the object, goes to the notices. Whatever
+    // the keys: Ctrl re-pixels a control point of an image and moves a
+    // vertex of any other object; a new vertex dragged out of a corner that
+    // picked neighbours share goes on the side they share in each. True when
+    // an editable layer took part.
+    bool EditPickedVertices(VertexTool tool, const TMapPoint &point, Qt::KeyboardModifiers shift);
+    // The selected objects as EditPickedVertices would leave them, in map
+    // coordinates, one per entry (no parts for an entry it passes over):
+    // what the drag shows.
+    std::vector<TShpObject> PlannedVertexEdit(VertexTool tool, const TMapPoint &point,
+                                              Qt::KeyboardModifiers shift);
     // Appends a point to the object's last part (a track of a GPS tracker).
     void AppendTrackPoint(int layer, int object, const QString &tracker, double x, double y, double extra);
     // ---- transformation of coordinates (LayerTransform.cpp) ----
@@ -650,6 +661,10 @@ protected:
     }
 
 private:
+    // The vertex tool on one object's vertex (InsertVertex, DeleteVertex),
+    // judged as EditPickedVertices judges; the object is journalled even
+    // where no part holds the position.
+    void editOneVertex(VertexTool tool, int layer, int object, int position, const TMapPoint &point);
     // After a transformation: what the touched layers hold now (kind 4 turns
     // degrees into metres and back), their extents and the selection's boxes
     // where a layer is shown through its projection.

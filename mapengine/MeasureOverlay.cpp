@@ -221,6 +221,26 @@ void MapControlCore::DrawSnapIndicator(double x, double y, Qt::KeyboardModifiers
         c.moveTo(q.x(), q.y());
     };
 
+    // The lines and rings as the release would leave them (the tool's own
+    // working out): the dragged vertex, or the new one, at the cursor.
+    const std::vector<TShpObject> planned =
+        PlannedVertexEdit(alt ? VertexTool::NewAfter : VertexTool::Move, cursor, shift);
+    auto drawPlanned = [&](const TShpObject &shape) {
+        for (const TShpParts &part : shape.Parts) {
+            QPoint previous;
+            TMapPoint previousMap;
+            for (size_t k = 0; k < part.Points.size(); ++k) {
+                const TMapPoint m{part.Points[k].X, part.Points[k].Y, 0};
+                const bool dragged = m.X == x && m.Y == y;
+                const QPoint q = dragged ? C : MapToLogical(m.X, m.Y);
+                stepTo(k == 0, previous, previousMap, q, m);
+                c.rectangle(dragged ? box(q, 3 * px, 3 * py) : k == 0 ? box(q, 60, 60) : box(q, 2 * px, 2 * py));
+                previous = q;
+                previousMap = m;
+            }
+        }
+    };
+
     for (size_t r = 0; r < FSelection.Entries.size(); ++r) {
         const TSelObject e = FSelection.Entries[r];
         degrees = ellipsoids.of(e.Layer);
@@ -273,49 +293,10 @@ void MapControlCore::DrawSnapIndicator(double x, double y, Qt::KeyboardModifiers
                 if (n > 1)
                     c.ellipse(Rect{first.x(), first.y(), last.x(), last.y()});
             } else if (lineLike) {
-                // The dragged vertex at the cursor; the first corner of a
-                // ring is its closing point too.
-                const bool ringType = rings::partsAreRings(type, objectKind);
-                int position = 0;
-                for (const TShpParts &part : parts) {
-                    QPoint previous;
-                    TMapPoint previousMap;
-                    const int first = position, last = position + static_cast<int>(part.Points.size()) - 1;
-                    const bool corner = ringType && rings::isClosed(part.Points) && (v == first || v == last);
-                    for (size_t k = 0; k < part.Points.size(); ++k, ++position) {
-                        const bool dragged = position == v || (corner && (position == first || position == last));
-                        const TMapPoint m = dragged ? cursor : TMapPoint{part.Points[k].X, part.Points[k].Y, 0};
-                        const QPoint q = dragged ? C : MapToLogical(m.X, m.Y);
-                        stepTo(k == 0, previous, previousMap, q, m);
-                        c.rectangle(dragged ? box(q, 3 * px, 3 * py) : k == 0 ? box(q, 60, 60) : box(q, 2 * px, 2 * py));
-                        previous = q;
-                        previousMap = m;
-                    }
-                }
+                drawPlanned(planned[r]);
             }
         } else if (lineLike) {
-            // A new vertex after v, at the cursor.
-            int position = 0;
-            for (const TShpParts &part : parts) {
-                QPoint previous;
-                TMapPoint previousMap;
-                for (size_t k = 0; k < part.Points.size(); ++k, ++position) {
-                    const TMapPoint m{part.Points[k].X, part.Points[k].Y, 0};
-                    const QPoint q = MapToLogical(m.X, m.Y);
-                    stepTo(k == 0, previous, previousMap, q, m);
-                    c.rectangle(k == 0 ? box(q, 60, 60) : box(q, 2 * px, 2 * py));
-                    previous = q;
-                    previousMap = m;
-                    if (position == v) {
-                        c.lineTo(C.x(), C.y());
-                        caption(q, C, distance(m, cursor, degrees));
-                        c.rectangle(box(C, 3 * px, 3 * py));
-                        c.moveTo(C.x(), C.y());
-                        previous = C;
-                        previousMap = cursor;
-                    }
-                }
-            }
+            drawPlanned(planned[r]);
         }
         store_.FreeShapeRecord(stream);
         store_.CloseLayerStream(stream);

@@ -13,6 +13,7 @@
 
 #include "mapdata/KeptFile.h"
 #include "mapdata/MapFunctions.h"
+#include "mapdata/Rings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -339,6 +340,32 @@ void MapControlCore::DragTransformSelection(int x, int y, int handle)
     const double pivotX = FSelection.PivotX, pivotY = FSelection.PivotY;
     bool pivotMoved = false;
     double lastPivotX = pivotX, lastPivotY = pivotY;
+    // A parcel the drag would leave without area (a side dragged onto the
+    // opposite one) is refused for the whole selection, as the vertex tools
+    // refuse one, before any object changes.
+    for (const TSelObject &e : FSelection.Entries) {
+        const TMapLayer *L = editableLayerAt(*this, e.Layer);
+        if (!L || !objectAt(*this, e.Layer, e.Index))
+            continue;
+        TShpObject shape;
+        ReadObject(e.Layer, e.Index, shape);
+        if (shape.Parts.empty() || !rings::partsAreRings(L->ShapeType, shape.ShapeType))
+            continue;
+        std::vector<TShpParts> after = shape.Parts;
+        for (TShpParts &part : after)
+            for (TShpPoint &p : part.Points) {
+                const TMapPoint m = TransformDraggedPoints(pressX, pressY, p.X, p.Y, x, y, handle, false, false, frame);
+                p.X = m.X;
+                p.Y = m.Y;
+            }
+        if (const rings::RingsFault fault = rings::settleOutline(&shape.Parts, after); !fault.empty()) {
+            store_.Notices().information(QStringLiteral("Объекты не изменены: у объекта ") +
+                                         QString::number(e.Index + 1) + QStringLiteral(" слоя ") + L->Name +
+                                         QStringLiteral(" получился бы ") + rings::faultText(fault, after.size()) +
+                                         u'.');
+            return;
+        }
+    }
     // The objects move, turn or resize as one command.
     mapdata::JournalCommand command(store_);
 

@@ -12,7 +12,10 @@
 
 #include "platform/Rounding.h"
 
+#include <QStringList>
+
 #include <cmath>
+#include <optional>
 
 using namespace mapengine::edit;
 
@@ -75,44 +78,267 @@ bool linesOf(const TMapLayer &L, const TShpObject &shape)
 
 } // namespace
 
-QString MapControlCore::PickedVertexEditFault(const TMapPoint *movedTo, bool insertAfter)
+namespace {
+
+using VertexTool = MapControlCore::VertexTool;
+
+// One object as a vertex tool leaves it: its shape in its layer's units as
+// it will be journalled, and, for the rings of a polygon, the outline it
+// had (judged against).
+struct PlannedEdit {
+    int layer = 0, index = 0;
+    TShpObject shape;
+    bool outline = false;
+    std::vector<TShpParts> before;
+    bool pivot = false;   // the selection's pivot goes to the middle of its box
+    TTextRecord style;    // a text/symbol record's head, journalled with it
+};
+
+// The tool at `position` of a shape (the point in the shape's units): what
+// the object becomes. False where it becomes nothing new: no part holds the
+// position, or a delete would leave a ring below three corners or a line
+// below two points (`refused`).
+bool applyTool(const TMapLayer &L, TShpObject &shape, VertexTool tool, std::int32_t position, double x,
+               double y, Qt::KeyboardModifiers shift, bool insertBefore, bool &refused)
 {
-    for (const TSelObject &entry : FSelection.Entries) {
-        TMapLayer *L = editableLayerAt(*this, entry.Layer);
-        if (!L || !objectAt(*this, entry.Layer, entry.Index) || entry.VertexIndex < 0)
+    refused = false;
+    size_t part = 0, place = 0;
+    if (!findVertex(shape, position, part, place))
+        return false;
+    std::vector<TShpPoint> &points = shape.Parts[part].Points;
+    const bool ring = ringsOf(L, shape);
+    switch (tool) {
+    case VertexTool::Move:
+        if ((shift & Qt::ControlModifier) && isImageLayer(L)) {
+            // The control point stays on the map and takes the pixel under
+            // the cursor: re-registering a picture.
+            if (part != 0)
+                return false;
+            const double w = shape.XMax - shape.XMin;
+            const double h = shape.YMax - shape.YMin;
+            TShpPoint &p = points[place];
+            const std::int32_t column = w != 0 ? platform::roundToInt((x - shape.XMin) * shape.ImageWidth / w) : p.W();
+            const std::int32_t row = h != 0 ? platform::roundToInt((shape.YMax - y) * shape.ImageHeight / h) : p.H();
+            p.setWH(column, row);
+            fitImageBox(L, shape);
+            return true;
+        }
+        rings::moveVertex(points, place, x, y, ring);
+        break;
+    case VertexTool::NewAfter: {
+        const TShpPoint p = newPoint(L, &points[place], x, y);
+        if (insertBefore)
+            rings::insertVertex(points, place, p, ring);
+        else
+            rings::insertVertexAfter(points, place, p, ring);
+        break;
+    }
+    case VertexTool::Insert: {
+        // The neighbour is the vertex it follows, or the one it precedes when first.
+        const TShpPoint p = newPoint(L, &points[place > 0 ? place - 1 : place], x, y);
+        rings::insertVertex(points, place, p, ring);
+        break;
+    }
+    case VertexTool::Delete:
+        if (ring || linesOf(L, shape)) {
+            if (!rings::deleteVertex(points, place, ring)) {
+                refused = true;
+                return false;
+            }
+        } else if (points.size() >= 2) {
+            points.erase(points.begin() + static_cast<std::ptrdiff_t>(place));
+        }
+        break;
+    }
+    recomputeBox(L, shape);
+    return true;
+}
+
+// The corners of a ring, once each, of every ring of an object.
+std::vector<std::vector<TShpPoint>> cornerRings(const TShpObject &shape)
+{
+    std::vector<std::vector<TShpPoint>> out;
+    for (const TShpParts &part : shape.Parts) {
+        size_t unused = 0;
+        out.push_back(rings::cornersOf(part.Points, 0, unused));
+    }
+    return out;
+}
+
+bool samePlace(const TShpPoint &a, const TShpPoint &b) { return a.X == b.X && a.Y == b.Y; }
+
+// Whether a and b are neighbouring corners of a ring of the object.
+bool hasSide(const std::vector<std::vector<TShpPoint>> &object, const TShpPoint &a, const TShpPoint &b)
+{
+    for (const std::vector<TShpPoint> &c : object)
+        for (size_t k = 0; k < c.size(); ++k)
+            if (samePlace(c[k], a) && (samePlace(c[(k + 1) % c.size()], b) || samePlace(c[(k + c.size() - 1) % c.size()], b)))
+                return true;
+    return false;
+}
+
+} // namespace
+
+// For a new vertex dragged out of a picked corner: whether it goes before
+// the corner (on the side that ends there) rather than after it, for each
+// entry. Where picked neighbours share a side at the corner, every one of
+// them that has that side takes the vertex on it, as a double click on the
+// side inserts it into each; the first picked object's side after the
+// corner is looked at first.
+static std::vector<bool> sharedSidesBefore(MapControlCore &c, const std::vector<TSelObject> &entries)
+{
+    struct At {
+        bool ring = false;
+        TShpPoint corner, before, after;
+        std::vector<std::vector<TShpPoint>> object;
+    };
+    std::vector<At> at(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const TSelObject &e = entries[i];
+        const TMapLayer *L = layerAt(c, e.Layer);
+        if (!L || !objectAt(c, e.Layer, e.Index) || e.VertexIndex < 0)
             continue;
         TShpObject shape;
-        ReadObjectInLayerUnits(entry.Layer, entry.Index, shape);
-        const bool ring = ringsOf(*L, shape);
+        c.ReadObject(e.Layer, e.Index, shape);
         size_t part = 0, place = 0;
-        if (!findVertex(shape, entry.VertexIndex, part, place))
+        if (!ringsOf(*L, shape) || !findVertex(shape, e.VertexIndex, part, place))
             continue;
-        const std::vector<TShpParts> before = shape.Parts;
-        std::vector<TShpPoint> &points = shape.Parts[part].Points;
-        if (!movedTo) {
-            if ((ring || linesOf(*L, shape)) && !rings::deleteVertex(points, place, ring))
-                return rings::deleteRefusedText(ring);
-        } else if (ring) {
-            double x = movedTo->X, y = movedTo->Y;
-            store_.MapPointToLayer(entry.Layer, x, y);
-            if (insertAfter)
-                rings::insertVertexAfter(points, place, newPoint(*L, &points[place], x, y), true);
-            else
-                rings::moveVertex(points, place, x, y, true);
-        }
-        if (!ring)
+        size_t k = 0;
+        const std::vector<TShpPoint> corners = rings::cornersOf(shape.Parts[part].Points, place, k);
+        if (corners.size() < 2)
             continue;
-        // The outline as the edit would leave it, its roles of outer rings
-        // and holes kept: judged against the one it has.
-        std::vector<TShpParts> after = shape.Parts;
-        rings::normaliseRings(after);
-        if (const rings::RingsFault fault = rings::editFault(&before, after); !fault.empty())
-            return (movedTo ? QStringLiteral("Вершина не перемещена: у объекта ")
-                            : QStringLiteral("Вершина не удалена: у объекта ")) +
-                   QString::number(entry.Index + 1) + QStringLiteral(" слоя ") + L->Name +
-                   QStringLiteral(" получился бы ") + rings::faultText(fault, after.size()) + u'.';
+        at[i] = {true, corners[k], corners[(k + corners.size() - 1) % corners.size()], corners[(k + 1) % corners.size()],
+                 cornerRings(shape)};
     }
-    return {};
+    // The side shared: from an object's corner to a neighbouring corner that
+    // another picked object has as a side of the same corner.
+    std::optional<TShpPoint> shared;
+    for (size_t i = 0; i < at.size() && !shared; ++i) {
+        if (!at[i].ring)
+            continue;
+        for (const TShpPoint &y : {at[i].after, at[i].before})
+            for (size_t j = 0; j < at.size() && !shared; ++j)
+                if (j != i && at[j].ring && hasSide(at[j].object, at[i].corner, y))
+                    shared = y;
+    }
+    std::vector<bool> before(entries.size(), false);
+    if (shared)
+        for (size_t i = 0; i < at.size(); ++i)
+            before[i] = at[i].ring && samePlace(at[i].before, *shared) && !samePlace(at[i].after, *shared);
+    return before;
+}
+
+// The objects of the entries as the tool leaves them, worked out without
+// storing any: false, the refusal (naming the object) said, where one of
+// them may not be stored so. Rings another program left that enclose
+// nothing, dropped on the way, are said too.
+static bool planPickedEdits(MapControlCore &c, const std::vector<TSelObject> &entries, VertexTool tool,
+                            const TMapPoint &point, Qt::KeyboardModifiers shift, std::vector<PlannedEdit> &plans)
+{
+    QStringList dropped;
+    const std::vector<bool> before =
+        tool == VertexTool::NewAfter ? sharedSidesBefore(c, entries) : std::vector<bool>(entries.size(), false);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const TSelObject &e = entries[i];
+        TMapLayer *L = editableLayerAt(c, e.Layer);
+        // An object with no vertex under the cursor keeps its vertices; a
+        // new vertex is dragged out of objects of layers of the system's
+        // own kinds only.
+        if (!L || !objectAt(c, e.Layer, e.Index) || e.VertexIndex < 0 ||
+            (tool == VertexTool::NewAfter && L->MapType == 0))
+            continue;
+        PlannedEdit plan;
+        plan.layer = e.Layer;
+        plan.index = e.Index;
+        c.ReadObjectInLayerUnits(e.Layer, e.Index, plan.shape);
+        // (Reading a text/symbol record made its head the template.)
+        plan.style = c.Store().Template();
+        if (plan.shape.Parts.empty())
+            continue;
+        plan.outline = ringsOf(*L, plan.shape);
+        plan.before = plan.shape.Parts;
+        double x = point.X, y = point.Y;
+        c.Store().MapPointToLayer(e.Layer, x, y);
+        bool refused = false;
+        if (!applyTool(*L, plan.shape, tool, e.VertexIndex, x, y, shift, before[i], refused)) {
+            if (refused) {
+                c.Store().Notices().information(rings::deleteRefusedText(plan.outline));
+                return false;
+            }
+            continue;
+        }
+        plan.pivot = tool != VertexTool::Delete && tool != VertexTool::Insert &&
+                     !((shift & Qt::ControlModifier) && isImageLayer(*L));
+        if (plan.outline) {
+            QString gone;
+            const rings::RingsFault fault = rings::settleOutline(&plan.before, plan.shape.Parts, &gone);
+            const QString object = QStringLiteral("объекта ") + QString::number(e.Index + 1) +
+                                   QStringLiteral(" слоя ") + L->Name;
+            if (!fault.empty()) {
+                c.Store().Notices().information(
+                    (tool == VertexTool::Delete   ? QStringLiteral("Вершина не удалена: ")
+                     : tool == VertexTool::Insert ? QStringLiteral("Вершина не добавлена: ")
+                                                  : QStringLiteral("Вершина не перемещена: ")) +
+                    QStringLiteral("у ") + object + QStringLiteral(" получился бы ") +
+                    rings::faultText(fault, plan.shape.Parts.size()) + u'.');
+                return false;
+            }
+            if (!gone.isEmpty()) {
+                dropped << QStringLiteral("У ") + object + QStringLiteral(" убран ") + gone;
+                recomputeBox(*L, plan.shape);
+            }
+        }
+        plans.push_back(std::move(plan));
+    }
+    if (!dropped.isEmpty())
+        c.Store().Notices().information(dropped.join(u'\n') +
+                                        QStringLiteral(": он ничего не ограничивал, а с ним объект не сохранить."));
+    return true;
+}
+
+bool MapControlCore::EditPickedVertices(VertexTool tool, const TMapPoint &point, Qt::KeyboardModifiers shift)
+{
+    bool edited = false;
+    for (const TSelObject &e : FSelection.Entries)
+        edited = edited || editableLayerAt(*this, e.Layer) != nullptr;
+    std::vector<PlannedEdit> plans;
+    if (!planPickedEdits(*this, FSelection.Entries, tool, point, shift, plans))
+        return false;
+    // The vertices of all the objects change as one command.
+    mapdata::JournalCommand command(store_);
+    for (PlannedEdit &plan : plans) {
+        TMapObject *obj = objectAt(*this, plan.layer, plan.index);
+        *obj->Shape = std::move(plan.shape);
+        store_.Template() = plan.style;
+        const Box box = finishEdit(*this, plan.layer, plan.index);
+        if (plan.pivot) {
+            FSelection.PivotX = box.XMin + (box.XMax - box.XMin) / 2;
+            FSelection.PivotY = box.YMin + (box.YMax - box.YMin) / 2;
+        }
+    }
+    return edited;
+}
+
+std::vector<TShpObject> MapControlCore::PlannedVertexEdit(VertexTool tool, const TMapPoint &point,
+                                                         Qt::KeyboardModifiers shift)
+{
+    std::vector<TShpObject> out(FSelection.Entries.size());
+    // What the drag shows leaves the template (the style toolbars') alone.
+    const TTextRecord style = store_.Template();
+    const std::vector<bool> before =
+        tool == VertexTool::NewAfter ? sharedSidesBefore(*this, FSelection.Entries) : std::vector<bool>(out.size(), false);
+    for (size_t i = 0; i < out.size(); ++i) {
+        const TSelObject &e = FSelection.Entries[i];
+        const TMapLayer *L = layerAt(*this, e.Layer);
+        if (!L || !objectAt(*this, e.Layer, e.Index) || e.VertexIndex < 0)
+            continue;
+        ReadObject(e.Layer, e.Index, out[i]);
+        bool refused = false;
+        if (!applyTool(*L, out[i], tool, e.VertexIndex, point.X, point.Y, shift, before[i], refused) && refused)
+            out[i] = TShpObject{};
+    }
+    store_.Template() = style;
+    return out;
 }
 
 void MapControlCore::InsertVertex(int layer, int object, int position, double x, double y)
@@ -122,128 +348,39 @@ void MapControlCore::InsertVertex(int layer, int object, int position, double x,
     // The object's own layer must be open to edits, whatever layer is current.
     if (!L || !obj)
         return;
-    ReadObjectInLayerUnits(layer, object, *obj->Shape);
-    store_.MapPointToLayer(layer, x, y);
-    size_t part = 0, place = 0;
-    if (findVertex(*obj->Shape, position, part, place)) {
-        std::vector<TShpPoint> &points = obj->Shape->Parts[part].Points;
-        // The neighbour is the vertex it follows, or the one it precedes when first.
-        const TShpPoint p = newPoint(*L, &points[place > 0 ? place - 1 : place], x, y);
-        rings::insertVertex(points, place, p, ringsOf(*L, *obj->Shape));
-        recomputeBox(*L, *obj->Shape);
-    }
-    finishEdit(*this, layer, object);
+    editOneVertex(VertexTool::Insert, layer, object, position, TMapPoint{x, y, 0});
 }
 
 void MapControlCore::DeleteVertex(int layer, int object, int position)
 {
-    TMapLayer *L = editableLayerAt(*this, layer);
-    TMapObject *obj = objectAt(*this, layer, object);
-    if (!L || !obj)
+    if (!editableLayerAt(*this, layer) || !objectAt(*this, layer, object))
         return;
-    ReadObjectInLayerUnits(layer, object, *obj->Shape);
-    size_t part = 0, place = 0;
-    if (findVertex(*obj->Shape, position, part, place)) {
-        std::vector<TShpPoint> &points = obj->Shape->Parts[part].Points;
-        const bool ring = ringsOf(*L, *obj->Shape);
-        if (ring || linesOf(*L, *obj->Shape)) {
-            // A ring keeps three corners, a line two points: said, and no
-            // step is journalled that changes nothing.
-            if (!rings::deleteVertex(points, place, ring)) {
-                obj->Shape.clearParts();
-                store_.Notices().information(rings::deleteRefusedText(ring));
-                return;
-            }
-            recomputeBox(*L, *obj->Shape);
-        } else if (points.size() >= 2) {
-            points.erase(points.begin() + static_cast<std::ptrdiff_t>(place));
-            recomputeBox(*L, *obj->Shape);
-        }
+    editOneVertex(VertexTool::Delete, layer, object, position, TMapPoint{});
+}
+
+void MapControlCore::editOneVertex(VertexTool tool, int layer, int object, int position, const TMapPoint &point)
+{
+    TSelObject e;
+    e.Layer = layer;
+    e.Index = object;
+    e.VertexIndex = position;
+    std::vector<PlannedEdit> plans;
+    if (!planPickedEdits(*this, {e}, tool, point, {}, plans))
+        return;
+    // A position no part holds changes nothing, and is journalled all the same.
+    TMapObject *obj = objectAt(*this, layer, object);
+    if (plans.empty()) {
+        ReadObjectInLayerUnits(layer, object, *obj->Shape);
+    } else {
+        *obj->Shape = std::move(plans.front().shape);
+        store_.Template() = plans.front().style;
     }
     finishEdit(*this, layer, object);
 }
 
 bool MapControlCore::MoveVertex(const TMapPoint &point, Qt::KeyboardModifiers shift)
 {
-    // A corner dragged (or a new one dragged out) where a ring would be
-    // left without area, crossing itself or a hole out of its outer ring:
-    // the move is refused for every picked object, so that neighbours keep
-    // sharing the corner.
-    if (!(shift & Qt::ControlModifier))
-        if (const QString fault = PickedVertexEditFault(&point, (shift & Qt::AltModifier) != 0); !fault.isEmpty()) {
-            store_.Notices().information(fault);
-            return false;
-        }
-    bool edited = false;
-    // The vertices of all the objects move as one command.
-    mapdata::JournalCommand command(store_);
-    // The list is copied: finishing an edit updates the boxes of the entries.
-    const std::vector<TSelObject> entries = FSelection.Entries;
-    for (const TSelObject &entry : entries) {
-        TMapLayer *L = editableLayerAt(*this, entry.Layer);
-        TMapObject *obj = objectAt(*this, entry.Layer, entry.Index);
-        if (!L)
-            continue;
-        edited = true;
-        // An object with no vertex under the cursor keeps its vertices.
-        if (!obj || entry.VertexIndex < 0)
-            continue;
-        const std::int32_t v = entry.VertexIndex;
-        double x = point.X, y = point.Y;
-
-        if (!(shift & Qt::AltModifier)) {
-            ReadObjectInLayerUnits(entry.Layer, entry.Index, *obj->Shape);
-            TShpObject &shape = *obj->Shape;
-            store_.MapPointToLayer(entry.Layer, x, y);
-            bool setPivot = false;
-            if (!shape.Parts.empty()) {
-                std::vector<TShpPoint> &first = shape.Parts.front().Points;
-                if ((shift & Qt::ControlModifier) && isImageLayer(*L)) {
-                    // The control point stays on the map and takes the pixel
-                    // under the cursor: re-registering a picture.
-                    if (v >= 0 && static_cast<size_t>(v) < first.size()) {
-                        const double w = shape.XMax - shape.XMin;
-                        const double h = shape.YMax - shape.YMin;
-                        TShpPoint &p = first[static_cast<size_t>(v)];
-                        const std::int32_t column =
-                            w != 0 ? platform::roundToInt((x - shape.XMin) * shape.ImageWidth / w) : p.W();
-                        const std::int32_t row =
-                            h != 0 ? platform::roundToInt((shape.YMax - y) * shape.ImageHeight / h) : p.H();
-                        p.setWH(column, row);
-                    }
-                } else {
-                    size_t part = 0, place = 0;
-                    if (findVertex(shape, v, part, place))
-                        rings::moveVertex(shape.Parts[part].Points, place, x, y, ringsOf(*L, shape));
-                    recomputePointsBox(shape);
-                    setPivot = true;
-                }
-                fitImageBox(*L, shape);
-            }
-            const Box box = finishEdit(*this, entry.Layer, entry.Index);
-            if (setPivot) {
-                FSelection.PivotX = box.XMin + (box.XMax - box.XMin) / 2;
-                FSelection.PivotY = box.YMin + (box.YMax - box.YMin) / 2;
-            }
-        } else if (L->MapType != 0) {
-            // A new vertex after the dragged one, which stays.
-            ReadObjectInLayerUnits(entry.Layer, entry.Index, *obj->Shape);
-            TShpObject &shape = *obj->Shape;
-            store_.MapPointToLayer(entry.Layer, x, y);
-            size_t part = 0, place = 0;
-            if (findVertex(shape, v, part, place)) {
-                std::vector<TShpPoint> &points = shape.Parts[part].Points;
-                const TShpPoint p = newPoint(*L, &points[place], x, y);
-                rings::insertVertexAfter(points, place, p, ringsOf(*L, shape));
-            }
-            // An image is drawn into its box: it stays the fitted one.
-            recomputeBox(*L, shape);
-            const Box box = finishEdit(*this, entry.Layer, entry.Index);
-            FSelection.PivotX = box.XMin + (box.XMax - box.XMin) / 2;
-            FSelection.PivotY = box.YMin + (box.YMax - box.YMin) / 2;
-        }
-    }
-    return edited;
+    return EditPickedVertices(shift & Qt::AltModifier ? VertexTool::NewAfter : VertexTool::Move, point, shift);
 }
 
 namespace {

@@ -177,6 +177,51 @@ FloatText readFloatText(QStringView text, QStringView separators, double &value)
     return FloatText::Number;
 }
 
+namespace {
+
+// What sets digit groups apart: a blank, a no-break space (the number
+// formats' own), a narrow no-break or a thin space.
+bool isGroupBlank(QChar c)
+{
+    return c == u' ' || c == QChar(0x00A0) || c == QChar(0x202F) || c == QChar(0x2009);
+}
+
+} // namespace
+
+FloatText readFigureText(QStringView text, double &value)
+{
+    QStringView t = text;
+    while (!t.isEmpty() && (t.front().isSpace() || t.front() < u' '))
+        t = t.sliced(1);
+    while (!t.isEmpty() && (t.back().isSpace() || t.back() < u' '))
+        t.chop(1);
+    if (!std::any_of(t.begin(), t.end(), isGroupBlank))
+        return readFloatText(t, u".,", value);
+    // The whole part's groups joined: a first group of one to three digits,
+    // then groups of three, each after one blank.
+    QString joined;
+    qsizetype i = 0;
+    if (i < t.size() && (t[i] == u'+' || t[i] == u'-'))
+        joined += t[i++];
+    qsizetype run = 0;
+    bool grouped = false;
+    for (; i < t.size(); ++i) {
+        if (isDigit(t[i])) {
+            joined += t[i];
+            ++run;
+        } else if (isGroupBlank(t[i]) && run > 0 && run <= 3 && (!grouped || run == 3)) {
+            grouped = true;
+            run = 0;
+        } else {
+            break;
+        }
+    }
+    if (run != 3)
+        return FloatText::Malformed;
+    joined += t.sliced(i);
+    return readFloatText(joined, u".,", value);
+}
+
 double strToFloat(QStringView text)
 {
     const QChar sep = decimalSeparator();

@@ -52,6 +52,12 @@ double strToFloat(QStringView text);
 // Overflow (value set to the infinity of its sign) or Malformed.
 enum class FloatText { Number, Overflow, Malformed };
 FloatText readFloatText(QStringView text, QStringView separators, double &value);
+// A figure as people type it and as the number formats write it: the form
+// readFloatText reads with a decimal comma or point, its whole part perhaps
+// in groups of three digits set apart by blanks or no-break spaces
+// ("1 250,50", "12 000", "-1 234 567.8"); blanks and no-break spaces around
+// it are left out. A group of other than three digits is Malformed.
+FloatText readFigureText(QStringView text, double &value);
 // An integer in decimal or "$" (or "0x") hexadecimal, with an optional sign
 // and blanks around it, within 32 bits. Raises ConvertError "'<text>' is not
 // a valid integer value".

@@ -409,11 +409,14 @@ int TLEADImage::LoadResize(const QString &fileName, int width, int height, int, 
     img::Bitmap loaded;
     // A bi-level picture reduced as the control's bitonal scaling paints it.
     const int bitonal = Property(QStringLiteral("BitonalScaling")).toInt();
-    int r = img::library().loadResize(fileName, width, height, bits, loaded, &TLEADImage::statusCallback,
-                                      LoadResizeNeeded,
-                                      bitonal == btsFavorBlack    ? img::BitonalScaling::FavorBlack
-                                      : bitonal == btsScaleToGray ? img::BitonalScaling::ScaleToGray
-                                                                  : img::BitonalScaling::Normal);
+    const img::BitonalScaling scaling = bitonal == btsFavorBlack    ? img::BitonalScaling::FavorBlack
+                                        : bitonal == btsScaleToGray ? img::BitonalScaling::ScaleToGray
+                                                                    : img::BitonalScaling::Normal;
+    int r = LoadResizeNeeded.isEmpty()
+                ? img::library().loadResize(fileName, width, height, bits, loaded, &TLEADImage::statusCallback, {},
+                                            scaling)
+                : img::library().loadResizedPart(fileName, width, height, LoadResizeNeeded, bits, loaded,
+                                                 &TLEADImage::statusCallback, scaling);
     removeStatus();
     if (r == img::SUCCESS) {
         list_ = {loaded};

@@ -147,9 +147,9 @@ public:
     bool LoadExtraFlag = false;
     int SaveExtra = 0, SavePage = 0, Passes = 0;
     // The part of the next LoadResize the caller copies from (pixels of
-    // the reduced picture); empty: all of it. Pixels outside may be left
-    // unread (black), so a window of a large picture is not decoded past
-    // its foot.
+    // the reduced picture); empty: all of it. The image loaded is then that
+    // part alone, as large as it is: a view of a large sheet costs what it
+    // shows, not the whole sheet at the size it is shown at.
     QRect LoadResizeNeeded;
 
     // ---- resolution levels

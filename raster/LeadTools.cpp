@@ -122,16 +122,23 @@ bool DrawImageWithLead(QObject *parent, Canvas &canvas, const ImageDrawing &d)
     }
     const int shownW = rounded(image.InfoWidth / d.kx), shownH = rounded(image.InfoHeight / d.ky);
     if (image.InfoWidth / 2.0 > shownW && image.InfoHeight / 2.0 > shownH) {
-        // Shown at less than half its size: the whole picture reduced, and
-        // the window copied out of it.
+        // Shown at less than half its size: the window of the whole picture
+        // reduced to the size it is shown at. Only that window is made
+        // (from the sheet's kept levels where its reader has them), never
+        // the whole sheet at that size.
         const int left = rounded(s.left / d.kx), top = rounded(s.top / d.ky);
-        // Only the window is copied: the rows below it need no decoding.
-        image.LoadResizeNeeded = QRect(left, top, dw, dh);
+        const QRect window = QRect(left, top, dw, dh).intersected(QRect(0, 0, shownW, shownH));
+        if (window.isEmpty())
+            return true;
+        image.LoadResizeNeeded = window;
         image.LoadResize(d.fileName, shownW, shownH, 0, reducedBits(shownW, shownH));
         image.LoadResizeNeeded = {};
         adjust(image, d.gamma, d.contrast);
         const QImage *dc = image.GetBitmapDC();
-        blitSheet(canvas, dl, dt, dw, dh, *dc, QRect(left, top, dw, dh), rop);
+        // The part of the destination the window covers: a window cut by
+        // the picture's edge (rounding) leaves the rest as the map has it.
+        blitSheet(canvas, dl + window.left() - left, dt + window.top() - top, window.width(), window.height(), *dc,
+                  QRect(0, 0, window.width(), window.height()), rop);
         image.ReleaseBitmapDC();
         return true;
     }
@@ -140,10 +147,21 @@ bool DrawImageWithLead(QObject *parent, Canvas &canvas, const ImageDrawing &d)
     const int w = std::max(1, toInt(s.width())), h = std::max(1, toInt(s.height()));
     image.RaiseFailedLoad(QStringLiteral("LoadFileTile"),
                           image.LoadFileTile(d.fileName, bits, 0, 1, toInt(s.left), toInt(s.top), w, h));
+    QRect part(0, 0, w, h);
+    // A window shown smaller is reduced before the layer's gamma and
+    // contrast change it, as a view from the reduced picture is: a thin
+    // line keeps one shade at every scale (brightened first and then
+    // averaged, it came out darker here than in the views reduced more).
+    if ((d.gamma > 0 || d.contrast > 0) && dw > 0 && dh > 0 && (dw < w || dh < h)) {
+        const QImage *dc = image.GetBitmapDC();
+        img::Bitmap shown = img::Bitmap::fromImage(shownSmaller(*dc, part, dw, dh));
+        image.ReleaseBitmapDC();
+        image.AssignBitmap(shown);
+    }
     adjust(image, d.gamma, d.contrast);
     if (dw > 0 && dh > 0) {
         const QImage *dc = image.GetBitmapDC();
-        blitSheet(canvas, dl, dt, dw, dh, *dc, QRect(0, 0, w, h), rop);
+        blitSheet(canvas, dl, dt, dw, dh, *dc, part, rop);
         image.ReleaseBitmapDC();
     }
     return true;

@@ -4,9 +4,14 @@
 #include "raster/RasterObject.h"
 
 #include "mapdata/MapFunctions.h"
+#include "platform/NumberFormat.h"
 #include "platform/Paths.h"
 
+#include <QStringList>
+
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace raster {
 
@@ -148,6 +153,88 @@ bool fitRasterToControlPoints(TRasterObject &record)
     record.XMax = static_cast<double>(right);
     record.YMin = static_cast<double>(bottom);
     return true;
+}
+
+namespace {
+
+// The map units per pixel of the fit on each axis; false when it has none.
+bool fitFactors(const TRasterObject &record, long double &kx, long double &ky)
+{
+    TRasterObject fitted = record;
+    if (record.Points.size() < 2 || !fitRasterToControlPoints(fitted) || record.ImageWidth <= 0 ||
+        record.ImageHeight <= 0)
+        return false;
+    kx = (static_cast<long double>(fitted.XMax) - fitted.XMin) / record.ImageWidth;
+    ky = (static_cast<long double>(fitted.YMax) - fitted.YMin) / record.ImageHeight;
+    return kx > 0 && ky > 0 && std::isfinite(kx) && std::isfinite(ky);
+}
+
+} // namespace
+
+double controlPointsTurn(const TRasterObject &record)
+{
+    long double kx = 0, ky = 0;
+    if (!fitFactors(record, kx, ky))
+        return 0;
+    const auto n = static_cast<long double>(record.Points.size());
+    long double mc = 0, mr = 0, mx = 0, my = 0;
+    for (const TControlPoint &p : record.Points) {
+        mc += p.Column;
+        mr += p.Row;
+        mx += p.X;
+        my += p.Y;
+    }
+    mc /= n;
+    mr /= n;
+    mx /= n;
+    my /= n;
+    // The picture's step (east, north) and the map's, about the middles.
+    long double cross = 0, dot = 0;
+    for (const TControlPoint &p : record.Points) {
+        const long double px = (p.Column - mc) * kx, py = -(p.Row - mr) * ky;
+        const long double qx = p.X - mx, qy = p.Y - my;
+        cross += px * qy - py * qx;
+        dot += px * qx + py * qy;
+    }
+    if (cross == 0 && dot == 0)
+        return 0;
+    return static_cast<double>(std::atan2(cross, dot));
+}
+
+double unturnedOffset(const TRasterObject &record)
+{
+    TRasterObject fitted = record;
+    long double kx = 0, ky = 0;
+    if (!fitFactors(record, kx, ky) || !fitRasterToControlPoints(fitted))
+        return 0;
+    long double most = 0;
+    for (const TControlPoint &p : record.Points)
+        most = std::max(most, std::hypot(p.X - (fitted.XMin + p.Column * kx), p.Y - (fitted.YMax - p.Row * ky)));
+    return static_cast<double>(most);
+}
+
+bool turnedByChange(const TRasterObject &before, const TRasterObject &after)
+{
+    long double kx = 0, ky = 0;
+    if (!fitFactors(after, kx, ky))
+        return false;
+    const long double turn = std::fabs(static_cast<long double>(controlPointsTurn(after)) - controlPointsTurn(before));
+    const long double span = std::hypot(after.ImageWidth * kx, after.ImageHeight * ky);
+    return turn * span > std::max(kx, ky);
+}
+
+QString turnedPicturesMessage(const std::vector<TurnedPicture> &turned)
+{
+    QStringList lines;
+    for (const TurnedPicture &t : turned)
+        lines << QStringLiteral("Преобразование поворачивает изображение ") + t.name + QStringLiteral(" на ") +
+                     platform::floatToStrF(t.turn * 180 / std::numbers::pi, platform::FloatForm::Fixed, 15, 4) +
+                     QStringLiteral("°; на карте оно кладётся без поворота, и его контрольные точки - до ") +
+                     platform::floatToStrF(t.offset, platform::FloatForm::Fixed, 15, 2) +
+                     QStringLiteral(" (в единицах карты) от мест, где их ставит изображение.");
+    if (!lines.isEmpty())
+        lines << QStringLiteral("Повернуть изображение можно в окне \"Координирование изображения\".");
+    return lines.join(u'\n');
 }
 
 double rasterRotationAngle(const std::vector<TControlPoint> &p)

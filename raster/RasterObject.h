@@ -69,6 +69,32 @@ void shapeFromRaster(const TRasterObject &record, TShpObject &shape);
 // on one pixel column or one pixel row).
 bool fitRasterToControlPoints(TRasterObject &record);
 
+// How far the control points turn the picture on the map: the turn, in
+// radians counter-clockwise, that best lays the picture's steps between
+// the points (columns east, rows south, each at the fit's map units per
+// pixel) on their map steps, by least squares about the points' middle.
+// 0 for fewer than two points or points the fit cannot take. The map lays
+// every picture unturned (fitRasterToControlPoints).
+double controlPointsTurn(const TRasterObject &record);
+// How far the unturned picture lies from its control points: the greatest
+// distance, in map units, between a control point and the place the fit
+// gives its pixel. 0 when the points give no fit.
+double unturnedOffset(const TRasterObject &record);
+// What a change of the map's coordinates that turns pictures (a key with a
+// turn, another system's meridian) means for each of them, said once for
+// all: each picture (its name) turned by how many degrees and how far its
+// control points now lie from the picture laid unturned. `turned` holds
+// (name, turn in radians, offset in map units).
+struct TurnedPicture {
+    QString name;
+    double turn = 0;
+    double offset = 0;
+};
+QString turnedPicturesMessage(const std::vector<TurnedPicture> &turned);
+// Whether a change of the points from `before` to `after` turns the
+// picture by so much that its far corner moves by more than a pixel.
+bool turnedByChange(const TRasterObject &before, const TRasterObject &after);
+
 // ---- drawing ----
 
 // The reader a picture of the map goes to, chosen by the file's own name

@@ -113,13 +113,10 @@ QRegion opaquePixels(const QImage &argb, const QRect &source, int x0, int y0, in
 
 } // namespace
 
-void blitSheet(platform::gdi::Canvas &canvas, int x, int y, int width, int height, const QImage &image,
-               const QRect &source, std::uint32_t rop)
+QImage shownSmaller(const QImage &image, QRect &source, int width, int height)
 {
-    if (image.isNull() || width <= 0 || height <= 0 || source.width() <= 0 || source.height() <= 0)
-        return;
     QImage picture = image;
-    QRect part = source;
+    QRect &part = source;
     // A line scan reduced keeping its lines; the stretch then only copies
     // or enlarges.
     if (img::bitonalColours(image) && (width < part.width() || height < part.height())) {
@@ -144,6 +141,16 @@ void blitSheet(platform::gdi::Canvas &canvas, int x, int y, int width, int heigh
                       .scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         part = picture.rect();
     }
+    return picture;
+}
+
+void blitSheet(platform::gdi::Canvas &canvas, int x, int y, int width, int height, const QImage &image,
+               const QRect &source, std::uint32_t rop)
+{
+    if (image.isNull() || width <= 0 || height <= 0 || source.width() <= 0 || source.height() <= 0)
+        return;
+    QRect part = source;
+    const QImage picture = shownSmaller(image, part, width, height);
     // Where the map's picture is played smaller (a print preview, a page
     // of a report shown whole), the sheet's pixels are reduced again, by
     // their mean rather than by the nearest pixel, so that its thin lines

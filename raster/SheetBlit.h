@@ -30,6 +30,11 @@ namespace raster {
 // is MM_TEXT) with the raster operation `rop`. With the copy (SRCCOPY) a
 // picture with alpha between 0 and 255 is blended; otherwise pixels whose
 // alpha is below one half count as transparent, the others as opaque.
+// The `source` part of `image` as blitSheet lays it into a rectangle of
+// width x height: reduced as above where it is shown smaller (`source` is
+// then the whole of the picture given back), else the picture as it is.
+QImage shownSmaller(const QImage &image, QRect &source, int width, int height);
+
 void blitSheet(platform::gdi::Canvas &canvas, int x, int y, int width, int height, const QImage &image,
                const QRect &source, std::uint32_t rop);
 

@@ -399,6 +399,7 @@ void TfsBuilder::buildIf(TfsXMLItem *element, TfsScript *script, TfsStatement *l
 void TfsBuilder::buildCase(TfsXMLItem *element, TfsScript *script, TfsStatement *list)
 {
     auto s = make<TfsCaseStmt>(program_, script, element, UnitName);
+    s->BreakEndsCase = Order == OperatorOrder::C || Order == OperatorOrder::JavaScript;
     if (element->Count() == 0)
         fail(expressionExpected_);
     s->Condition = buildExpression(element->Items(0), script);

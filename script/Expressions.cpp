@@ -131,7 +131,14 @@ bool TfsDesignatorNode::TryInt(std::int32_t &out, Variant &other)
         other = v;
         return false;
     }
-    return TfsExpressionNode::TryInt(out, other);
+    // A call, an element, a property: read once, straight from the designator.
+    Variant v = source_->GetValue();
+    if (v.type() == VarType::Integer) {
+        out = static_cast<std::int32_t>(v.rawInteger());
+        return true;
+    }
+    other = std::move(v);
+    return false;
 }
 
 TfsSetNode::TfsSetNode(TfsSetExpression *set) : TfsOperandNode(Variant::null()), Set(set)
@@ -248,7 +255,19 @@ bool isNaN(const Variant &v)
 
 } // namespace
 
-void JavaScriptOperands(OpKind op, Variant &l, Variant &r)
+bool JavaScriptByZero(const Variant &l, const Variant &r)
+{
+    return l.isNumeric() && r.isNumeric() && r.toDouble() == 0;
+}
+
+Variant JavaScriptQuotient(const Variant &l, const Variant &r)
+{
+    if (JavaScriptByZero(l, r))
+        return Variant(l.toDouble() / r.toDouble());
+    return l / r;
+}
+
+void JavaScriptReadOperands(OpKind op, Variant &l, Variant &r)
 {
     if (op == OpKind::Plus && l.isString() != r.isString()) {
         if (l.isString())
@@ -266,7 +285,7 @@ void JavaScriptOperands(OpKind op, Variant &l, Variant &r)
     }
 }
 
-bool JavaScriptComparable(Variant &l, Variant &r)
+bool JavaScriptReadComparable(Variant &l, Variant &r)
 {
     if (l.isString() && r.isString())
         return true;
@@ -497,6 +516,20 @@ int TfsOperatorNode::PriorityIn(OperatorOrder order) const
 
 namespace {
 
+// The value an operand node compares without evaluating anything: a
+// constant's, or a plain variable's.
+const Variant *inPlace(TfsExpressionNode *node)
+{
+    if (!node)
+        return nullptr;
+    if (auto *d = dynamic_cast<TfsDesignatorNode *>(node))
+        return d->DirectValue();
+    if (typeid(*node) == typeid(TfsOperandNode))
+        return &node->Value;
+    return nullptr;
+}
+
+
 class TNoneNode : public TfsOperatorNode {
 public:
     TNoneNode() : TfsOperatorNode(OpKind::None) {}
@@ -541,8 +574,8 @@ public:
         // the general way.
         std::int32_t a = 0, b = 0;
         Variant va, vb;
-        const bool ia = Left->TryInt(a, va);
-        const bool ib = Right->TryInt(b, vb);
+        const bool ia = operandInt(Left, LeftPlace, a, va);
+        const bool ib = operandInt(Right, RightPlace, b, vb);
         if (ia && ib)
             return relation<K>(a, b);
         if (ia)
@@ -561,35 +594,23 @@ public:
 
 // An arithmetic operator: on 32-bit integers with the integer flag, on
 // Variants otherwise, and on 64 bits where an operand of the integer flag
-// holds a whole number beyond 32 (Round or Trunc of a large amount).
+// holds a whole number beyond 32 (Round or Trunc of a large amount). Without
+// the flag (Variants, JScript's untyped values) two operands that hold
+// Integers give their exact whole result straight away, as the Variant
+// operators do, without a look at texts and Booleans.
 template <OpKind K>
 class TArithNode : public TfsOperatorNode {
 public:
     TArithNode() : TfsOperatorNode(K) {}
     Variant GetValue() override
     {
-        if (IsInteger) {
-            // The result itself serves as the wide slot.
-            Variant result;
-            const std::int32_t r = GetWhole(result);
-            if (result.isEmpty())
-                result = Variant(r);
-            return result;
-        }
-        Variant l = Left->GetValue();
-        Variant r = Right->GetValue();
-        if (JavaScript)
-            JavaScriptOperands(K, l, r);
-        switch (K) {
-        case OpKind::Plus: return PlusValues(std::move(l), r);
-        case OpKind::Minus: return l - r;
-        case OpKind::Mul: return l * r;
-        case OpKind::DivInt: return platform::varIntDiv(l, r);
-        default:
-            if (JavaScript && fractional(l, r))
-                return Variant(std::fmod(l.toDouble(), r.toDouble()));
-            return platform::varMod(l, r);
-        }
+        if (IsInteger)
+            return typed();
+        std::int32_t a = 0, b = 0;
+        Variant l, r;
+        if (readWhole(a, b, l, r))
+            return Variant(exact(a, b));
+        return general(std::move(l), r);
     }
     std::int32_t GetWhole(Variant &wide) override
     {
@@ -602,7 +623,7 @@ public:
             const std::int32_t b = Right->GetWhole(wide);
             if (wide.isEmpty()) {
                 if (Widens)
-                    return widened(a, b, wide);
+                    return widened(a, b, wide, JavaScript);
                 switch (K) {
                 case OpKind::Plus: return platform::int32Add(a, b);
                 case OpKind::Minus: return platform::int32Sub(a, b);
@@ -611,21 +632,87 @@ public:
                 default: return platform::int32Mod(a, b);
                 }
             }
-            return wideResult(Variant(a), std::exchange(wide, Variant()), wide);
+            return wideResult(Variant(a), std::exchange(wide, Variant()), wide, Widens);
         }
         Variant l = std::exchange(wide, Variant());
-        return wideResult(std::move(l), Right->GetValue(), wide);
+        return wideResult(std::move(l), Right->GetValue(), wide, Widens);
     }
     // (The comparisons pass an empty `other`, which serves as the wide slot.)
     bool TryInt(std::int32_t &out, Variant &other) override
     {
-        if (!IsInteger)
-            return TfsExpressionNode::TryInt(out, other);
-        out = GetWhole(other);
-        return other.isEmpty();
+        if (IsInteger) {
+            out = GetWhole(other);
+            return other.isEmpty();
+        }
+        std::int32_t a = 0, b = 0;
+        Variant l, r;
+        if (readWhole(a, b, l, r)) {
+            const qint64 x = exact(a, b);
+            if (Variant::fitsInt32(x)) {
+                out = static_cast<std::int32_t>(x);
+                return true;
+            }
+            other = Variant(x);
+            return false;
+        }
+        other = general(std::move(l), r);
+        if (other.type() != VarType::Integer)
+            return false;
+        out = static_cast<std::int32_t>(std::exchange(other, Variant()).rawInteger());
+        return true;
     }
 
 private:
+    Variant typed()
+    {
+        // The result itself serves as the wide slot.
+        Variant result;
+        const std::int32_t r = GetWhole(result);
+        if (result.isEmpty())
+            result = Variant(r);
+        return result;
+    }
+    // Reads both operands, left first: true when they are Integers that the
+    // operator takes whole (a divisor other than 0), else their values in l
+    // and r (empty on entry).
+    bool readWhole(std::int32_t &a, std::int32_t &b, Variant &l, Variant &r)
+    {
+        const bool ia = operandInt(Left, LeftPlace, a, l);
+        const bool ib = operandInt(Right, RightPlace, b, r);
+        if (ia && ib && (b != 0 || K == OpKind::Plus || K == OpKind::Minus || K == OpKind::Mul))
+            return true;
+        if (ia)
+            l = Variant(a);
+        if (ib)
+            r = Variant(b);
+        return false;
+    }
+    // What the Variant operators give for two Integers (the divisor not 0).
+    static qint64 exact(std::int32_t a, std::int32_t b)
+    {
+        switch (K) {
+        case OpKind::Plus: return qint64{a} + b;
+        case OpKind::Minus: return qint64{a} - b;
+        case OpKind::Mul: return qint64{a} * b;
+        case OpKind::DivInt: return qint64{a} / b;
+        default: return qint64{a} % b;
+        }
+    }
+    Variant general(Variant l, Variant r) const
+    {
+        if (JavaScript)
+            JavaScriptOperands(K, l, r);
+        switch (K) {
+        case OpKind::Plus: return PlusValues(std::move(l), r);
+        case OpKind::Minus: return l - r;
+        case OpKind::Mul: return l * r;
+        case OpKind::DivInt: return platform::varIntDiv(l, r);
+        default:
+            if (JavaScript && (fractional(l, r) || JavaScriptByZero(l, r)))
+                return Variant(std::fmod(l.toDouble(), r.toDouble()));
+            return platform::varMod(l, r);
+        }
+    }
     // JavaScript's "%" is the remainder of the numbers as they are (7.5 % 2
     // is 1.5, "abc" % 3 NaN, 1e20 % 3 1); Integers and a divisor of 0 go
     // the Variant way.
@@ -636,9 +723,14 @@ private:
         };
         return (floating(l) || floating(r)) && l.isNumeric() && r.isNumeric() && r.toDouble() != 0;
     }
-    // The exact result, in `wide` when it does not fit 32 bits.
-    static std::int32_t widened(std::int32_t a, std::int32_t b, Variant &wide)
+    // The exact result, in `wide` when it does not fit 32 bits; JavaScript's
+    // remainder of a division by 0 is NaN.
+    static std::int32_t widened(std::int32_t a, std::int32_t b, Variant &wide, bool javaScript)
     {
+        if (javaScript && K == OpKind::Mod && b == 0) {
+            wide = Variant(std::nan(""));
+            return 0;
+        }
         qint64 exact;
         switch (K) {
         case OpKind::Plus: exact = qint64{a} + b; break;
@@ -656,15 +748,25 @@ private:
         wide = Variant(exact);
         return 0;
     }
-    static std::int32_t wideResult(const Variant &l, const Variant &r, Variant &wide)
+    // Where the operands widen, a result beyond 64 bits is the number it
+    // comes to (the Variant operators give a Double), kept in `wide` as the
+    // wide whole numbers are: 4294967296 * 4294967296 stopped the run with
+    // a conversion error.
+    static std::int32_t wideResult(const Variant &l, const Variant &r, Variant &wide, bool widens)
     {
+        Variant v;
         switch (K) {
-        case OpKind::Plus: return wholeOf(l + r, wide);
-        case OpKind::Minus: return wholeOf(l - r, wide);
-        case OpKind::Mul: return wholeOf(l * r, wide);
-        case OpKind::DivInt: return wholeOf(platform::varIntDiv(l, r), wide);
-        default: return wholeOf(platform::varMod(l, r), wide);
+        case OpKind::Plus: v = l + r; break;
+        case OpKind::Minus: v = l - r; break;
+        case OpKind::Mul: v = l * r; break;
+        case OpKind::DivInt: v = platform::varIntDiv(l, r); break;
+        default: v = platform::varMod(l, r); break;
         }
+        if (widens && v.type() == VarType::Double) {
+            wide = std::move(v);
+            return 0;
+        }
+        return wholeOf(v, wide);
     }
 };
 
@@ -683,11 +785,21 @@ public:
     TDivFloatNode() : TfsOperatorNode(OpKind::DivFloat) {}
     Variant GetValue() override
     {
-        Variant l = Left->GetValue();
-        Variant r = Right->GetValue();
-        if (JavaScript)
-            JavaScriptOperands(Op, l, r);
-        return l / r;
+        std::int32_t a = 0, b = 0;
+        Variant l, r;
+        const bool ia = operandInt(Left, LeftPlace, a, l);
+        const bool ib = operandInt(Right, RightPlace, b, r);
+        // Two Integers: their quotient as the Variant division gives it.
+        if (ia && ib && b != 0)
+            return Variant(double(a) / double(b));
+        if (ia)
+            l = Variant(a);
+        if (ib)
+            r = Variant(b);
+        if (!JavaScript)
+            return l / r;
+        JavaScriptOperands(Op, l, r);
+        return JavaScriptQuotient(l, r);
     }
 };
 
@@ -769,7 +881,7 @@ public:
     Variant GetValue() override
     {
         Variant v = Left->GetValue();
-        if (JavaScript) {
+        if (JavaScript && JavaScriptReads(v)) {
             booleanAsNumber(v);
             textAsNumber(v);
         }
@@ -1143,6 +1255,8 @@ void checkTypes(TfsExpressionNode *node, TfsScript *script, QByteArray &bad)
         checkTypes(o->Right, script, bad);
         r = {o->Right->Typ, o->Right->TypeName};
     }
+    o->LeftPlace = inPlace(o->Left);
+    o->RightPlace = inPlace(o->Right);
     o->IsInteger = l.code == fvtInt && r.code == fvtInt;
     o->IsBoolean = l.code == fvtBool && r.code == fvtBool;
     bool ok = true;
@@ -1215,19 +1329,6 @@ QByteArray TfsExpression::Finish()
 }
 
 namespace {
-
-// The value an operand node compares without evaluating anything: a
-// constant's, or a plain variable's.
-const Variant *inPlace(TfsExpressionNode *node)
-{
-    if (!node)
-        return nullptr;
-    if (auto *d = dynamic_cast<TfsDesignatorNode *>(node))
-        return d->DirectValue();
-    if (typeid(*node) == typeid(TfsOperandNode))
-        return &node->Value;
-    return nullptr;
-}
 
 } // namespace
 

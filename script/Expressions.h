@@ -22,6 +22,8 @@
 
 #include "script/Variables.h"
 
+#include <cmath>
+
 namespace script {
 
 class TfsExpressionNode : public TfsCustomVariable {
@@ -141,6 +143,25 @@ public:
     // The order of the language it was written in: a comparison of a
     // Boolean with a number compares as the language does (CompareBoolean).
     OperatorOrder Order = OperatorOrder::Pascal;
+    // An operand whose value is read without running anything (a constant,
+    // a plain variable): its value, read in place; else none.
+    const Variant *LeftPlace = nullptr;
+    const Variant *RightPlace = nullptr;
+
+protected:
+    // Reads an operand: true with its Integer in `whole`, else false with
+    // its value in `other` (empty on entry), as TryInt does.
+    static bool operandInt(TfsExpressionNode *node, const Variant *place, std::int32_t &whole, Variant &other)
+    {
+        if (!place)
+            return node->TryInt(whole, other);
+        if (place->type() == platform::VarType::Integer) {
+            whole = static_cast<std::int32_t>(place->rawInteger());
+            return true;
+        }
+        other = *place;
+        return false;
+    }
 };
 
 // A Boolean compared with a number or a Boolean, as the language compares
@@ -180,18 +201,45 @@ enum class PlusRule : std::uint8_t { Add, Join, JavaScript };
 Variant PlusValues(Variant l, const Variant &r);
 Variant JoinValues(Variant l, const Variant &r);
 Variant PlusOf(PlusRule rule, Variant l, Variant r);
+// Whether JavaScript reads a value otherwise than the Variant rules do
+// beside another: a text or a Boolean. Numbers, dates and Null it takes as
+// they are, so that a pair of them is decided by one look at their kinds.
+inline bool JavaScriptReads(const Variant &v)
+{
+    return v.isString() || v.type() == platform::VarType::Boolean;
+}
 // The operands of a JScript arithmetic operator of the kind, before the
 // Variant operator takes them, as JavaScript takes them: for "+" with a
 // text on exactly one side, the other side becomes its JavaScript text (the
 // two join); otherwise a Boolean is the number 1 or 0 (true + 1 is 2, not
 // the 0 of True's -1), and the other operators read a text as JavaScript
 // does ("" * 3 is 0, "0x10" * 1 16, "abc" - 1 NaN).
-void JavaScriptOperands(OpKind op, Variant &l, Variant &r);
+void JavaScriptReadOperands(OpKind op, Variant &l, Variant &r);
+inline void JavaScriptOperands(OpKind op, Variant &l, Variant &r)
+{
+    if (JavaScriptReads(l) || JavaScriptReads(r))
+        JavaScriptReadOperands(op, l, r);
+}
+// JScript's "/" and "%" of the operands JavaScriptOperands gave: a number
+// divided by 0 is Infinity, -Infinity or NaN and its remainder NaN, as
+// JavaScript's numbers have them (the Variant operators stop the run with
+// a division error); other operands go the Variant way.
+Variant JavaScriptQuotient(const Variant &l, const Variant &r);
+bool JavaScriptByZero(const Variant &l, const Variant &r);
 // The sides of a JScript comparison as JavaScript compares them: two texts
 // as texts; a text beside a number or a Boolean, and a Boolean beside a
 // number, as numbers (true 1, "" 0, " 5 " 5, "abc" NaN). False when a side
 // is NaN: then only "!=" holds.
-bool JavaScriptComparable(Variant &l, Variant &r);
+bool JavaScriptReadComparable(Variant &l, Variant &r);
+inline bool JavaScriptComparable(Variant &l, Variant &r)
+{
+    if (JavaScriptReads(l) || JavaScriptReads(r))
+        return JavaScriptReadComparable(l, r);
+    const auto nan = [](const Variant &v) {
+        return v.type() == platform::VarType::Double && std::isnan(v.rawDouble());
+    };
+    return !nan(l) && !nan(r);
+}
 // A value as JavaScript writes it where it joins a text: a number in its
 // shortest form that reads back the same (0.1 * 3 "0.30000000000000004",
 // 1e21 "1e+21"), a Boolean "true" or "false", Null "null", Empty

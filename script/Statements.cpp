@@ -301,11 +301,11 @@ void TfsAssignArithmeticStmt::run(OpKind op)
     Variant s = readSource();
     if (JavaScript)
         JavaScriptOperands(op, before, s);
-    const auto apply = [op](const Variant &l, const Variant &r) {
+    const auto apply = [op, this](const Variant &l, const Variant &r) {
         switch (op) {
         case OpKind::Minus: return l - r;
         case OpKind::Mul: return l * r;
-        default: return l / r;
+        default: return JavaScript ? JavaScriptQuotient(l, r) : l / r;
         }
     };
     if (directTarget_) {
@@ -418,11 +418,11 @@ void TfsCaseStmt::Execute()
     for (TfsItemList *item : items_) {
         auto *selector = static_cast<TfsCaseSelector *>(item);
         if (selector->SetExpression->Contains(value)) {
-            selector->Execute();
+            runBranch(selector);
             return;
         }
     }
-    ElseStmt->Execute();
+    runBranch(ElseStmt);
 }
 
 // ---------------------------------------------------------------------------

@@ -190,6 +190,18 @@ public:
     void Execute() override;
     TfsExpression *Condition = nullptr;
     TfsStatement *ElseStmt;
+    // A break in a branch ends the switch, as in C and JavaScript (case 1:
+    // { ...; break; }), not the loop around it; Pascal's and the BASIC-like
+    // case have no break of their own, so there it ends the loop.
+    bool BreakEndsCase = false;
+
+private:
+    void runBranch(TfsStatement *branch)
+    {
+        branch->Execute();
+        if (BreakEndsCase)
+            Prog->BreakRequested = false;
+    }
 };
 
 class TfsRepeatStmt : public TfsStatement {

@@ -10,25 +10,14 @@
 // (bench/levels_vs_gdal.sh times gdal_translate -r average on the same
 // views).
 
-#include "bench/BenchFolder.h"
-#include "platform/gdi/PainterCanvas.h"
-#include "raster/LeadTools.h"
-#include "raster/TiffDrawing.h"
+#include "GreySheet.h"
 
 #if __has_include("platform/imaging/ReducedLevels.h")
 #include "platform/imaging/ReducedLevels.h"
 #define TOLVANE_REDUCED_LEVELS 1
 #endif
 
-#include <QDir>
-#include <QFile>
-
 #include <benchmark/benchmark.h>
-#include <tiffio.h>
-
-#include <cmath>
-#include <cstdint>
-#include <vector>
 
 namespace {
 
@@ -37,68 +26,16 @@ constexpr int kWidth = 9350, kHeight = 13244;
 constexpr int kWholeW = 719, kWholeH = 1019;
 constexpr int kPanW = 1280, kPanH = 800, kPanK = 6;
 
-// Paper in broad shades, a grid line of 2 pixels every 250, thin contour
-// lines.
-void drawRow(int y, std::vector<std::uint8_t> &row)
+const bench::GreySheet &sheet()
 {
-    for (int x = 0; x < kWidth; ++x) {
-        int v = 236 - ((x >> 8) + (y >> 9)) % 20;
-        if (x % 250 < 2 || y % 250 < 2)
-            v = 40;
-        const double r = std::hypot(x - 4000.0, y - 6500.0);
-        if (std::fmod(r, 180.0) < 1.2)
-            v = 90;
-        row[std::size_t(x)] = static_cast<std::uint8_t>(v);
-    }
-}
-
-// The sheet's two names: the own reader's and the imaging library's.
-struct Sheet {
-    QString tiff, tif;
-};
-
-const Sheet &sheet()
-{
-    static const Sheet files = [] {
-        const QDir dir(bench::benchFolder());
-        Sheet s{dir.filePath(QStringLiteral("grey.tiff")), dir.filePath(QStringLiteral("grey.tif"))};
-        if (!QFile::exists(s.tiff)) {
-            TIFF *t = TIFFOpen(QFile::encodeName(s.tiff).constData(), "w");
-            TIFFSetField(t, TIFFTAG_IMAGEWIDTH, kWidth);
-            TIFFSetField(t, TIFFTAG_IMAGELENGTH, kHeight);
-            TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
-            TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
-            TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-            TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
-            TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 16);
-            TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-            std::vector<std::uint8_t> row(kWidth);
-            for (int y = 0; y < kHeight; ++y) {
-                drawRow(y, row);
-                TIFFWriteScanline(t, row.data(), static_cast<std::uint32_t>(y), 0);
-            }
-            TIFFClose(t);
-        }
-        if (!QFile::exists(s.tif))
-            QFile::copy(s.tiff, s.tif);
-        return s;
-    }();
+    static const bench::GreySheet files =
+        bench::writeGreySheet(QStringLiteral("grey"), kWidth, kHeight, 16, 4000, 6500);
     return files;
 }
 
 void draw(bool own, const raster::Edges &source, int w, int h)
 {
-    QImage target(w, h, QImage::Format_RGB32);
-    target.fill(Qt::white);
-    platform::gdi::PainterCanvas canvas(target);
-    const raster::Edges destination{0, 0, w, h};
-    if (own)
-        raster::DrawTiffRegion(sheet().tiff, canvas, source, destination, 2, 0);
-    else
-        raster::DrawImageWithLead(nullptr, canvas,
-                                  {sheet().tif, source, destination, 2, 0, 0, double(source.width()) / w,
-                                   double(source.height()) / h});
-    benchmark::DoNotOptimize(target);
+    bench::drawGreyView(own, sheet(), source, w, h, double(source.width()) / w, double(source.height()) / h);
 }
 
 void forgetLevels()

@@ -5,6 +5,7 @@
 #include "platform/Environment.h"
 #include "platform/LogicalText.h"
 #include "platform/MessageText.h"
+#include "platform/NumberFormat.h"
 #include "platform/Rounding.h"
 #include "platform/TextCodec.h"
 
@@ -683,6 +684,12 @@ void encodeValue(const DbfField &field, QByteArray &record, const QVariant &valu
                               + QStringLiteral(" не помещается в ") + fieldLabel(field));
             text = QString::number(static_cast<qint64>(r));
         } else {
+            // The figure the value stands for, a half of the last place up
+            // as every figure is shown (612.50 / 10000, binary
+            // 0.06124999..., is 0.0613); a value of more significant digits
+            // than a figure holds keeps its binary digits.
+            if (std::fabs(v) < std::pow(10.0, 15 - field.decimals))
+                v = roundFigure(v, field.decimals);
             text = QString::number(v, 'f', field.decimals);
             // No negative zero.
             bool allZero = true;

@@ -1,6 +1,9 @@
 #include "platform/db/SqlDialect.h"
 
 #include "platform/DateText.h"
+#include "platform/Environment.h"
+#include "platform/LogicalText.h"
+#include "platform/NumberFormat.h"
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
 #include "platform/db/SqlSupport.h"
@@ -9,6 +12,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <initializer_list>
 #include <optional>
 
 namespace platform::db::sql {
@@ -407,9 +411,12 @@ private:
     // - a text compared with numbers alone compares as a number where its
     //   value reads as one (HOUSE > 15 finds "100", not "2"), a value that
     //   does not read as a number matching none of them;
-    // - a text computed by a function (Upper, SUBSTRING, ||, Case ...) takes
-    //   the collation of the text columns, so it compares, sorts and groups
-    //   as they do (without regard to case, in the alphabet's order);
+    // - a text computed by a function (Upper, SUBSTRING, Replace, ||,
+    //   Coalesce, Case ...) takes the collation of the text columns, so it
+    //   compares, sorts and groups as they do (without regard to case, in
+    //   the alphabet's order);
+    // - a date plus or minus a number is a date, a date minus a date the
+    //   days between (sum);
     // - Like over a date matches the date as the grid shows it.
     enum class Sort { Unknown, Text, Number, Date, Logical };
 
@@ -566,6 +573,45 @@ private:
             wrap(e, QStringLiteral("("), QStringLiteral(") COLLATE ") + QLatin1String(kCollation));
     }
 
+    // A text literal that meets a number or a logical is the value it
+    // reads as, as the field takes a typed value: a figure with a decimal
+    // comma or point and its digits perhaps grouped by blanks ("1 250,50"),
+    // a logical word ("да", "T", "false"). Compared, anything else is
+    // refused naming the field (SQLite would compare it as a text and find
+    // nothing); set into a field, it is left to the field's own refusal.
+    void typedLiteral(Expr &e, Sort sort, const QString &field, bool assignment)
+    {
+        const QString text = literalText(e);
+        QString value;
+        if (sort == Sort::Number) {
+            double number = 0;
+            if (readFigureText(text, number) == FloatText::Number)
+                value = QString::number(number, 'g', 17);
+        } else if (const std::optional<bool> logical = readLogicalText(text)) {
+            value = *logical ? QStringLiteral("1") : QStringLiteral("0");
+        }
+        if (!value.isEmpty()) {
+            setOut(e.literal, value);
+            e.form = Expr::NumberLiteral;
+            e.sort = sort;
+            return;
+        }
+        if (assignment)
+            return;
+        const QString kind = sort == Sort::Number ? QStringLiteral("число") : QStringLiteral("логическое");
+        const QString head = field.isEmpty() ? QString() : QStringLiteral("Поле ") + field + QStringLiteral(" - ") + kind
+                                                               + QStringLiteral(": ");
+        if (text.trimmed().isEmpty())
+            throw DbError(head + QStringLiteral("пустой текст не является значением")
+                          + (field.isEmpty() ? QString() : QStringLiteral(", поле без значения находит условие ") + field
+                                                               + QStringLiteral(" Is Null"))
+                          + QStringLiteral(" !"));
+        if (sort == Sort::Number)
+            throw DbError(head + u'\'' + text + QStringLiteral("' не является числом (число пишется как 1250,5 или 1 250.5) !"));
+        throw DbError(head + u'\'' + text + QStringLiteral("' не является логическим значением (")
+                      + logicalTextForms() + QStringLiteral(") !"));
+    }
+
     // Expressions that meet (the sides of a comparison, the values of
     // Between and In, the arguments of Max and Coalesce, the branches of a
     // Case): the sort of the first that is no literal rules the literals.
@@ -602,6 +648,10 @@ private:
             }
             return Sort::Date;
         }
+        if ((rule->sort == Sort::Number || rule->sort == Sort::Logical) && compared)
+            for (Expr *e : items)
+                if (e->valid && e->form == Expr::TextLiteral)
+                    typedLiteral(*e, rule->sort, rule->name, assignment);
         if (rule->sort == Sort::Text && compared) {
             bool numbers = false, others = false;
             for (const Expr *e : items) {
@@ -829,18 +879,114 @@ private:
         setOut(pattern.literal, u'\'' + text + u'\'');
     }
 
-    Expr parseArithmetic(size_t &k)
+    // Arithmetic in SQLite's order: "&" and "|" after "+" and "-", which
+    // come after "*", "/" and "%".
+    Expr parseArithmetic(size_t &k) { return numbers(k, &Translator::parseAdditive, {u"&", u"|"}); }
+
+    Expr parseAdditive(size_t &k)
     {
-        Expr l = parseConcat(k);
-        static const QStringList ops = {u"+"_s, u"-"_s, u"*"_s, u"/"_s, u"%"_s, u"&"_s, u"|"_s, u"<<"_s, u">>"_s};
-        while (l.valid && k < sig_.size() && sig(k).kind == Token::Punct && ops.contains(sig(k).text)) {
+        Expr l = parseMultiplicative(k);
+        while (l.valid && (isPunct(k, u"+") || isPunct(k, u"-"))) {
+            const bool minus = isPunct(k, u"-");
             ++k;
-            const Expr r = parseConcat(k);
+            Expr r = parseMultiplicative(k);
             if (!r.valid)
                 break;
+            l = sum(l, r, minus);
+        }
+        return l;
+    }
+
+    Expr parseMultiplicative(size_t &k) { return numbers(k, &Translator::parseConcat, {u"*", u"/", u"%"}); }
+
+    // A level of operators that compute numbers alone, their operands read
+    // by the next level.
+    Expr numbers(size_t &k, Expr (Translator::*next)(size_t &), std::initializer_list<QStringView> ops)
+    {
+        const auto isOp = [&] {
+            return std::any_of(ops.begin(), ops.end(), [&](QStringView op) { return isPunct(k, op); });
+        };
+        Expr l = (this->*next)(k);
+        while (l.valid && isOp()) {
+            ++k;
+            const Expr r = (this->*next)(k);
+            if (!r.valid)
+                break;
+            refuseDateIn(l);
+            refuseDateIn(r);
             l = node(l.first, r.last, Sort::Number);
         }
         return l;
+    }
+
+    // A date plus or minus a number is that many days later or earlier, a
+    // date minus a date the days between, as users of desktop databases
+    // know them (SQLite would compute on the year the text begins with). A
+    // text literal beside a date is a date when it reads as one, a number
+    // of days when it reads as a number.
+    Expr sum(Expr &l, Expr &r, bool minus)
+    {
+        if (l.sort == Sort::Date || r.sort == Sort::Date) {
+            Expr &date = l.sort == Sort::Date ? l : r;
+            Expr &other = l.sort == Sort::Date ? r : l;
+            if (other.form == Expr::TextLiteral)
+                daysOrDate(other, date.name);
+        }
+        const bool ld = l.sort == Sort::Date, rd = r.sort == Sort::Date;
+        if (!ld && !rd)
+            return node(l.first, r.last, Sort::Number);
+        const QString field = ld ? l.name : r.name;
+        if (ld && rd && !minus)
+            throw DbError(dateArithmeticMessage(field, QStringLiteral("две даты не складываются")));
+        if (!ld && minus)
+            throw DbError(dateArithmeticMessage(field, QStringLiteral("дата не вычитается из числа")));
+        if (ld && rd) {
+            wrap(l, QStringLiteral("CAST(julianday("), QStringLiteral(")"));
+            wrap(r, QStringLiteral("julianday("), QStringLiteral(") AS INTEGER)"));
+            return node(l.first, r.last, Sort::Number);
+        }
+        if (ld) {
+            wrap(l, QStringLiteral("date(julianday("), QStringLiteral(")"));
+            wrap(r, QStringLiteral("("), QStringLiteral("))"));
+        } else {
+            wrap(l, QStringLiteral("date(("), QStringLiteral(")"));
+            wrap(r, QStringLiteral("julianday("), QStringLiteral("))"));
+        }
+        Expr e = node(l.first, r.last, Sort::Date);
+        e.name = field;
+        return e;
+    }
+
+    // A text literal in a date's arithmetic: a date when it reads as one, a
+    // number of days when it reads as a number, refused otherwise.
+    void daysOrDate(Expr &literal, const QString &field)
+    {
+        const QString text = literalText(literal);
+        if (readDateText(text).isValid()) {
+            makeDate(literal, field);
+            return;
+        }
+        double days = 0;
+        if (readFloatText(text, u".,", days) != FloatText::Number)
+            throw DbError(dateArithmeticMessage(field, u'\'' + text + QStringLiteral("' - не дата и не число дней")));
+        setOut(literal.literal, QString::number(days, 'g', 17));
+        literal.form = Expr::NumberLiteral;
+        literal.sort = Sort::Number;
+    }
+
+    // Multiplied, divided, negated or taken bit by bit, a date means nothing.
+    void refuseDateIn(const Expr &e) const
+    {
+        if (e.sort == Sort::Date)
+            throw DbError(dateArithmeticMessage(e.name, QStringLiteral("дату можно только сдвинуть на число дней "
+                                                                        "или вычесть из другой даты")));
+    }
+
+    static QString dateArithmeticMessage(const QString &field, const QString &why)
+    {
+        return (field.isEmpty() ? QStringLiteral("Дата") : QStringLiteral("Поле ") + field + QStringLiteral(" - дата"))
+            + QStringLiteral(": ") + why + QStringLiteral(" (к дате прибавляется или из неё вычитается число дней, "
+                                                           "разность двух дат - число дней между ними) !");
     }
 
     Expr parseConcat(size_t &k)
@@ -864,6 +1010,7 @@ private:
             Expr e = parseUnary(k);
             if (!e.valid)
                 return e;
+            refuseDateIn(e);
             const bool signedNumber = e.form == Expr::NumberLiteral && !isPunct(from, u"~");
             Expr n = node(from, e.last, Sort::Number, signedNumber ? Expr::NumberLiteral : Expr::Derived);
             n.literal = from;
@@ -957,6 +1104,8 @@ private:
                 return node(at, at, Sort::Logical, Expr::Other);
             }
             if (u == u"CURRENT_DATE") {
+                // Today where the user is (SQLite's is the date in Greenwich).
+                setOut(at, u'\'' + currentDateTime().date().toString(Qt::ISODate) + u'\'');
                 ++k;
                 return node(at, at, Sort::Date);
             }
@@ -975,7 +1124,8 @@ private:
                     skipBalanced(open, k);
                 return node(at, k - 1, Sort::Logical);
             }
-            if (!isKeyword(t) && isPunct(k + 1, u"("))
+            // Replace is a word of Replace Into too, and a function here.
+            if ((!isKeyword(t) || u == u"REPLACE") && isPunct(k + 1, u"("))
                 return parseCall(k);
         }
         if (auto c = columnAt(k)) {
@@ -1450,15 +1600,19 @@ private:
                     ++k;
                     named = true;
                 }
-                if (e.valid && e.sort == Sort::Text && !e.collated && e.form == Expr::Derived) {
+                if (e.valid && e.sort == Sort::Text && !e.collated && e.form == Expr::Derived)
                     collate(e);
-                    // The column keeps the name of what was typed.
-                    if (!named && top) {
-                        QString typed;
-                        for (int i = sig_[e.first]; i <= sig_[e.last]; ++i)
-                            typed += tokens_[static_cast<size_t>(i)].text;
-                        after_[static_cast<size_t>(sig_[e.last])] += QStringLiteral(" AS ") + quoteName(typed);
+                // A computed column keeps the name of what was typed, not
+                // of what it became (DATAREG + 30, a date literal read).
+                if (e.valid && !named && top && e.form != Expr::Column && e.form != Expr::Alias) {
+                    QString typed;
+                    bool changed = false;
+                    for (int i = sig_[e.first]; i <= sig_[e.last]; ++i) {
+                        typed += tokens_[static_cast<size_t>(i)].text;
+                        changed = changed || out_[static_cast<size_t>(i)] != tokens_[static_cast<size_t>(i)].text;
                     }
+                    if (changed)
+                        after_[static_cast<size_t>(sig_[e.last])] += QStringLiteral(" AS ") + quoteName(typed);
                 }
                 if (named) {
                     const Token &alias = sig(k - 1);

@@ -8,8 +8,10 @@
 // groups by that expression; column names match without regard to case.
 // Every expression takes the type of what it computes: a literal that meets
 // a date (beside Max(DATEREG), (DATEREG), CAST(... AS DATE)) is read as a
-// date, and a text computed by a function (Upper, SUBSTRING, ||) compares,
-// sorts and groups as the text columns do.
+// date, a date plus or minus a number is that many days later or earlier
+// and a date minus a date the days between (CURRENT_DATE is the user's
+// today), and a text computed by a function (Upper, SUBSTRING, Replace,
+// Coalesce, Case, ||) compares, sorts and groups as the text columns do.
 
 #include "platform/db/DbTypes.h"
 

@@ -366,7 +366,7 @@ static void numberFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
         const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
         const QString s = QString::fromUtf8(text, sqlite3_value_bytes(argv[0]));
         double v = 0;
-        if (readFloatText(s, u".,", v) == FloatText::Number)
+        if (readFigureText(s, v) == FloatText::Number)
             sqlite3_result_double(ctx, v);
         else
             sqlite3_result_null(ctx);

@@ -29,9 +29,10 @@ inline constexpr const char *kCollation = "ANSI_NOCASE";
 void registerTextFunctions(sqlite3 *db);
 
 // The function the dialect wraps a text column in where the statement
-// compares it with numbers: a text that reads as a number (a sign, digits,
-// a decimal point or comma, an exponent; blanks around it) gives that
-// number, any other text and a null give null; numbers stay as they are.
+// compares it with numbers: a text that reads as a figure (a sign, digits
+// perhaps grouped by blanks, a decimal point or comma, an exponent; blanks
+// around it: readFigureText) gives that number, any other text and a null
+// give null; numbers stay as they are.
 inline constexpr const char *kNumberFunction = "tolvane_number";
 
 // CAST(x AS DATE): a text in one of the forms a date is written in

@@ -138,4 +138,45 @@ bool AverageReducer::finishRow()
     return true;
 }
 
+QImage reduceByMean(const QImage &image, const QSize &size, const QRect &needed)
+{
+    const QRect whole(QPoint(0, 0), size);
+    const QRect part = needed.isEmpty() ? whole : needed.intersected(whole);
+    if (image.isNull() || part.isEmpty() || size.width() > image.width() || size.height() > image.height())
+        return {};
+    // Colours of a table or of fewer bits as 32-bit colours, a band of rows
+    // at a time: never the whole picture converted at once.
+    const bool alpha = image.hasAlphaChannel();
+    QImage out(part.size(), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (out.isNull())
+        return {};
+    AverageReducer reducer(image.width(), image.height(), size.width(), size.height());
+    reducer.startAt(part.top());
+    const std::int64_t c0 = bitonalBlockStart(part.left(), image.width(), size.width());
+    const std::int64_t c1 = bitonalBlockStart(part.right() + 1, image.width(), size.width());
+    const std::int64_t r1 = bitonalBlockStart(part.bottom() + 1, image.height(), size.height());
+    const bool direct = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32;
+    constexpr int bandRows = 64;
+    for (std::int64_t r = reducer.nextSourceRow(); r < r1; r += bandRows) {
+        const int rows = static_cast<int>(std::min<std::int64_t>(bandRows, r1 - r));
+        const QImage band =
+            direct ? QImage()
+                   : image.copy(static_cast<int>(c0), static_cast<int>(r), static_cast<int>(c1 - c0), rows)
+                         .convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        for (int y = 0; y < rows; ++y) {
+            const QRgb *line = direct ? reinterpret_cast<const QRgb *>(image.constScanLine(static_cast<int>(r) + y)) + c0
+                                      : reinterpret_cast<const QRgb *>(band.constScanLine(y));
+            const bool ready = alpha ? reducer.addRow(line, c0, c1 - c0)
+                                     : reducer.addOpaqueRow(reinterpret_cast<const std::uint8_t *>(line), c0, c1 - c0,
+                                                            4, 2, 1, 0);
+            if (!ready)
+                continue;
+            const std::vector<QRgb> &means = reducer.row();
+            std::copy(means.begin() + part.left(), means.begin() + part.right() + 1,
+                      reinterpret_cast<QRgb *>(out.scanLine(reducer.readyRow() - part.top())));
+        }
+    }
+    return out;
+}
+
 } // namespace platform::imaging

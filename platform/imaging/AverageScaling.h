@@ -10,6 +10,8 @@
 // a block is opaque.
 
 #include <QColor>
+#include <QImage>
+#include <QRect>
 
 #include <cstdint>
 #include <vector>
@@ -65,5 +67,12 @@ private:
     int row_ = 0;
     bool maskOpacity_ = false;
 };
+
+// A picture held whole (of any depth: a colour table's pixels as their
+// colours) reduced to `size` by the mean of each block, in 32-bit colours
+// (with alpha when the picture has it). Of a non-empty `needed` part only
+// (pixels of the reduced picture): the result is then that part alone, as
+// large as it is. A null image when it cannot be made.
+QImage reduceByMean(const QImage &image, const QSize &size, const QRect &needed = {});
 
 } // namespace platform::imaging

@@ -4,6 +4,7 @@
 
 #include "platform/SafeFile.h"
 
+#include "platform/imaging/AverageScaling.h"
 #include "platform/imaging/BmpData.h"
 #include "platform/imaging/GifDelays.h"
 #include "platform/imaging/HeaderResolution.h"
@@ -391,7 +392,37 @@ int ImagingLibrary::loadFile(const QString &fileName, const LoadRequest &request
 int ImagingLibrary::loadResize(const QString &fileName, int width, int height, int bits, Bitmap &out,
                                const StatusCallback &status, const QRect &needed, BitonalScaling bitonal)
 {
-    if (width <= 0 || height <= 0)
+    const QRect whole(0, 0, width, height);
+    const QRect part = needed.intersected(whole).isEmpty() ? whole : needed.intersected(whole);
+    Bitmap loaded;
+    if (const int r = ImagingLibrary::loadResizedPart(fileName, width, height, part, bits, loaded, status, bitonal);
+        r != SUCCESS)
+        return r;
+    if (part == whole) {
+        out = loaded;
+        return SUCCESS;
+    }
+    // The part in its place, the rest black.
+    const QImage &pixels = loaded.pixels;
+    QImage image(width, height, pixels.format());
+    if (image.isNull())
+        return ERROR_NO_MEMORY;
+    image.setColorTable(pixels.colorTable());
+    image.fill(0);
+    image.setDotsPerMeterX(pixels.dotsPerMeterX());
+    image.setDotsPerMeterY(pixels.dotsPerMeterY());
+    const qsizetype rowBytes = qsizetype(part.width()) * pixels.depth() / 8;
+    for (int y = 0; y < part.height(); ++y)
+        std::memcpy(image.scanLine(part.top() + y) + qsizetype(part.left()) * pixels.depth() / 8,
+                    pixels.constScanLine(y), static_cast<std::size_t>(rowBytes));
+    out = Bitmap::fromImage(image);
+    return SUCCESS;
+}
+
+int ImagingLibrary::loadResizedPart(const QString &fileName, int width, int height, const QRect &part, int bits,
+                                    Bitmap &out, const StatusCallback &status, BitonalScaling bitonal)
+{
+    if (width <= 0 || height <= 0 || part.isEmpty() || !QRect(0, 0, width, height).contains(part))
         return ERROR_INV_RANGE;
     QImageReader reader(fileName);
     if (!reader.canRead())
@@ -400,67 +431,58 @@ int ImagingLibrary::loadResize(const QString &fileName, int width, int height, i
         if (const int answer = status(0); answer != SUCCESS)
             return answer;
     }
+    const QSize size(width, height);
     QImage image;
     const QByteArray f = reader.format();
     int jpeg = ERROR_IMAGE_TYPE;
     if (f == "jpeg" || f == "jpg") {
-        // Only the rows down to the needed part's foot are decoded.
-        const QRect whole(0, 0, width, height);
-        const QRect part = needed.intersected(whole).isEmpty() ? whole : needed.intersected(whole);
-        QImage window;
-        jpeg = readJpegWindow(fileName, QSize(width, height), part, window);
-        if (jpeg == SUCCESS && part == whole) {
-            image = window;
-        } else if (jpeg == SUCCESS) {
-            image = QImage(width, height, window.format());
-            if (image.isNull())
-                return ERROR_NO_MEMORY;
-            image.fill(0);
-            image.setDotsPerMeterX(window.dotsPerMeterX());
-            image.setDotsPerMeterY(window.dotsPerMeterY());
-            const qsizetype rowBytes = qsizetype(part.width()) * window.depth() / 8;
-            for (int y = 0; y < part.height(); ++y)
-                std::memcpy(image.scanLine(part.top() + y) + qsizetype(part.left()) * window.depth() / 8,
-                            window.constScanLine(y), static_cast<std::size_t>(rowBytes));
-        } else if (jpeg != ERROR_IMAGE_TYPE) {
+        // Only the rows down to the part's foot are decoded.
+        jpeg = readJpegWindow(fileName, size, part, image);
+        if (jpeg != SUCCESS && jpeg != ERROR_IMAGE_TYPE)
             return jpeg;
-        }
     }
     if (jpeg != SUCCESS && (f == "tiff" || f == "tif")) {
-        // Only the rows and columns kept, of the needed part only.
-        const QSize full = reader.size();
-        if (const int r = readTiffWindow(fileName, 0, QRect(QPoint(0, 0), full), QSize(width, height), image, needed,
-                                         bitonal);
+        // Only the rows and columns kept, of the part only.
+        if (const int r = readTiffPart(fileName, 0, QRect(QPoint(0, 0), reader.size()), size, part, image, bitonal);
             r != SUCCESS)
             return r;
     } else if (jpeg != SUCCESS) {
         if (!pixelsHeld(fileName, f, 0))
             return ERROR_FILE_READ;
-        // A picture that may be bi-level is read whole and, when it is,
-        // reduced block by block; the format's scaling would blur or drop
-        // its lines.
+        // A picture reduced is read whole: a bi-level one is reduced block by
+        // block keeping its lines, any other by the mean of each block in
+        // full colour, as an average overview has it. Qt's scaling would
+        // blur or drop the lines, and put a picture of a colour table back
+        // into one (a cube of colours with dithering).
         const QImage::Format stored = reader.imageFormat();
-        const bool mayBeBitonal = bitonal != BitonalScaling::Normal &&
-                                  (stored == QImage::Format_Mono || stored == QImage::Format_MonoLSB ||
-                                   stored == QImage::Format_Indexed8);
-        if (!mayBeBitonal)
-            reader.setScaledSize(QSize(width, height));
+        const bool reduced = reader.size().isValid() && width <= reader.size().width() &&
+                             height <= reader.size().height() && size != reader.size();
+        const bool indexed = stored == QImage::Format_Mono || stored == QImage::Format_MonoLSB ||
+                             stored == QImage::Format_Indexed8;
+        if (!reduced && !indexed)
+            reader.setScaledSize(size);
         image = reader.read();
         if (image.isNull())
             return readerError(reader, fileName);
-        if (mayBeBitonal && image.size() != QSize(width, height)) {
-            if (bitonalColours(image))
-                image = reduceBitonal(image, QSize(width, height), bitonal);
-            // What is still of another size (not bi-level, or enlarged) as
-            // the reader would have scaled it.
-            if (image.size() != QSize(width, height))
-                image = image.scaled(width, height, Qt::IgnoreAspectRatio,
-                                     bitonalColours(image) ? Qt::FastTransformation : Qt::SmoothTransformation);
+        const bool smaller = width <= image.width() && height <= image.height();
+        if (image.size() != size && smaller && (bitonal == BitonalScaling::Normal || !bitonalColours(image))) {
+            image = reduceByMean(image, size, part);
+        } else {
+            if (image.size() != size && smaller)
+                image = reduceBitonal(image, size, bitonal);
+            else if (image.size() != size && !bitonalColours(image))
+                // Enlarged: in full colour, never back into a colour table.
+                image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32)
+                            .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            // A reader that ignores the scaled size.
+            else if (image.size() != size)
+                image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+            if (part != QRect(QPoint(0, 0), size))
+                image = image.copy(part);
         }
+        if (image.isNull())
+            return ERROR_NO_MEMORY;
     }
-    // A reader that ignores the scaled size.
-    if (image.size() != QSize(width, height))
-        image = image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     if (status) {
         if (const int answer = status(100); answer != SUCCESS)
             return answer;

@@ -131,6 +131,13 @@ public:
     virtual int loadResize(const QString &fileName, int width, int height, int bits, Bitmap &out,
                            const StatusCallback &status, const QRect &needed = {},
                            BitonalScaling bitonal = BitonalScaling::Normal);
+    // The part `part` of that picture alone (as large as the part): a view
+    // of a large sheet shown smaller costs what the view shows, never the
+    // whole sheet at the size it is shown at. Pictures of a colour table
+    // are reduced in full colour, by the mean of each block.
+    virtual int loadResizedPart(const QString &fileName, int width, int height, const QRect &part, int bits,
+                                Bitmap &out, const StatusCallback &status,
+                                BitonalScaling bitonal = BitonalScaling::Normal);
     // The stored resolution levels, level 0 the full size.
     virtual int readLoadResolutions(const QString &fileName, std::vector<QSize> &levels);
     // The level that later loads of files of `format` read (0 x 0: the

@@ -105,6 +105,64 @@ void sharesOf(const std::vector<std::int64_t> &edges, std::int64_t s, std::int64
     starts.back() = shares.size();
 }
 
+// The level pixels [c0, c1) x [r0, r1) of level side `s` of a page W x H,
+// each the mean of its own block of the page. The reader spreads a window's
+// pixels evenly over the size asked, so the page's last column and row of
+// blocks, cut short by its edge, are read as windows of their own: read
+// with the others, they would shift the blocks of the whole window, and a
+// tile would then hold other pixels as the run of tiles it was read with
+// (a view then depended on the views drawn before it).
+bool readLevel(const LevelRead &read, std::int64_t s, std::int64_t W, std::int64_t H, std::int64_t c0,
+               std::int64_t r0, std::int64_t c1, std::int64_t r1, QImage &pixels, bool &mask)
+{
+    // Where the cut blocks begin: past the last whole block.
+    const std::int64_t cc = c1 * s > W ? c1 - 1 : c1, rc = r1 * s > H ? r1 - 1 : r1;
+    const QSize size(int(c1 - c0), int(r1 - r0));
+    auto ours = [](QImage &image) {
+        if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
+            image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    };
+    // Whole blocks only (most runs): read as they are.
+    if (cc == c1 && rc == r1) {
+        if (!read(QRect(int(c0 * s), int(r0 * s), int((c1 - c0) * s), int((r1 - r0) * s)), size, pixels, mask) ||
+            pixels.size() != size)
+            return false;
+        ours(pixels);
+        return true;
+    }
+    pixels = QImage(size, QImage::Format_RGB32);
+    if (pixels.isNull())
+        return false;
+    const std::int64_t cols[] = {c0, cc, c1}, rows[] = {r0, rc, r1};
+    bool transparent = false;
+    std::vector<std::pair<QPoint, QImage>> pieces;
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j) {
+            const std::int64_t a0 = cols[j], a1 = cols[j + 1], b0 = rows[i], b1 = rows[i + 1];
+            if (a1 <= a0 || b1 <= b0)
+                continue;
+            const QRect source(int(a0 * s), int(b0 * s), int(std::min(a1 * s, W) - a0 * s),
+                               int(std::min(b1 * s, H) - b0 * s));
+            QImage piece;
+            bool pieceMask = false;
+            if (!read(source, QSize(int(a1 - a0), int(b1 - b0)), piece, pieceMask) ||
+                piece.size() != QSize(int(a1 - a0), int(b1 - b0)))
+                return false;
+            mask = pieceMask;
+            transparent = transparent || piece.hasAlphaChannel();
+            pieces.emplace_back(QPoint(int(a0 - c0), int(b0 - r0)), piece);
+        }
+    if (transparent)
+        pixels = QImage(pixels.size(), QImage::Format_ARGB32);
+    for (const auto &[at, piece] : pieces) {
+        const QImage p = piece.convertToFormat(transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        for (int y = 0; y < p.height(); ++y)
+            std::copy_n(reinterpret_cast<const QRgb *>(p.constScanLine(y)), p.width(),
+                        reinterpret_cast<QRgb *>(pixels.scanLine(at.y() + y)) + at.x());
+    }
+    return true;
+}
+
 } // namespace
 
 bool reduceByLevels(const LevelSheet &sheet, const QRect &window, const QSize &size, const QRect &needed,
@@ -134,13 +192,8 @@ bool reduceByLevels(const LevelSheet &sheet, const QRect &window, const QSize &s
         xs[i] = window.left() + bitonalBlockStart(part.left() + std::int64_t(i), window.width(), size.width());
     for (std::size_t i = 0; i < ys.size(); ++i)
         ys[i] = window.top() + bitonalBlockStart(part.top() + std::int64_t(i), window.height(), size.height());
-    if (part.isEmpty()) {
-        out = QImage(size, QImage::Format_RGB32);
-        if (out.isNull())
-            return false;
-        out.fill(QColor(Qt::black));
-        return true;
-    }
+    if (part.isEmpty())
+        return false;
     const std::int64_t lc0 = xs.front() / s, lc1 = std::min(levelW, (xs.back() + s - 1) / s);
     const std::int64_t lr0 = ys.front() / s, lr1 = std::min(levelH, (ys.back() + s - 1) / s);
     const std::int64_t tc0 = lc0 / T, tc1 = (lc1 - 1) / T, tr0 = lr0 / T, tr1 = (lr1 - 1) / T;
@@ -175,16 +228,10 @@ bool reduceByLevels(const LevelSheet &sheet, const QRect &window, const QSize &s
                 ++end;
             const std::int64_t c0 = tc * T, c1 = std::min(end * T, levelW);
             const std::int64_t r0 = tr * T, r1 = std::min((tr + 1) * T, levelH);
-            const QRect source(int(c0 * s), int(r0 * s), int(std::min(c1 * s, W) - c0 * s),
-                               int(std::min(r1 * s, H) - r0 * s));
             QImage pixels;
             bool mask = false;
-            if (!read(source, QSize(int(c1 - c0), int(r1 - r0)), pixels, mask) ||
-                pixels.size() != QSize(int(c1 - c0), int(r1 - r0)))
+            if (!readLevel(read, s, W, H, c0, r0, c1, r1, pixels, mask))
                 return false;
-            if (pixels.format() != QImage::Format_RGB32 && pixels.format() != QImage::Format_ARGB32)
-                pixels = pixels.convertToFormat(pixels.hasAlphaChannel() ? QImage::Format_ARGB32
-                                                                         : QImage::Format_RGB32);
             k0.masks[id] = mask;
             for (std::int64_t t = tc; t < end; ++t) {
                 const int left = int(t * T - c0);
@@ -208,11 +255,9 @@ bool reduceByLevels(const LevelSheet &sheet, const QRect &window, const QSize &s
     bool transparent = false;
     for (const QImage &tile : grid)
         transparent = transparent || tile.format() == QImage::Format_ARGB32;
-    QImage result(size, transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    QImage result(part.size(), transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (result.isNull())
         return false;
-    if (part != whole)
-        result.fill(QColor(Qt::black));
 
     std::vector<Share> columnShares, rowShares;
     std::vector<std::size_t> columnStarts, rowStarts;
@@ -253,7 +298,7 @@ bool reduceByLevels(const LevelSheet &sheet, const QRect &window, const QSize &s
                 }
             }
         }
-        auto *line = reinterpret_cast<QRgb *>(result.scanLine(part.top() + y)) + part.left();
+        auto *line = reinterpret_cast<QRgb *>(result.scanLine(y));
         for (int x = 0; x < part.width(); ++x) {
             double r = 0, g = 0, b = 0, sh = 0, op = 0, al = 0;
             for (std::size_t c = columnStarts[std::size_t(x)]; c < columnStarts[std::size_t(x) + 1]; ++c) {

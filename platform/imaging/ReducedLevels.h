@@ -44,8 +44,8 @@ struct LevelSheet {
 using LevelRead = std::function<bool(const QRect &window, const QSize &size, QImage &pixels, bool &mask)>;
 
 // `window` of the sheet reduced to `size`, from its levels (the tiles
-// missing read through `read`): of the part `needed` of it (all when
-// empty), the pixels outside it black. False, with `out` untouched, when
+// missing read through `read`): the part `needed` of it alone (all of it
+// when empty; `out` is as large as the part). False, with `out` untouched, when
 // the levels do not serve the view (reduced less than 2 times on an axis,
 // a window outside the page, more tiles than the budget keeps, a read that
 // failed): the caller then reads the window itself.

@@ -279,8 +279,11 @@ TIFF *TiffWindows::handle() const
     return d_->tif.get();
 }
 
-int readTiffWindow(const QString &fileName, int page, const QRect &window, const QSize &size, QImage &out,
-                   const QRect &needed, BitonalScaling bitonal)
+namespace {
+
+// `read` on the file opened for windows; a code when it cannot be opened.
+template <typename Read>
+int onTiffFile(const QString &fileName, Read read)
 {
     quietLibtiff();
     if (!QFile::exists(fileName))
@@ -288,7 +291,22 @@ int readTiffWindow(const QString &fileName, int page, const QRect &window, const
     TiffWindows file(fileName);
     if (!file.handle())
         return ERROR_FILE_FORMAT;
-    return file.read(page, window, size, out, needed, bitonal);
+    return read(file);
+}
+
+} // namespace
+
+int readTiffWindow(const QString &fileName, int page, const QRect &window, const QSize &size, QImage &out,
+                   const QRect &needed, BitonalScaling bitonal)
+{
+    return onTiffFile(fileName, [&](TiffWindows &file) { return file.read(page, window, size, out, needed, bitonal); });
+}
+
+int readTiffPart(const QString &fileName, int page, const QRect &window, const QSize &size, const QRect &part,
+                 QImage &out, BitonalScaling bitonal)
+{
+    return onTiffFile(fileName,
+                      [&](TiffWindows &file) { return file.readPart(page, window, size, part, out, bitonal); });
 }
 
 namespace {
@@ -316,6 +334,31 @@ int maskPageOf(TIFF *tif, int page, std::uint32_t width, std::uint32_t height)
 
 int TiffWindows::read(int page, const QRect &window, const QSize &size, QImage &out, const QRect &needed,
                       BitonalScaling bitonal)
+{
+    const QRect whole(QPoint(0, 0), size);
+    const QRect part = needed.isEmpty() ? whole : needed.intersected(whole);
+    if (part == whole)
+        return readPart(page, window, size, whole, out, bitonal);
+    // The part read, the rest black.
+    QImage pixels;
+    if (window.isEmpty() || size.isEmpty())
+        return ERROR_INV_RANGE;
+    if (!part.isEmpty()) {
+        if (const int r = readPart(page, window, size, part, pixels, bitonal); r != SUCCESS)
+            return r;
+    }
+    out = QImage(size, pixels.isNull() ? QImage::Format_RGB32 : pixels.format());
+    if (out.isNull())
+        return ERROR_NO_MEMORY;
+    out.fill(QColor(Qt::black));
+    for (int y = 0; y < pixels.height(); ++y)
+        std::copy_n(reinterpret_cast<const QRgb *>(pixels.constScanLine(y)), pixels.width(),
+                    reinterpret_cast<QRgb *>(out.scanLine(part.top() + y)) + part.left());
+    return SUCCESS;
+}
+
+int TiffWindows::readPart(int page, const QRect &window, const QSize &size, const QRect &part, QImage &out,
+                          BitonalScaling bitonal)
 {
     TIFF *const tif = d_->tif.get();
     if (!tif)
@@ -366,16 +409,15 @@ int TiffWindows::read(int page, const QRect &window, const QSize &size, QImage &
         }
     }
 
-    out = QImage(size, QImage::Format_ARGB32);
+    if (part.isEmpty() || !QRect(QPoint(0, 0), size).contains(part))
+        return ERROR_INV_RANGE;
+    // Only the part is made: a view's window of a sheet reduced to the size
+    // it shows at, never the whole sheet at that size.
+    out = QImage(part.size(), QImage::Format_ARGB32);
     if (out.isNull())
         return ERROR_NO_MEMORY;
-    // The part of the picture that is read; the rest stays black.
-    const QRect whole(QPoint(0, 0), size);
-    const QRect part = needed.isEmpty() ? whole : needed.intersected(whole);
-    if (part != whole)
-        out.fill(QColor(Qt::black));
-    if (part.isEmpty())
-        return SUCCESS;
+    // Row y of the part's pixels (counted in the whole picture's rows).
+    const auto outLine = [&](int y) { return reinterpret_cast<QRgb *>(out.scanLine(y - part.top())); };
     // The columns of the window each output pixel of the part shows (the
     // pixel at x shows columns[x - part.left()]), as the whole picture
     // maps them.
@@ -420,11 +462,11 @@ int TiffWindows::read(int page, const QRect &window, const QSize &size, QImage &
                 return ERROR_FILE_READ;
             if (!reducer.addRow(bits8, first, twoColours->darkBit))
                 continue;
-            auto *line = reinterpret_cast<QRgb *>(out.scanLine(reducer.readyRow()));
+            QRgb *line = outLine(reducer.readyRow());
             const std::vector<std::uint8_t> &darkness = reducer.darkness();
             for (int x = part.left(); x <= part.right(); ++x) {
                 const int d = darkness[static_cast<std::size_t>(x)];
-                line[x] = d == 0 ? twoColours->light
+                line[x - part.left()] = d == 0 ? twoColours->light
                           : d == 255
                               ? twoColours->dark
                               : qRgb((qRed(twoColours->light) * (255 - d) + qRed(twoColours->dark) * d) / 255,
@@ -454,7 +496,7 @@ int TiffWindows::read(int page, const QRect &window, const QSize &size, QImage &
                                    QSize(static_cast<int>(std::min<std::uint32_t>(width, INT32_MAX)),
                                          static_cast<int>(std::min<std::uint32_t>(height, INT32_MAX)))};
             const bool served = reduceByLevels(
-                sheet, window, size, needed,
+                sheet, window, size, part,
                 [&](const QRect &levelWindow, const QSize &levelSize, QImage &pixels, bool &mask) {
                     kept.readingLevel = true;
                     const int r = read(page, levelWindow, levelSize, pixels, {}, bitonal);
@@ -477,7 +519,7 @@ int TiffWindows::read(int page, const QRect &window, const QSize &size, QImage &
         auto keep = [&](int row) {
             const std::vector<QRgb> &means = reducer.row();
             std::copy(means.begin() + part.left(), means.begin() + part.right() + 1,
-                      reinterpret_cast<QRgb *>(out.scanLine(row)) + part.left());
+                      outLine(row));
         };
         // Plain 8-bit grey or colour strips without transparency (a scanned
         // sheet, an orthophoto): the samples as the strips hold them, each
@@ -641,7 +683,7 @@ int TiffWindows::read(int page, const QRect &window, const QSize &size, QImage &
                 kept.top = top;
             }
         }
-        auto *line = reinterpret_cast<QRgb *>(out.scanLine(y)) + part.left();
+        QRgb *line = outLine(y);
         // The band's origin is its lower left corner.
         const std::uint32_t fromBottom = rowsHere - 1 - (row - top);
         if (raw && greyAlpha16) {
@@ -696,8 +738,8 @@ int TiffWindows::read(int page, const QRect &window, const QSize &size, QImage &
     if (transparent && kept.associated[page] &&
         (photometric == PHOTOMETRIC_RGB || photometric == PHOTOMETRIC_MINISBLACK)) {
         for (int y = part.top(); y <= part.bottom(); ++y) {
-            auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
-            for (int x = part.left(); x <= part.right(); ++x) {
+            QRgb *line = outLine(y);
+            for (int x = 0; x < part.width(); ++x) {
                 const QRgb c = line[x];
                 const int a = qAlpha(c);
                 line[x] = qRgba(straightSample(qRed(c), a), straightSample(qGreen(c), a),
@@ -707,16 +749,16 @@ int TiffWindows::read(int page, const QRect &window, const QSize &size, QImage &
     }
     if (!transparent) {
         for (int y = part.top(); y <= part.bottom(); ++y) {
-            auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
-            for (int x = part.left(); x <= part.right(); ++x)
+            QRgb *line = outLine(y);
+            for (int x = 0; x < part.width(); ++x)
                 line[x] |= 0xFF000000u;
         }
     }
     if (const std::optional<QRgb> empty = nodataColour(tif, bits, photometric)) {
         transparent = true;
         for (int y = part.top(); y <= part.bottom(); ++y) {
-            auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
-            for (int x = part.left(); x <= part.right(); ++x)
+            QRgb *line = outLine(y);
+            for (int x = 0; x < part.width(); ++x)
                 if ((line[x] & 0xFFFFFFu) == (*empty & 0xFFFFFFu))
                     line[x] &= 0xFFFFFFu;
         }
@@ -731,9 +773,9 @@ int TiffWindows::read(int page, const QRect &window, const QSize &size, QImage &
             // Rows of a mask that cannot be read stay opaque.
             if (!rows.row(rowOf(y), maskBits, first))
                 continue;
-            auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
-            for (int x = part.left(); x <= part.right(); ++x) {
-                const std::int64_t bit = first + columns[static_cast<std::size_t>(x - part.left())] - window.left();
+            QRgb *line = outLine(y);
+            for (int x = 0; x < part.width(); ++x) {
+                const std::int64_t bit = first + columns[static_cast<std::size_t>(x)] - window.left();
                 if (((maskBits[bit >> 3] >> (7 - (bit & 7))) & 1) == 0)
                     line[x] &= 0xFFFFFFu;
             }

@@ -33,6 +33,10 @@ namespace platform::imaging {
 // outside it are black; those inside are what the whole picture holds.
 int readTiffWindow(const QString &fileName, int page, const QRect &window, const QSize &size, QImage &out,
                    const QRect &needed = {}, BitonalScaling bitonal = BitonalScaling::Normal);
+// The part `part` of that picture alone (part.size()): a view's window of a
+// sheet reduced to the size it is shown at costs what the view shows.
+int readTiffPart(const QString &fileName, int page, const QRect &window, const QSize &size, const QRect &part,
+                 QImage &out, BitonalScaling bitonal = BitonalScaling::Normal);
 
 // A TIFF file open for windows of its pages, as readTiffWindow opens it
 // (the first page's directory read): several windows of one file are read
@@ -47,7 +51,10 @@ public:
 
     // libtiff's handle, on the page last read; null when the file is no TIFF.
     TIFF *handle() const;
-    // As readTiffWindow.
+    // As readTiffWindow; readPart the part alone (part.size()), as that
+    // picture has it.
+    int readPart(int page, const QRect &window, const QSize &size, const QRect &part, QImage &out,
+                 BitonalScaling bitonal = BitonalScaling::Normal);
     int read(int page, const QRect &window, const QSize &size, QImage &out, const QRect &needed = {},
              BitonalScaling bitonal = BitonalScaling::Normal);
 

@@ -40,6 +40,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <array>
+#include <numbers>
 #include <optional>
 #include <tuple>
 
@@ -318,11 +320,11 @@ protected:
         press(p, b, keys);
         release(p, b, keys);
     }
-    void doubleClick(QPoint p)
+    void doubleClick(QPoint p, Qt::KeyboardModifiers keys = {})
     {
-        click(p);
-        send(QEvent::MouseButtonDblClick, p, Qt::LeftButton, {});
-        release(p);
+        click(p, Qt::LeftButton, keys);
+        send(QEvent::MouseButtonDblClick, p, Qt::LeftButton, keys);
+        release(p, Qt::LeftButton, keys);
     }
     // Press, moves in steps to `to`, release there.
     void drag(QPoint from, QPoint to, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers keys = {})
@@ -1059,10 +1061,12 @@ TEST_F(MouseScenarioTest, TheFiguresOwnPointsWinAndTheRulerStoresNothing)
     EXPECT_TRUE(map().Drag().Drawing);
     w().nDrawPolygon->trigger();
     ASSERT_TRUE(w().pbDraw->isChecked());
+    // Ended on the first point again: the triangle, closed there once (a
+    // point beyond it would make a ring that touches itself, refused).
     move(QPoint(5, 5));
-    doubleClick(px({1020, 5005}));
+    doubleClick(c1 + QPoint(3, -2));
     EXPECT_EQ(map().Store().Project().Layers[1].Objects.size(), 3u);
-    EXPECT_EQ(recordPoints(plots_, 3).size(), 6u);
+    EXPECT_EQ(recordPoints(plots_, 3).size(), 4u);
 
     // The ruler measures where the user clicks, E included, and stores nothing.
     tool(w().TbLen);
@@ -1236,6 +1240,10 @@ double doubledArea(const Figure &figure)
 class RingEditingTest : public MouseScenarioTest {
 protected:
     enum class Tool { Move, Delete, Insert, NewAfter };
+    // The kind of the layer current while the objects are edited: the
+    // rings' own, or an empty one of lines, points, figures (cosmetic) or
+    // pictures, open to edits.
+    enum class Current { Rings, Lines, Points, Cosmetic, Image };
     // One corner of an object, by ring and corner; for Insert the segment
     // that ends at the corner (the corner's place takes the new one).
     struct Corner {
@@ -1246,7 +1254,43 @@ protected:
         Tool tool;
         std::vector<Corner> edited;   // the first is pressed; all are selected
         QPointF to;                   // where Move and NewAfter drop it
+        Qt::KeyboardModifiers keys = {};   // held through the edit (with Alt for NewAfter)
+        Current current = Current::Rings;
+        // For NewAfter of a shared corner: the neighbouring corner of the side
+        // the picked objects share, which the new vertex goes on in each.
+        std::optional<QPointF> side = std::nullopt;
     };
+
+    // Makes a layer of that kind current (made once, from the program
+    // folder's template, open to edits).
+    void makeKindCurrent(Current kind)
+    {
+        if (kind == Current::Rings) {
+            makeCurrent(rings_);
+            return;
+        }
+        if (kind == Current::Cosmetic) {
+            makeCurrent(2);
+            return;
+        }
+        const QString name = kind == Current::Lines ? QStringLiteral("polyline")
+                             : kind == Current::Points ? QStringLiteral("point")
+                                                       : QStringLiteral("image");
+        int &layer = kindLayers_[static_cast<int>(kind)];
+        if (layer < 0) {
+            const QString folder = dir_.file(QStringLiteral("scene"));
+            for (const char *ext : {".shp", ".shx", ".dbf"})
+                EXPECT_TRUE(QFile::copy(testsupport::programFolder() + QStringLiteral("/Default/") + name + QLatin1String(ext),
+                                        QDir(folder).filePath(QStringLiteral("current-") + name + QLatin1String(ext))));
+            EXPECT_TRUE(w().OpenLayer(QDir(folder).filePath(QStringLiteral("current-") + name + QStringLiteral(".shp")),
+                                      -1, true));
+            layer = static_cast<int>(map().Store().Project().Layers.size()) - 1;
+            map().Store().Project().Layers[static_cast<size_t>(layer)].Edited = true;
+            w().RebuildLayerList(false);
+        }
+        makeCurrent(layer);
+        ASSERT_TRUE(w().CurrentLayerEditable());
+    }
 
     // A fresh copy of the layer "rings" (or of other objects) opened as the
     // current, editable layer; the layer of the case before is hidden.
@@ -1300,30 +1344,34 @@ protected:
         }
         ASSERT_EQ(map().Selection().Entries.size(), edited.size());
     }
-    // The edit through the edit tool, as a user makes it.
+    // The edit through the edit tool, as a user makes it, with the case's
+    // keys held and its kind of layer current; the rings' layer is current
+    // again afterwards.
     void edit(const Case &c)
     {
+        makeKindCurrent(c.current);
         pick(c.edited);
         tool(w().pbEdit);
         const QPoint corner = px(cornerAt(c.edited.front()));
         switch (c.tool) {
         case Tool::Move:
-            drag(corner, px(c.to));
+            drag(corner, px(c.to), Qt::LeftButton, c.keys);
             break;
         case Tool::NewAfter:
-            drag(corner, px(c.to), Qt::LeftButton, Qt::AltModifier);
+            drag(corner, px(c.to), Qt::LeftButton, c.keys | Qt::AltModifier);
             break;
         case Tool::Delete:
-            move(corner);
-            doubleClick(corner);
+            move(corner, c.keys);
+            doubleClick(corner, c.keys);
             break;
         case Tool::Insert: {
             const QPoint middle = px(segmentEndingAt(c.edited.front()));
-            move(middle);
-            doubleClick(middle);
+            move(middle, c.keys);
+            doubleClick(middle, c.keys);
             break;
         }
         }
+        makeCurrent(rings_);
     }
     // The objects as the hand figure has them after the case's edit.
     std::vector<Figure> expected(const Case &c) const
@@ -1343,7 +1391,10 @@ protected:
                 r.insert(e.corner == 0 ? r.end() : at, segmentEndingAt(c.edited.front()));
                 break;
             case Tool::NewAfter:
-                r.insert(at + 1, c.to);
+                if (c.side && r[(static_cast<size_t>(e.corner) + r.size() - 1) % r.size()] == *c.side)
+                    r.insert(e.corner == 0 ? r.end() : at, c.to);   // before the corner
+                else
+                    r.insert(at + 1, c.to);
                 break;
             }
         }
@@ -1361,6 +1412,18 @@ protected:
         }
         return testsupport::ringVerdicts(
             QDir(dir_.file(QStringLiteral("scene"))).filePath(base + QStringLiteral(".shp")));
+    }
+
+    // The current layer saved (savedVerdicts) with every polygon closed,
+    // turned as the format keeps rings and valid; the verdicts.
+    std::vector<testsupport::RingVerdict> savedValid(const QString &base)
+    {
+        std::vector<testsupport::RingVerdict> v = savedVerdicts(base);
+        for (size_t i = 0; i < v.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_TRUE(v[i].closed && v[i].oriented && v[i].valid) << v[i].reason.toStdString();
+        }
+        return v;
     }
 
     // The objects of a layer hold the rings given, each closed at its first
@@ -1383,6 +1446,7 @@ protected:
     }
 
     int rings_ = -1;
+    std::array<int, 5> kindLayers_{-1, -1, -1, -1, -1};
 };
 
 // Move, delete, insert and drag out a new vertex (Alt), at the first, a
@@ -1438,9 +1502,29 @@ TEST_F(RingEditingTest, EveryVertexToolAtEveryCornerKeepsEveryRingClosedAndValid
     cases.push_back({"insert on the shared edge", Tool::Insert, {pLast, p2Second}, {}});
     cases.push_back({"insert on the shared edge", Tool::Insert, {hShared4, hnThird}, {}});
     cases.push_back({"insert on the shared edge", Tool::Insert, {mLast, mnSecond}, {}});
-    cases.push_back({"new after shared", Tool::NewAfter, {pLast, p2First}, {958, 4876}});
-    cases.push_back({"new after shared", Tool::NewAfter, {hShared, hnShared}, {1034, 4912}});
-    cases.push_back({"new after shared", Tool::NewAfter, {mLast, mnFirst}, {973, 4906}});
+    // A new vertex dragged out of a shared corner goes on the side the two
+    // share in both (it went after the corner in each ring's own order: on
+    // different sides, an overlap and a gap), bending the shared side.
+    cases.push_back({"new after shared", Tool::NewAfter, {pLast, p2First}, {962, 4890}, {}, Current::Rings,
+                     QPointF(960, 4900)});
+    cases.push_back({"new after shared", Tool::NewAfter, {hShared, hnShared}, {1032, 4900}, {}, Current::Rings,
+                     QPointF(1030, 4890)});
+    cases.push_back({"new after shared", Tool::NewAfter, {mLast, mnFirst}, {977, 4917}, {}, Current::Rings,
+                     QPointF(975, 4925)});
+    // The keys held and the kind of layer current change none of it.
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier;
+    cases.push_back({"move, Ctrl held", Tool::Move, {pFirst}, minus(pFirst), ctrl});
+    cases.push_back({"move, Ctrl and Shift held", Tool::Move, {hMiddle}, minus(hMiddle), ctrl | shift});
+    cases.push_back({"delete, Shift held", Tool::Delete, {mMiddle}, {}, shift});
+    cases.push_back({"insert on the shared edge, Ctrl held", Tool::Insert, {hShared4, hnThird}, {}, ctrl});
+    cases.push_back({"new after shared, Ctrl held", Tool::NewAfter, {pLast, p2First}, {962, 4890}, ctrl,
+                     Current::Rings, QPointF(960, 4900)});
+    cases.push_back({"move shared, lines current", Tool::Move, {mLast, mnFirst}, minus(mLast), {}, Current::Lines});
+    cases.push_back({"delete shared, points current", Tool::Delete, {pLast, p2First}, {}, {}, Current::Points});
+    cases.push_back({"insert, cosmetic current", Tool::Insert, {hMiddle}, {}, {}, Current::Cosmetic});
+    cases.push_back({"new after, image current", Tool::NewAfter, {mFirst}, {940, 4917.5}, {}, Current::Image});
+    cases.push_back({"new after shared, lines current, Ctrl held", Tool::NewAfter, {hShared, hnShared},
+                     {1032, 4900}, ctrl, Current::Lines, QPointF(1030, 4890)});
 
     QStringList files;
     std::vector<std::vector<Figure>> wanted;
@@ -1653,6 +1737,184 @@ TEST_F(RingEditingTest, EachClickInAPointLayerIsAPoint)
     EXPECT_TRUE(L.Objects[1].Deleted);
 }
 
+// A corner stored twice in a row (CAD and GPS exports leave them) is one
+// corner for the mouse: a drag of the first corner of D1 moves both copies
+// and its closing point (one copy stayed: a notch), a double click on the
+// corner D2 has twice takes it away (one copy went: nothing to see).
+TEST_F(RingEditingTest, ACornerStoredTwiceIsOneCornerForTheMouse)
+{
+    const Figure d1 = {{{940, 4880}, {940, 4880}, {940, 4900}, {960, 4900}, {960, 4880}}};
+    const Figure d2 = {{{970, 4880}, {970, 4900}, {990, 4900}, {990, 4900}, {990, 4880}}};
+    const int l = openRings(QStringLiteral("twice"), {d1, d2});
+    tool(w().PBPick);
+    map().ClearSelection();
+    click(px({950, 4890}));
+    tool(w().pbEdit);
+    drag(px({940, 4880}), px({930, 4880}));
+    tool(w().PBPick);
+    map().ClearSelection();
+    click(px({980, 4886}));
+    tool(w().pbEdit);
+    move(px({990, 4900}));
+    doubleClick(px({990, 4900}));
+    const std::vector<std::vector<QPointF>> want[] = {
+        {{{930, 4880}, {940, 4900}, {960, 4900}, {960, 4880}, {930, 4880}}},
+        {{{970, 4880}, {970, 4900}, {990, 4880}, {970, 4880}}},
+    };
+    for (int i = 0; i < 2; ++i) {
+        TShpObject shape;
+        map().ReadObject(l, i, shape);
+        std::vector<std::vector<QPointF>> got;
+        for (const TShpParts &part : shape.Parts) {
+            got.emplace_back();
+            for (const TShpPoint &p : part.Points)
+                got.back().emplace_back(p.X, p.Y);
+        }
+        EXPECT_EQ(got, want[i]) << i;
+    }
+    if (!testsupport::haveShapely())
+        GTEST_SKIP() << "python3-gdal or python3-shapely is not installed";
+    const std::vector<testsupport::RingVerdict> v = savedValid(QStringLiteral("twice"));
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_NEAR(v[0].area, 400 + 10 * 20 / 2.0, 1e-9);
+    EXPECT_NEAR(v[1].area, 20 * 20 / 2.0, 1e-9);
+}
+
+// What another program leaves is picked and edited: a parcel of more
+// corners than the old reader's tables held (drawn, but no click picked it),
+// and a parcel with a flat hole, whose every edit was refused over the hole:
+// the corner moves, the hole (which encloses nothing, and with which the
+// parcel could not be saved) is dropped with a word, and the layer saves
+// valid.
+TEST_F(RingEditingTest, WhatAnotherProgramLeftIsPickedAndEdited)
+{
+    constexpr int n = 10001;
+    Corners circle;
+    for (int k = 0; k < n; ++k) {
+        const double a = -2 * std::numbers::pi * k / n;   // clockwise
+        circle.emplace_back(k == 0 ? 1015 : 1000 + 15 * std::cos(a), k == 0 ? 4890 : 4890 + 15 * std::sin(a));
+    }
+    const Figure flatHole = {{{940, 4880}, {940, 4900}, {960, 4900}, {960, 4880}}, {{945, 4885}, {950, 4890}, {955, 4895}}};
+    const int l = openRings(QStringLiteral("left"), {{circle}, flatHole});
+
+    tool(w().PBPick);
+    map().ClearSelection();
+    click(px({1000, 4890}));
+    ASSERT_EQ(map().Selection().Entries.size(), 1u);
+    EXPECT_EQ(map().Selection().Entries[0].Index, 0);
+    tool(w().pbEdit);
+    drag(px({1015, 4890}), px({1010, 4890}));
+    TShpObject round;
+    map().ReadObject(l, 0, round);
+    ASSERT_EQ(round.Parts.size(), 1u);
+    ASSERT_EQ(round.Parts[0].Points.size(), static_cast<size_t>(n) + 1);
+    EXPECT_EQ(QPointF(round.Parts[0].Points[0].X, round.Parts[0].Points[0].Y), QPointF(1010, 4890));
+    EXPECT_EQ(QPointF(round.Parts[0].Points[n].X, round.Parts[0].Points[n].Y), QPointF(1010, 4890));
+
+    tool(w().PBPick);
+    map().ClearSelection();
+    click(px({942, 4898}));
+    ASSERT_EQ(map().Selection().Entries.size(), 1u);
+    tool(w().pbEdit);
+    {
+        testsupport::ScriptedAnswers answers;
+        apptest::replyOk(answers);
+        drag(px({960, 4900}), px({964, 4904}));
+        ASSERT_EQ(answers.messages().size(), 1u);
+        EXPECT_EQ(answers.messages()[0].text,
+                  QStringLiteral("У объекта 2 слоя left.shp убран контур 2 без площади (его вершины на одной прямой): "
+                                 "он ничего не ограничивал, а с ним объект не сохранить."));
+    }
+    TShpObject edited;
+    map().ReadObject(l, 1, edited);
+    ASSERT_EQ(edited.Parts.size(), 1u);
+    EXPECT_EQ(QPointF(edited.Parts[0].Points[2].X, edited.Parts[0].Points[2].Y), QPointF(964, 4904));
+
+    if (!testsupport::haveShapely())
+        GTEST_SKIP() << "python3-gdal or python3-shapely is not installed";
+    const std::vector<testsupport::RingVerdict> v = savedValid(QStringLiteral("left"));
+    ASSERT_EQ(v.size(), 2u);
+    // 20 x 20 and the two strips the corner's move adds.
+    EXPECT_NEAR(v[1].area, 400 + 4 * 20 / 2.0 + 4 * 20 / 2.0, 1e-9);
+}
+
+// Объединение and Разъединение of parcels while a layer of lines, points,
+// figures or pictures is current put them back into the parcels' own layer
+// (they left it for the current one: the rings unmerged as a polyline with
+// an empty row); parcels of two layers are refused with a word and nothing
+// changes.
+TEST_F(RingEditingTest, MergeAndSplitKeepParcelsInTheirLayerWhateverLayerIsCurrent)
+{
+    for (const Current current : {Current::Lines, Current::Points, Current::Cosmetic, Current::Image}) {
+        SCOPED_TRACE(static_cast<int>(current));
+        const int l = openRings(QStringLiteral("merged%1").arg(static_cast<int>(current)));
+        makeKindCurrent(current);
+        // (After the layers the current one may have added.)
+        const TMapLayer &L = map().Store().Project().Layers[static_cast<size_t>(l)];
+        const int other = w().ShownLayerIndex();
+        const size_t held = map().Store().Project().Layers[static_cast<size_t>(other)].Objects.size();
+        tool(w().PBPick);
+        map().ClearSelection();
+        click(px(Inside[0]));
+        click(px(Inside[1]), Qt::LeftButton, Qt::ShiftModifier);
+        ASSERT_EQ(map().Selection().Entries.size(), 2u);
+        const int journal = map().Store().JournalPos();
+        w().aSplit->trigger();
+        ASSERT_EQ(L.Objects.size(), 7u);
+        EXPECT_TRUE(L.Objects[0].Deleted && L.Objects[1].Deleted);
+        TShpObject merged;
+        map().ReadObject(l, 6, merged);
+        ASSERT_EQ(merged.Parts.size(), 1u);
+        EXPECT_DOUBLE_EQ(std::fabs(measure::doubledSignedArea(merged.Parts[0].Points)) / 2, 800);
+        const QList<QLabel *> panels = platform::statusPanels(w().MapStatusBar);
+        ASSERT_GT(panels.size(), 4);
+        EXPECT_TRUE(panels[4]->text().startsWith(QStringLiteral("Объединение: объект слоя ") + L.Name))
+            << panels[4]->text().toStdString();
+        // The two-part parcel split in its layer too.
+        map().ClearSelection();
+        click(px(Inside[4]));
+        w().aUnSplit->trigger();
+        EXPECT_EQ(L.Objects.size(), 9u);
+        EXPECT_TRUE(L.Objects[4].Deleted);
+        EXPECT_EQ(map().Store().Project().Layers[static_cast<size_t>(other)].Objects.size(), held);
+        // Each one step of Отменить.
+        w().tbUndo->click();
+        w().tbUndo->click();
+        EXPECT_EQ(map().Store().JournalPos(), journal);
+        EXPECT_FALSE(L.Objects[0].Deleted || L.Objects[1].Deleted || L.Objects[4].Deleted);
+        makeCurrent(l);
+    }
+    // Parcels of two layers: no layer of theirs to take them both.
+    const int a = openRings(QStringLiteral("first"));
+    std::vector<Figure> far = {ringObjects()[0]};
+    for (QPointF &p : far[0][0])
+        p += QPointF(0, 80);
+    const int b = openRings(QStringLiteral("second"), far);
+    map().Store().Project().Layers[static_cast<size_t>(a)].Visible = true;
+    map().Store().Project().Layers[static_cast<size_t>(a)].Snap = true;
+    w().RedrawMap();
+    makeKindCurrent(Current::Lines);
+    tool(w().PBPick);
+    map().ClearSelection();
+    click(px(Inside[0]));
+    click(px(Inside[0] + QPointF(0, 80)), Qt::LeftButton, Qt::ShiftModifier);
+    ASSERT_EQ(map().Selection().Entries.size(), 2u);
+    ASSERT_NE(map().Selection().Entries[0].Layer, map().Selection().Entries[1].Layer);
+    const int journal = map().Store().JournalPos();
+    {
+        testsupport::ScriptedAnswers answers;
+        apptest::replyOk(answers);
+        w().aSplit->trigger();
+        ASSERT_EQ(answers.messages().size(), 1u);
+        EXPECT_TRUE(answers.messages()[0].text.startsWith(
+            QStringLiteral("Объединение не выполнено: выбранные полигоны лежат в разных слоях")))
+            << answers.messages()[0].text.toStdString();
+    }
+    EXPECT_EQ(map().Store().JournalPos(), journal);
+    EXPECT_FALSE(map().Store().Project().Layers[static_cast<size_t>(a)].Objects[0].Deleted);
+    EXPECT_FALSE(map().Store().Project().Layers[static_cast<size_t>(b)].Objects[0].Deleted);
+}
+
 // A parcel digitized with snapping ends on its first corner however the
 // user ends it there (a double click on it, or a click on it and a double
 // click), and a corner clicked twice, or dragged onto its neighbour, is one
@@ -1694,14 +1956,25 @@ TEST_F(RingEditingTest, DigitizedAndDraggedCornersAreStoredOnce)
             stored.emplace_back(p.X, p.Y);
         EXPECT_EQ(stored, figure.stored);
     }
-    // A double click after the first corner: refused with a word.
+    // A double click after the first corner, and a figure crossing itself
+    // (two corners clicked in the wrong order): refused with a word.
     const size_t before = L.Objects.size();
     {
         testsupport::ScriptedAnswers answers;
         apptest::replyOk(answers);
         click(px({1090, 4880}));
         doubleClick(px({1090, 4900}));
-        EXPECT_TRUE(answers.exhausted());
+        ASSERT_EQ(answers.messages().size(), 1u);
+        EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Полигон не создан: контур из менее чем трёх вершин."));
+    }
+    {
+        testsupport::ScriptedAnswers answers;
+        apptest::replyOk(answers);
+        for (const QPointF &c : {QPointF(1090, 4880), QPointF(1110, 4900), QPointF(1110, 4880)})
+            click(px(c));
+        doubleClick(px({1090, 4896}));
+        ASSERT_EQ(answers.messages().size(), 1u);
+        EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Полигон не создан: контур с самопересечением."));
     }
     EXPECT_EQ(L.Objects.size(), before);
     EXPECT_FALSE(map().Drag().Drawing);
@@ -1722,12 +1995,8 @@ TEST_F(RingEditingTest, DigitizedAndDraggedCornersAreStoredOnce)
 
     if (!testsupport::haveShapely())
         GTEST_SKIP() << "python3-gdal or python3-shapely is not installed";
-    const std::vector<testsupport::RingVerdict> v = savedVerdicts(QStringLiteral("corners"));
+    const std::vector<testsupport::RingVerdict> v = savedValid(QStringLiteral("corners"));
     ASSERT_EQ(v.size(), 9u);
-    for (size_t i = 0; i < v.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_TRUE(v[i].closed && v[i].oriented && v[i].valid) << v[i].reason.toStdString();
-    }
     EXPECT_NEAR(v[0].area, 200, 1e-9);
     EXPECT_NEAR(v[8].area, 200, 1e-9);
 }
@@ -1816,18 +2085,33 @@ TEST_F(RingEditingTest, EditsThatWouldLeaveAnInvalidOutlineAreRefused)
         Tool tool;
         QPointF corner, to;
         const char *said;
+        Qt::KeyboardModifiers keys = {};   // held through the edit
+        Current current = Current::Rings;
     };
     const char *holeOut = " получился бы контур 2 — дырка, выходящая за свой внешний контур 1.";
+    const char *crossed = "Вершина не перемещена: у объекта 2 слоя invalid.shp получился бы контур с самопересечением.";
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier;
     const std::vector<Case> cases = {
-        {"a corner dragged across the far side", 1, Tool::Move, {1000, 4900}, {1035, 4885},
-         "Вершина не перемещена: у объекта 2 слоя invalid.shp получился бы контур с самопересечением."},
-        {"a new vertex dragged out across the parcel", 1, Tool::NewAfter, {1000, 4870}, {1035, 4895},
-         "Вершина не перемещена: у объекта 2 слоя invalid.shp получился бы контур с самопересечением."},
+        {"a corner dragged across the far side", 1, Tool::Move, {1000, 4900}, {1035, 4885}, crossed},
+        {"a new vertex dragged out across the parcel", 1, Tool::NewAfter, {1000, 4870}, {1035, 4895}, crossed},
         {"the enclave's corner dragged out of the parcel", 0, Tool::Move, {960, 4910}, {960, 4924}, ""},
         {"the outer corner beside the enclave deleted", 0, Tool::Delete, {960, 4920}, {}, ""},
+        // Whatever keys are held, whatever layer is current (Ctrl skipped
+        // the judge: the parcel crossing itself was stored and saved).
+        {"dragged across, Ctrl held", 1, Tool::Move, {1000, 4900}, {1035, 4885}, crossed, ctrl},
+        {"dragged across, Ctrl and Shift held", 1, Tool::Move, {1000, 4900}, {1035, 4885}, crossed, ctrl | shift},
+        {"dragged across, Shift held, lines current", 1, Tool::Move, {1000, 4900}, {1035, 4885}, crossed, shift,
+         Current::Lines},
+        {"dragged out across, Ctrl held, image current", 1, Tool::NewAfter, {1000, 4870}, {1035, 4895}, crossed, ctrl,
+         Current::Image},
+        {"the enclave's corner out, Ctrl held, cosmetic current", 0, Tool::Move, {960, 4910}, {960, 4924}, "", ctrl,
+         Current::Cosmetic},
+        {"the corner beside the enclave deleted, Ctrl held, points current", 0, Tool::Delete, {960, 4920}, {}, "", ctrl,
+         Current::Points},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
+        makeKindCurrent(c.current);
         tool(w().PBPick);
         map().ClearSelection();
         click(px(inside[c.object]));
@@ -1837,11 +2121,11 @@ TEST_F(RingEditingTest, EditsThatWouldLeaveAnInvalidOutlineAreRefused)
         testsupport::ScriptedAnswers answers;
         apptest::replyOk(answers);
         if (c.tool == Tool::Delete) {
-            move(px(c.corner));
-            doubleClick(px(c.corner));
+            move(px(c.corner), c.keys);
+            doubleClick(px(c.corner), c.keys);
         } else {
             drag(px(c.corner), px(c.to), Qt::LeftButton,
-                 c.tool == Tool::NewAfter ? Qt::AltModifier : Qt::KeyboardModifiers{});
+                 c.keys | (c.tool == Tool::NewAfter ? Qt::AltModifier : Qt::KeyboardModifiers{}));
         }
         ASSERT_EQ(answers.messages().size(), 1u);
         const QString said = *c.said ? QString::fromUtf8(c.said)
@@ -1851,6 +2135,7 @@ TEST_F(RingEditingTest, EditsThatWouldLeaveAnInvalidOutlineAreRefused)
         EXPECT_EQ(answers.messages()[0].text, said);
         EXPECT_EQ(map().Store().JournalPos(), journal);
         expectKept(l, objects);
+        makeCurrent(l);
     }
     // The enclave's corner moved within the parcel is stored.
     tool(w().PBPick);

@@ -4,8 +4,11 @@
 
 #include "DbTestSupport.h"
 
+#include "platform/Environment.h"
+
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
+#include "platform/db/SqlDialect.h"
 #include "platform/db/SqlSupport.h"
 #include "platform/db/Table.h"
 
@@ -22,6 +25,29 @@ QStringList column(Query &q, const QString &field)
     QStringList out;
     for (q.first(); !q.eof(); q.next())
         out << q.fieldByName(field).asString();
+    return out;
+}
+
+// The rows a statement gives over the folder's tables, each its cells
+// joined by "|" (dates in ISO), or "error: " and the engine's message.
+QStringList resultRows(const TempFolder &dir, const QString &sql)
+{
+    Query q;
+    q.setDatabaseName(dir.path());
+    q.setSqlText(sql);
+    QStringList out;
+    try {
+        q.open();
+    } catch (const DbError &e) {
+        return QStringList{QStringLiteral("error: ") + e.message()};
+    }
+    for (q.first(); !q.eof(); q.next()) {
+        QStringList cells;
+        for (int i = 0; i < q.fieldCount(); ++i)
+            cells << (q.field(i).dataType() == FieldType::Date ? q.field(i).asDate().toString(Qt::ISODate)
+                                                                : q.field(i).asString());
+        out << cells.join(u'|');
+    }
     return out;
 }
 
@@ -328,6 +354,19 @@ TEST(Query, DatesAndNumbersCompareAsTheFieldsTypeReads)
         {"HOUSE <= -1", {}},
         {"HOUSE > '5'", {"5"}},  // a quoted text compares as text
         {"HOUSE || '' > 5", {"1", "3", "5"}},  // a text an expression computes, as the text column
+        // A quoted figure beside a number is the number it reads as, with
+        // either decimal separator and its digits grouped by blanks; a
+        // quoted word beside a logical its value.
+        // AREA: 1 100.50, 2 20.00, 3 55.25, 5 300.00, 6 0.75, 7 blank;
+        // ACTIVE: 1 T, 2 F, 3 blank, 5 t, 6 f, 7 ?.
+        {"AREA = '100,50'", {"1"}},
+        {"AREA Between '20' And '1 000'", {"1", "2", "3", "5"}},
+        {"AREA In ('0,75', ' 300 ')", {"5", "6"}},
+        {"AREA < '1\u00a0000,0' And AREA > \"55.25\"", {"1", "5"}}, // a no-break space, as the formats group
+        {"ID + 0.5 > '5,0'", {"5", "6", "7"}},
+        {"ACTIVE = 'T'", {"1", "5"}},
+        {"ACTIVE = 'нет'", {"2", "6"}},
+        {"ACTIVE <> 'да' Or ACTIVE Is Null", {"2", "3", "6", "7"}},
     };
     for (const auto &c : cases) {
         Query q;
@@ -343,26 +382,31 @@ TEST(Query, DatesAndNumbersCompareAsTheFieldsTypeReads)
         EXPECT_EQ(column(q, QStringLiteral("ID")), c.ids) << c.where;
     }
 
-    // A literal that is no date is refused, naming the field.
-    for (const char *where : {"DATEEDIT > '31.02.2021'", "DATEEDIT = 2021", "DATEEDIT Between 'вчера' And '01.01.2025'",
-                              "DATEEDIT In ('15.01.24')", "DATEEDIT = ''"}) {
-        Query q;
-        q.setDatabaseName(dir.path());
-        q.setSqlText(QStringLiteral("Select ID From \"streets.dbf\" Where ") + QString::fromUtf8(where));
-        try {
-            q.open();
-            ADD_FAILURE() << where << ": opened";
-        } catch (const DbError &e) {
-            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Поле DATEEDIT - дата: ")))
-                << where << ": " << e.message().toStdString();
-            EXPECT_TRUE(e.message().contains(QStringLiteral("не является датой"))) << where;
-        }
+    // A literal that is no value of the field's type is refused, naming the
+    // field (SQLite would compare it as a text and find nothing).
+    const struct {
+        const char *where, *message;
+    } refused[] = {
+        {"DATEEDIT > '31.02.2021'", "Поле DATEEDIT - дата: '31.02.2021' не является датой"},
+        {"DATEEDIT = 2021", "Поле DATEEDIT - дата: 2021 не является датой"},
+        {"DATEEDIT Between 'вчера' And '01.01.2025'", "Поле DATEEDIT - дата: 'вчера' не является датой"},
+        {"DATEEDIT In ('15.01.24')", "Поле DATEEDIT - дата: '15.01.24' не является датой"},
+        {"DATEEDIT = ''", "Поле DATEEDIT - дата: пустой текст не является датой"},
+        {"AREA = 'сто'", "Поле AREA - число: 'сто' не является числом"},
+        {"AREA > '1 00,5'", "Поле AREA - число: '1 00,5' не является числом"},
+        {"AREA In (1, '')", "Поле AREA - число: пустой текст не является значением, поле без значения находит условие AREA Is Null"},
+        {"ACTIVE = 'может'", "Поле ACTIVE - логическое: 'может' не является логическим значением"},
+    };
+    for (const auto &c : refused) {
+        const QStringList rows = resultRows(dir, QStringLiteral("Select ID From \"streets.dbf\" Where ") + u8(c.where));
+        EXPECT_TRUE(rows.size() == 1 && rows[0].startsWith(QStringLiteral("error: ") + u8(c.message)))
+            << c.where << ": " << rows.join(u'/').toStdString();
     }
 
     // An update takes the date as typed; its Where compares dates too.
     Query u;
     u.setDatabaseName(dir.path());
-    u.setSqlText(QStringLiteral("Update \"streets.dbf\" Set DATEEDIT = '31.12.2025', HOUSE = 9 "
+    u.setSqlText(QStringLiteral("Update \"streets.dbf\" Set DATEEDIT = '31.12.2025', HOUSE = 9, AREA = '1 250,5' "
                                 "Where DATEEDIT = '15.01.2024'"));
     u.execSql();
     EXPECT_EQ(u.rowsAffected(), 1);
@@ -372,6 +416,7 @@ TEST(Query, DatesAndNumbersCompareAsTheFieldsTypeReads)
     t.open();
     EXPECT_EQ(t.fieldByName(u"DATEEDIT").asDate(), QDate(2025, 12, 31));
     EXPECT_EQ(t.fieldByName(u"HOUSE").asString(), QStringLiteral("9"));
+    EXPECT_EQ(t.fieldByName(u"AREA").asFloat(), 1250.5);
 }
 
 // Every expression has the type of what it computes: a date literal beside
@@ -393,25 +438,7 @@ TEST(Query, ExpressionsTakeTheTypeOfWhatTheyCompute)
                        row(3, "Елкин Павел", "ул. Лесная", "20200229"), row(4, "Абрамов", "ул. лесная", "20230101"),
                        row(5, "ежов", "пер. Шевченко", ""), row(6, "Борисов", "ул.Лесная", "20190101")}));
     dir.write(QStringLiteral("zem.cpg"), "1251");
-    auto rows = [&](const QString &sql) {
-        Query q;
-        q.setDatabaseName(dir.path());
-        q.setSqlText(sql);
-        QStringList out;
-        try {
-            q.open();
-        } catch (const DbError &e) {
-            return QStringList{QStringLiteral("error: ") + e.message()};
-        }
-        for (q.first(); !q.eof(); q.next()) {
-            QStringList cells;
-            for (int i = 0; i < q.fieldCount(); ++i)
-                cells << (q.field(i).dataType() == FieldType::Date ? q.field(i).asDate().toString(Qt::ISODate)
-                                                                    : q.field(i).asString());
-            out << cells.join(u'|');
-        }
-        return out;
-    };
+    auto rows = [&](const QString &sql) { return resultRows(dir, sql); };
     const struct {
         const char *where;
         QStringList ids;
@@ -430,6 +457,13 @@ TEST(Query, ExpressionsTakeTheTypeOfWhatTheyCompute)
         {"Lower(STREET) In ('УЛ. ЛЕСНАЯ')", {"3", "4"}},
         {"STREET || '' Between 'ул. лесная' And 'ул. Лесная'", {"3", "4"}},
         {"Trim(STREET) > 'УЛ. ЛЕС' And Upper(STREET) < 'ул. с'", {"3", "4"}},
+        // Every function that gives a text: Replace (a word of Replace Into
+        // too), Coalesce, IfNull, Case of texts.
+        {"Replace(STREET, 'ул. ', '') = 'САДОВАЯ'", {"1"}},
+        {"Replace(ВЛАДЕЛЕЦ, ' ', '') In ('ёлкинпётр', 'ЕЛКИНПАВЕЛ')", {"2", "3"}},
+        {"Coalesce(STREET, '') = 'ул. садовая'", {"1", "2"}},
+        {"IfNull(STREET, '-') > 'УЛ. ЛЕС' And IfNull(STREET, '-') < 'ул. лесная я'", {"3", "4"}},
+        {"Case When ID < 6 Then STREET Else '' End = 'УЛ. ЛЕСНАЯ'", {"3", "4"}},
         // Inside Exists, and in a select of From named by its alias.
         {"Exists (Select 1 From \"zem.dbf\" z Where z.DATEREG = '30.12.2022') And ID < 3", {"1", "2"}},
         {"ID In (Select ID From (Select ID, DATEREG From \"zem.dbf\") t Where t.DATEREG = '30.12.2022')", {"2"}},
@@ -449,6 +483,8 @@ TEST(Query, ExpressionsTakeTheTypeOfWhatTheyCompute)
     // Sorted and grouped as the column: Абрамов first, Ё beside Е; "УЛ."
     // one group with "ул.".
     EXPECT_EQ(rows(QStringLiteral("Select ID From \"zem.dbf\" Order By Upper(ВЛАДЕЛЕЦ)")),
+              QStringList({"4", "6", "5", "3", "2", "1"}));
+    EXPECT_EQ(rows(QStringLiteral("Select ID From \"zem.dbf\" Order By Replace(ВЛАДЕЛЕЦ, 'ё', 'е')")),
               QStringList({"4", "6", "5", "3", "2", "1"}));
     EXPECT_EQ(rows(QStringLiteral("Select Upper(SUBSTRING(STREET From 1 For 3)) As k, Count(*) From \"zem.dbf\" "
                                   "Group By SUBSTRING(STREET From 1 For 3) Order By k")),
@@ -509,6 +545,92 @@ TEST(Query, ExpressionsTakeTheTypeOfWhatTheyCompute)
               QStringList({u8("1|2022-06-01"), u8("2|2022-12-30"), u8("3|2020-02-29"), u8("4|")}));
 }
 
+// A date plus or minus a whole number is that many days later or earlier,
+// a date minus a date the days between, in Where, Select, Order By, Having
+// and Update (SQLite computed on the year: DATAREG + 30 gave 2051, and an
+// Update wrote a date of 1906); CURRENT_DATE is the user's today. Figures
+// worked out by hand from the calendar.
+TEST(Query, DateArithmeticCountsDays)
+{
+    TempFolder dir;
+    auto row = [](int id, const char *reg, const char *until, const char *days) {
+        return record({right(QString::number(id), 9), left(u8(reg), 8), left(u8(until), 8), right(u8(days), 4)});
+    };
+    // ID 1: a lease of 1,825 days over no 29 February; 2: from a 29
+    // February; 3: ten years and more; 4: no dates; 5: a month's end.
+    dir.write(QStringLiteral("uch.dbf"),
+              dbfFile({{"ID", 'N', 9, 0}, {"DATAREG", 'D', 8, 0}, {"DATAPR", 'D', 8, 0}, {"KOLVO", 'N', 4, 0}},
+                      {row(1, "20210412", "20260411", "30"), row(2, "20200229", "20210228", "366"),
+                       row(3, "20101010", "20351009", "0"), row(4, "", "", ""), row(5, "20210131", "20210302", "30")}));
+    const platform::ScopedService<platform::Clock> clock(QDateTime(QDate(2026, 12, 15), QTime(0, 30)));
+    auto rows = [&](const QString &sql) { return resultRows(dir, sql); };
+    const struct {
+        const char *sql;
+        QStringList rows;
+    } cases[] = {
+        // Dates and days computed in the select list come back as dates and numbers.
+        {"Select ID, DATAREG + 30, DATAPR - DATAREG, DATAREG - 1, 31 + DATAREG, DATAREG + 10 * 3 From \"uch.dbf\"",
+         {"1|2021-05-12|1825|2021-04-11|2021-05-13|2021-05-12", "2|2020-03-30|365|2020-02-28|2020-03-31|2020-03-30",
+          "3|2010-11-09|9130|2010-10-09|2010-11-10|2010-11-09", "4|||||", "5|2021-03-02|30|2021-01-30|2021-03-03|2021-03-02"}},
+        {"Select ID From \"uch.dbf\" Where DATAPR - DATAREG > 3650", {"3"}},
+        {"Select ID From \"uch.dbf\" Where DATAPR - DATAREG Between 365 And 366 Or DATAREG + KOLVO = DATAPR", {"2", "5"}},
+        {"Select ID From \"uch.dbf\" Where DATAREG + 365 > DATAPR", {"5"}},
+        {"Select ID From \"uch.dbf\" Where DATAPR > CURRENT_DATE - 365", {"1", "3"}},
+        {"Select ID From \"uch.dbf\" Where DATAREG > CURRENT_DATE - 365", {}},
+        {"Select ID From \"uch.dbf\" Where CURRENT_DATE - DATAPR < 0", {"3"}},
+        // A literal beside a date: a date when it reads as one, else days.
+        {"Select ID From \"uch.dbf\" Where DATAREG + 30 = '12.05.2021'", {"1"}},
+        {"Select ID, DATAPR - '01.01.2021', DATAREG + '2' From \"uch.dbf\" Where ID In (1, 5)",
+         {"1|1926|2021-04-14", "5|60|2021-02-02"}},
+        {"Select ID From \"uch.dbf\" Where Cast('1.1.2036' As Date) - DATAPR < 90", {"3"}},
+        // Sorted by the days, grouped by a computed date, over Max of a date.
+        {"Select ID From \"uch.dbf\" Where DATAREG Is Not Null Order By DATAPR - DATAREG Desc, ID", {"3", "1", "2", "5"}},
+        {"Select DATAREG + 0 As d, Count(*) From \"uch.dbf\" Group By d Having Max(DATAREG) + 30 > '01.04.2020' "
+         "Order By d",
+         {"2021-01-31|1", "2021-04-12|1"}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(rows(QString::fromUtf8(c.sql)), c.rows) << c.sql;
+
+    // A computed column is named as it was typed, not as it was computed.
+    Query named;
+    named.setDatabaseName(dir.path());
+    named.setSqlText(QStringLiteral("Select ID, DATAREG + 30, DATAPR - DATAREG, Coalesce(DATAPR, '01.01.2030'), "
+                                    "Lower(ID) From \"uch.dbf\""));
+    named.open();
+    QStringList names;
+    for (int i = 0; i < named.fieldCount(); ++i)
+        if (named.field(i).fieldName() != QLatin1String(sql::kRowIdColumn))
+            names << named.field(i).fieldName();
+    EXPECT_EQ(names, QStringList({"ID", "DATAREG + 30", "DATAPR - DATAREG", "Coalesce(DATAPR, '01.01.2030')",
+                                  "Lower(ID)"}));
+
+    // What has no meaning for dates is refused, naming the field.
+    for (const char *sql : {"Select DATAREG + DATAPR From \"uch.dbf\"", "Select 30 - DATAREG From \"uch.dbf\"",
+                            "Select ID From \"uch.dbf\" Where DATAREG * 2 > 0", "Select -DATAPR From \"uch.dbf\"",
+                            "Select ID From \"uch.dbf\" Where DATAREG + 'вчера' > DATAPR"}) {
+        const QStringList r = rows(QString::fromUtf8(sql));
+        ASSERT_EQ(r.size(), 1) << sql;
+        EXPECT_TRUE(r[0].startsWith(QStringLiteral("error: Поле DATA")) && r[0].contains(QStringLiteral("число дней")))
+            << sql << ": " << r[0].toStdString();
+    }
+
+    // An update writes the date the days give, and reads its Where the same way.
+    Query u;
+    u.setDatabaseName(dir.path());
+    u.setSqlText(QStringLiteral("Update \"uch.dbf\" Set DATAPR = DATAREG + 366 Where DATAPR - DATAREG < 366"));
+    u.execSql();
+    EXPECT_EQ(u.rowsAffected(), 2);
+    Table t;
+    t.setDatabaseName(dir.path());
+    t.setTableName(QStringLiteral("uch.dbf"));
+    t.open();
+    QStringList dates;
+    for (t.first(); !t.eof(); t.next())
+        dates << t.fieldByName(u"DATAPR").asDate().toString(Qt::ISODate);
+    EXPECT_EQ(dates, QStringList({"2026-04-11", "2021-03-01", "2035-10-09", "", "2022-02-01"}));
+}
+
 TEST(Query, EditsOfALiveResultReachTheFile)
 {
     TempFolder dir;
@@ -567,6 +689,36 @@ TEST(Query, EditsOfALiveResultReachTheFile)
     EXPECT_EQ(t.recordCount(), 8);
     t.setRecNo(2);
     EXPECT_TRUE(t.isDeletedRecord());
+}
+
+// A number a statement computes is written as the figure it stands for, a
+// half of the field's last place rounded up as every figure is shown:
+// 612.50 m2 / 10000 is binary 0.0612499999..., whose figure 0.06125 ha is
+// 0.0613 in four decimals (it was written 0.0612, one unit low, for about
+// half of such parcels).
+TEST(Query, NumbersAStatementSetsAreWrittenAsTheirFigures)
+{
+    TempFolder dir;
+    // ID N(3,0), PLOSH N(10,2), GA N(8,4): records of 1 + 3 + 10 + 8 = 22
+    // bytes after a header of 32 + 3 * 32 + 1 = 129.
+    dir.write(QStringLiteral("half.dbf"),
+              dbfFile({{"ID", 'N', 3, 0}, {"PLOSH", 'N', 10, 2}, {"GA", 'N', 8, 4}},
+                      {record({"  1", "    612.50", "        "}), record({"  2", "    192.50", "        "}),
+                       record({"  3", "   -612.50", "        "}), record({"  4", "      1.50", "        "}),
+                       record({"  5", "      0.49", "        "})}));
+    Query u;
+    u.setDatabaseName(dir.path());
+    u.setSqlText(QStringLiteral("Update \"half.dbf\" Set GA = PLOSH / 10000"));
+    u.execSql();
+    ASSERT_EQ(u.rowsAffected(), 5);
+    const QByteArray bytes = dir.read(QStringLiteral("half.dbf"));
+    // Each record's GA at its offset: record start + 1 + 3 + 10.
+    const struct {
+        int at;
+        const char *ga;
+    } written[] = {{143, "  0.0613"}, {165, "  0.0193"}, {187, " -0.0613"}, {209, "  0.0002"}, {231, "  0.0000"}};
+    for (const auto &w : written)
+        EXPECT_EQ(bytes.mid(w.at, 8), QByteArray(w.ga)) << w.at;
 }
 
 TEST(Query, StatementsWithoutResultChangeTheTableWhole)

@@ -1,8 +1,11 @@
 // The search's SQL against a second reading of the same data: a few hundred
 // generated statements (comparisons of every field type, Like, with Escape
 // too, And/Or/Not, Between, In, Is Null, columns in parentheses, CAST(... AS
-// DATE), Upper, Lower, SUBSTRING and || in comparisons, sorting and
-// grouping, Order By on texts, numbers and dates, Group By with the
+// DATE), Upper, Lower, SUBSTRING, Replace, Trim, Coalesce, IfNull, Case and
+// || beside literals, in sorting and grouping, dates plus and minus days and
+// the days between two dates (julianday's on the referee's side) in Where,
+// Select, Order By and Update, Order By on texts, numbers and dates, Group
+// By with the
 // aggregates, Having and Order By over aggregates (Max of a date beside a
 // typed date), Count(Distinct),
 // Like over a date in the grid's and the stored form, In over a select's
@@ -423,6 +426,8 @@ public:
             return computedAtom(c, q);
         if (c.kind == Kind::Date && chance(rng_, 15))
             return dateLikeAtom(q);
+        if (c.kind == Kind::Date && chance(rng_, 25))
+            return dateArithmeticAtom(q);
         // A column double-quoted now and then, as the search window writes
         // them; in parentheses; a date cast to a date.
         QString typedName = q + (chance(rng_, 10) ? u'"' + name + u'"' : name);
@@ -569,6 +574,41 @@ public:
                     + (negated ? QStringLiteral(" NOT") : QString()) + QStringLiteral(" LIKE ") + sqlText(pattern)};
     }
 
+    // Days added to or taken from a date, and the days between two dates,
+    // compared with a date or a number of days; the referee counts them
+    // with julianday.
+    Sql dateArithmeticAtom(const QString &q)
+    {
+        static const char *const ops[] = {"=", "<>", "<", "<=", ">", ">="};
+        const QString op = QString::fromLatin1(pick(rng_, ops));
+        const QString d = q + QStringLiteral("DATEREG");
+        const QDate day = someDate();
+        const QString iso = sqlText(day.toString(Qt::ISODate));
+        const QString n = QString::number(between(rng_, -400, 400));
+        switch (between(rng_, 0, 3)) {
+        case 0: {
+            const Sql lit = literal({"DATEREG", Kind::Date, true});
+            const bool minus = chance(rng_, 50);
+            return {d + (minus ? QStringLiteral(" - ") : QStringLiteral(" + ")) + n + u' ' + op + u' ' + lit.program,
+                    QStringLiteral("date(julianday(%1) %2 %3) ").arg(d, minus ? QStringLiteral("-") : QStringLiteral("+"), n) + op + u' '
+                        + lit.referee};
+        }
+        case 1:
+            return {d + QStringLiteral(" - ") + typedDateLiteral(day) + u' ' + op + u' ' + n,
+                    QStringLiteral("julianday(%1) - julianday(%2) ").arg(d, iso) + op + u' ' + n};
+        case 2:
+            return {typedDateLiteral(day) + QStringLiteral(" - ") + d + u' ' + op + u' ' + n,
+                    QStringLiteral("julianday(%1) - julianday(%2) ").arg(iso, d) + op + u' ' + n};
+        default: {
+            const QDate high = day.addDays(between(rng_, 0, 900));
+            return {n + QStringLiteral(" + ") + d + u' ' + kw("Between") + u' ' + typedDateLiteral(day) + u' '
+                        + kw("And") + u' ' + typedDateLiteral(high),
+                    QStringLiteral("date(%1 + julianday(%2)) BETWEEN ").arg(n, d) + iso + QStringLiteral(" AND ")
+                        + sqlText(high.toString(Qt::ISODate))};
+        }
+        }
+    }
+
     // A text a function computes from a text column, as the user types it
     // and as the referee computes it (its text, its rank, its capitals).
     struct Computed {
@@ -577,15 +617,45 @@ public:
         QString capitals() const { return QStringLiteral("(SELECT f FROM coll WHERE txt = ") + text + u')'; }
     };
 
-    // Substrings taken (from, count), and whether a joined text was: the
-    // referee ranks what they give of every text.
+    // Substrings taken (from, count), pieces replaced (what, by what), and
+    // whether a joined text was: the referee ranks what they give of every
+    // text.
     std::set<std::pair<int, int>> substrings;
+    std::set<std::pair<QString, QString>> replacements;
     bool joinedTexts = false;
 
-    Computed computed(const Column &c, const QString &q)
+    // Of the kind given (0 to kComputedKinds - 1), or of any.
+    static constexpr int kComputedKinds = 9;
+    Computed computed(const Column &c, const QString &q, int kind = -1)
     {
         const QString n = q + QString::fromLatin1(c.name);
-        switch (between(rng_, 0, 4)) {
+        // Another text of the same row, for the functions that choose one.
+        static const char *const others[] = {"NAME", "STREET", "CAT"};
+        const QString other = c.parcels ? q + QString::fromLatin1(pick(rng_, others)) : sqlText(QStringLiteral("нет"));
+        switch (kind >= 0 ? kind : between(rng_, 0, kComputedKinds - 1)) {
+        case 5: {
+            static const std::pair<const char *, const char *> pieces[] = {
+                {"ул. ", ""}, {"а", "о"}, {" ", ""}, {"Сад", "Огород"}, {"ё", "е"}};
+            const auto &[what, by] = pick(rng_, pieces);
+            const QString w = QString::fromUtf8(what), b = QString::fromUtf8(by);
+            replacements.insert({w, b});
+            return {kw("Replace") + u'(' + n + QStringLiteral(", ") + sqlText(w) + QStringLiteral(", ") + sqlText(b)
+                        + u')',
+                    QStringLiteral("replace(%1, %2, %3)").arg(n, sqlText(w), sqlText(b))};
+        }
+        case 6:
+            return {kw("Trim") + u'(' + n + u')', QStringLiteral("trim(") + n + u')'};
+        case 7:
+            return chance(rng_, 50)
+                ? Computed{kw("Coalesce") + u'(' + n + QStringLiteral(", ") + other + u')',
+                           QStringLiteral("coalesce(%1, %2)").arg(n, other)}
+                : Computed{kw("IfNull") + u'(' + n + QStringLiteral(", 'нет')"), QStringLiteral("ifnull(%1, 'нет')").arg(n)};
+        case 8: {
+            const QString id = q + (c.parcels ? QStringLiteral("ID") : QStringLiteral("OID"));
+            return {kw("Case") + u' ' + kw("When") + u' ' + id + QStringLiteral(" % 2 = 0 ") + kw("Then") + u' ' + n + u' '
+                        + kw("Else") + u' ' + other + u' ' + kw("End"),
+                    QStringLiteral("CASE WHEN %1 % 2 = 0 THEN %2 ELSE %3 END").arg(id, n, other)};
+        }
         case 0:
             return {kw("Upper") + u'(' + n + u')', q + QStringLiteral("f_") + QString::fromLatin1(c.name)};
         case 1:
@@ -724,8 +794,13 @@ std::vector<Case> generate(std::mt19937 &rng, Generator &g)
         {"Lower(STREET)", "(SELECT r FROM coll WHERE txt = l_STREET)"},
         {"SUBSTRING(STREET From 1 For 3)", "(SELECT r FROM coll WHERE txt = substr(STREET, 1, 3))"},
         {"CAT || '/' || NAME", "(SELECT r FROM coll WHERE txt = CAT || '/' || NAME)"},
-        {"Cast(DATEREG As Date)", "DATEREG"}};
+        {"Cast(DATEREG As Date)", "DATEREG"},
+        {"DATEREG - 30", "DATEREG"},
+        {"'01.01.2020' - DATEREG", "julianday('2020-01-01') - julianday(DATEREG)"},
+        {"Replace(STREET, 'ул. ', '')", "(SELECT r FROM coll WHERE txt = replace(STREET, 'ул. ', ''))"},
+        {"Coalesce(NAME, CAT)", "(SELECT r FROM coll WHERE txt = coalesce(NAME, CAT))"}};
     g.substrings.insert({1, 3});
+    g.replacements.insert({QStringLiteral("ул. "), QString()});
     g.joinedTexts = true;
     for (int i = 0; i < 60; ++i) {
         const Sql c = g.condition(false, between(rng, 0, 2));
@@ -857,6 +932,46 @@ std::vector<Case> generate(std::mt19937 &rng, Generator &g)
             break;
         }
     }
+    // Texts of every function beside a literal, compared and sorted by.
+    static const Column kTextColumns[] = {{"NAME", Kind::Text, true}, {"STREET", Kind::Text, true},
+                                          {"CAT", Kind::Text, true}};
+    for (int kind = 0; kind < Generator::kComputedKinds; ++kind) {
+        for (int i = 0; i < 5; ++i) {
+            static const char *const ops[] = {"=", "<>", "<", "<=", ">", ">="};
+            const QString op = QString::fromLatin1(pick(rng, ops));
+            const Generator::Computed e = g.computed(pick(rng, kTextColumns), QString(), kind);
+            const Sql lit = g.computedLiteral(pick(rng, kTextColumns));
+            cases.push_back({Statement::Select,
+                             {g.kw("Select") + QStringLiteral(" ID ") + g.kw("From") + u' ' + parcels + u' ' + g.kw("Where")
+                                  + u' ' + e.program + u' ' + op + u' ' + lit.program + u' ' + g.kw("Order") + u' '
+                                  + g.kw("By") + u' ' + e.program + QStringLiteral(", ID"),
+                              QStringLiteral("SELECT ID FROM rp WHERE ") + e.rank() + u' ' + op + u' ' + lit.referee
+                                  + QStringLiteral(" ORDER BY ") + e.rank() + QStringLiteral(", ID")},
+                             {}});
+        }
+    }
+    // Dates computed in the select list: days on, days back, the days
+    // between a date and the column either way round; sorted by a date
+    // computed.
+    for (int i = 0; i < 15; ++i) {
+        const Sql c = g.condition(false, between(rng, 0, 2));
+        const QDate d = g.someDate();
+        const QString iso = sqlText(d.toString(Qt::ISODate));
+        const QString n = QString::number(between(rng, -400, 400));
+        const bool where = chance(rng, 60);
+        cases.push_back({Statement::Select,
+                         {QStringLiteral("Select ID, DATEREG + %1, %1 + DATEREG, DATEREG - 7, ").arg(n)
+                              + g.typedDateLiteral(d) + QStringLiteral(" - DATEREG, DATEREG - ") + g.typedDateLiteral(d)
+                              + QStringLiteral(" From ") + parcels + (where ? u' ' + g.kw("Where") + u' ' + c.program : QString())
+                              + QStringLiteral(" Order By DATEREG - %1, ID").arg(n),
+                          QStringLiteral("SELECT ID, date(julianday(DATEREG) + %1), date(%1 + julianday(DATEREG)), "
+                                         "date(julianday(DATEREG) - 7), julianday(%2) - julianday(DATEREG), "
+                                         "julianday(DATEREG) - julianday(%2) FROM rp")
+                                  .arg(n, iso)
+                              + (where ? QStringLiteral(" WHERE ") + c.referee : QString())
+                              + QStringLiteral(" ORDER BY DATEREG, ID")},
+                         {}});
+    }
     // Distinct values counted: of texts (one whatever their letter case), of
     // what functions make of them, of dates.
     for (int i = 0; i < 10; ++i) {
@@ -980,8 +1095,14 @@ std::vector<Case> generate(std::mt19937 &rng, Generator &g)
         }
         if (set.isEmpty() || chance(rng, 50)) {
             const QDate d = g.someDate();
-            set << QStringLiteral("DATEREG = ") + g.typedDateLiteral(d);
-            rset << QStringLiteral("DATEREG = ") + sqlText(d.toString(Qt::ISODate));
+            const QString n = QString::number(between(rng, -400, 400));
+            if (chance(rng, 35)) {
+                set << QStringLiteral("DATEREG = DATEREG + ") + n;
+                rset << QStringLiteral("DATEREG = date(julianday(DATEREG) + ") + n + u')';
+            } else {
+                set << QStringLiteral("DATEREG = ") + g.typedDateLiteral(d);
+                rset << QStringLiteral("DATEREG = ") + sqlText(d.toString(Qt::ISODate));
+            }
         }
         if (chance(rng, 25)) {
             set << QStringLiteral("AREA = AREA + 1");
@@ -1118,11 +1239,15 @@ QString refereeTables(const QString &python, const Generator &g, QString &errors
     std::set<QString> texts = g.texts;
     texts.insert(QString());
     const std::set<QString> typed = texts;
+    texts.insert(QStringLiteral("нет"));
     for (const QString &t : typed) {
         texts.insert(t.toUpper());
         texts.insert(t.toLower());
+        texts.insert(t.trimmed());
         for (const auto &[from, count] : g.substrings)
             texts.insert(t.mid(from - 1, count));
+        for (const auto &[what, by] : g.replacements)
+            texts.insert(QString(t).replace(what, by));
     }
     if (g.joinedTexts)
         for (const char *cat : kCats)

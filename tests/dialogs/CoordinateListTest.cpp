@@ -68,6 +68,19 @@ QString ogrinfoListing(const QString &ogrinfo, const QString &file)
     return run.waitForFinished(60000) ? QString::fromUtf8(run.readAllStandardOutput()) : QString();
 }
 
+// Closes the list as the user does: "Да" to keeping the rows, then `leave`
+// to leaving without them after the word of why they cannot be kept.
+// Whether the window closes, and that word.
+std::pair<bool, QString> closeRefused(TNewMapPoint &list, int leave)
+{
+    ScriptedAnswers answers;
+    answers.reply(platform::mrYes);
+    answers.reply(leave);
+    const bool closes = list.WriteBack();
+    EXPECT_EQ(answers.messages().size(), 2u);
+    return {closes, answers.messages().size() == 2 ? answers.messages()[1].text : QString()};
+}
+
 } // namespace
 
 TEST(CoordinateList, EditChangesAVertexThroughTheJournal)
@@ -439,10 +452,13 @@ TEST(CoordinateList, ARingLeftOpenIsListedClosedAndTheRingsStayApart)
 }
 
 // Rows corrected so that the ring keeps two corners, or three on one line,
-// or crosses itself, are refused with a word: the parcel keeps its outline and nothing is
-// journalled (a save would refuse the layer over it).
+// or crosses itself, are refused with a word naming the rows: the parcel
+// keeps its outline and nothing is journalled (a save would refuse the layer
+// over it), and the window stays open for the rows to be corrected unless
+// the user leaves it. Rows typed for a new parcel are judged alike.
 TEST(CoordinateList, ARingLeftWithoutAreaIsRefused)
 {
+    const QString leave = QStringLiteral(".\nЗакрыть окно, не сохраняя координаты?");
     struct Case {
         const char *name;
         std::vector<std::pair<const char *, const char *>> rows;   // X (northing), Y
@@ -450,11 +466,11 @@ TEST(CoordinateList, ARingLeftWithoutAreaIsRefused)
     };
     const std::vector<Case> cases = {
         {"the third row made the first", {{"2000", "1000"}, {"2010", "1000"}, {"2000", "1000"}},
-         "Координаты не сохранены: контур из менее чем трёх вершин."},
+         "Координаты не сохранены: контур (строки 1-3) из менее чем трёх вершин"},
         {"three corners on one line", {{"2000", "1000"}, {"2005", "1000"}, {"2010", "1000"}},
-         "Координаты не сохранены: контур без площади (его вершины на одной прямой)."},
+         "Координаты не сохранены: контур (строки 1-3) без площади (его вершины на одной прямой)"},
         {"rows in the wrong order cross the ring", {{"2000", "1000"}, {"2010", "1010"}, {"2010", "1000"}, {"2000", "1008"}},
-         "Координаты не сохранены: контур с самопересечением."},
+         "Координаты не сохранены: контур (строки 1-4) с самопересечением"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -469,14 +485,8 @@ TEST(CoordinateList, ARingLeftWithoutAreaIsRefused)
             list.SetVertex(r, QString(), QString());
         for (size_t r = 0; r < c.rows.size(); ++r)
             list.SetVertex(static_cast<int>(r), QString::fromUtf8(c.rows[r].first), QString::fromUtf8(c.rows[r].second));
-        {
-            ScriptedAnswers answers;
-            answers.reply(platform::mrYes);
-            answers.reply(platform::mrOk);
-            list.WriteBack();
-            ASSERT_EQ(answers.messages().size(), 2u);
-            EXPECT_EQ(answers.messages()[1].text, QString::fromUtf8(c.said));
-        }
+        EXPECT_EQ(closeRefused(list, platform::mrNo), std::pair(false, QString::fromUtf8(c.said) + leave))
+            << "the window stays open";
         EXPECT_NE(list.Hint, QStringLiteral("Ok"));
         EXPECT_EQ(p.object(p.parcels, 0).JrnOffset, 0);
         const TShpObject after = p.read(0);
@@ -487,6 +497,20 @@ TEST(CoordinateList, ARingLeftWithoutAreaIsRefused)
             EXPECT_EQ(after.Parts[0].Points[k].Y, before.Parts[0].Points[k].Y) << k;
         }
     }
+    // A new parcel of two rings whose second crosses itself: nothing is
+    // stored, and "Да" leaves the window.
+    ListProject p;
+    TNewMapPoint list;
+    list.setMapWindow(p.host);
+    list.Hint = QStringLiteral("New");
+    list.FormShow();
+    const char *rows[][2] = {{"2100", "1100"}, {"2110", "1100"}, {"2110", "1110"}, {"2100", "1100"},
+                             {"2100", "1120"}, {"2110", "1140"}, {"2110", "1120"}, {"2100", "1130"}, {"2100", "1120"}};
+    for (int r = 0; r < 9; ++r)
+        list.SetVertex(r, QString::fromUtf8(rows[r][0]), QString::fromUtf8(rows[r][1]));
+    EXPECT_EQ(closeRefused(list, platform::mrYes),
+              std::pair(true, QStringLiteral("Координаты не сохранены: контур 2 (строки 5-9) с самопересечением") + leave));
+    EXPECT_EQ(p.layer(p.parcels).Objects.size(), 1u);
 }
 
 // Each row typed into the list of a point layer is a point of its own
@@ -544,15 +568,9 @@ TEST(CoordinateList, ARingOfTwoCornersIsNeverSaved)
     list.FormShow();
     for (int r = 2; r < 5; ++r)
         list.SetVertex(r, QString(), QString());
-    {
-        ScriptedAnswers answers;
-        answers.reply(platform::mrYes);
-        answers.reply(platform::mrOk);
-        list.WriteBack();
-        ASSERT_EQ(answers.messages().size(), 2u);
-        EXPECT_EQ(answers.messages()[1].text,
-                  QStringLiteral("Координаты не сохранены: контур из менее чем трёх вершин."));
-    }
+    EXPECT_EQ(closeRefused(list, platform::mrYes),
+              std::pair(true, QStringLiteral("Координаты не сохранены: контур (строки 1-2) из менее чем трёх вершин.\n"
+                                             "Закрыть окно, не сохраняя координаты?")));
     ASSERT_EQ(p.read(0).Parts.at(0).Points.size(), 5u);
     // The same ring journalled as an edit that does not judge it.
     TMapObject &obj = p.object(p.parcels, 0);

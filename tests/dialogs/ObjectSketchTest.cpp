@@ -88,6 +88,33 @@ TEST(ObjectSketch, RingsAndLinesAreMeasured)
     EXPECT_DOUBLE_EQ(sq.MaxX, 10);
 }
 
+// A parcel with an enclave is written once with its net area (the outer
+// ring's less the enclave's) and the length of both rings, as Статистика
+// counts them, at the outer ring's label point; the enclave writes nothing
+// (the gross area and the enclave's were written over each other). Each
+// outer ring of a parcel of two parts is a parcel of its own; a line's
+// parts are not grouped.
+TEST(ObjectSketch, AParcelWithAnEnclaveShowsItsNetArea)
+{
+    const auto outer = pts({{0, 0}, {0, 40}, {40, 40}, {40, 0}, {0, 0}});
+    const auto hole = pts({{10, 10}, {20, 10}, {20, 20}, {10, 20}, {10, 10}});
+    const auto apart = pts({{100, 0}, {100, 10}, {110, 10}, {110, 0}, {100, 0}});
+    Objects o;
+    AppendObject(o, 0, {outer, hole, apart}, nullptr, true);
+    ASSERT_EQ(o.Parts.size(), 3u);
+    EXPECT_FALSE(o.Parts[0].Hole);
+    EXPECT_DOUBLE_EQ(o.Parts[0].ShownArea, 1600 - 100);
+    EXPECT_DOUBLE_EQ(o.Parts[0].ShownPerimeter, 160 + 40);
+    EXPECT_TRUE(o.Parts[1].Hole);
+    EXPECT_FALSE(o.Parts[2].Hole);
+    EXPECT_DOUBLE_EQ(o.Parts[2].ShownArea, 100);
+    EXPECT_EQ(AreaText(o.Parts[0].ShownArea), QStringLiteral("0.1500"));
+    Objects lines;
+    AppendObject(lines, 0, {outer, hole});
+    EXPECT_FALSE(lines.Parts[1].Hole);
+    EXPECT_DOUBLE_EQ(lines.Parts[0].ShownArea, 1600);
+}
+
 // The turn at each corner of a ring comes from the exact directions of its
 // sides, sides along an axis included: the inner angles (half a circle less
 // the turn) of a ring of n corners sum to (n - 2) x 180 degrees when it runs

@@ -103,24 +103,18 @@ TEST(BufferZones, ZonesOfPolygonsLinesAndPointsBecomePolygons)
 TEST(BufferZones, ZonesStayFiniteAndArePolygonsInTextLayers)
 {
     BufferZonesMap m;
-    // A line that turns back onto itself and a line of one point: the first
-    // gives a band whose coordinates stay near the line, the second nothing.
+    // A line that turns back onto itself and a line of one point: the band of
+    // the first would cross itself, and is refused with a word naming it; the
+    // second gives nothing. The layer's box stays as it was.
     m.ws.select(m.roads, 1);
     m.ws.select(m.roads, 2);
+    const QByteArray header = m.ws.file(QStringLiteral("zones.Shp")).left(100);
     m.ws.core.BufferLines(m.ws.engine.view, m.ws.engine.selection, m.zones, 1);
-    ASSERT_EQ(m.ws.core.Project().Layers[m.zones].Objects.size(), 1u);
-    const QByteArray shp = m.ws.file(QStringLiteral("zones.Shp"));
-    for (int at = 36; at < 68; at += 8) {                 // the header's box
-        const double v = qFromLittleEndian<double>(shp.constData() + at);
-        EXPECT_TRUE(std::isfinite(v) && v > 40 && v < 70) << at;
-    }
-    const std::vector<XY> band = m.zone(m.zones, 0);
-    ASSERT_EQ(band.size(), 1u);
-    EXPECT_EQ(band[0].size(), 7u);
-    for (const auto &[x, y] : band[0]) {
-        EXPECT_TRUE(x >= 49 - 1e-9 && x <= 61 + 1e-9) << x;
-        EXPECT_TRUE(y >= 49 - 1e-9 && y <= 51 + 1e-9) << y;
-    }
+    EXPECT_TRUE(m.ws.core.Project().Layers[m.zones].Objects.empty());
+    EXPECT_EQ(m.ws.file(QStringLiteral("zones.Shp")).left(100), header);
+    const std::vector<mapdata::Notice> said = m.ws.core.Notices().take();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0].text, QStringLiteral("Буфферные зоны не построены:\nзона объекта 2 слоя roads: контур с самопересечением"));
 
     // In a text/symbol layer a zone of a line is a polygon object (kind 5).
     m.ws.engine.ClearSelection();
@@ -173,4 +167,73 @@ TEST(BufferZones, AZoneKeepsTheHolesOfItsPolygon)
         EXPECT_TRUE(v[i].closed && v[i].oriented && v[i].valid) << v[i].reason.toStdString();
         EXPECT_NEAR(v[i].area, areas[i], 1e-9);
     }
+}
+
+// Zones of parcels as GEOS's mitred buffer has them, outward and inward
+// (their areas); an inward zone wider than the parcel, which GEOS finds
+// empty, is none (a square turned back out was stored), said in the order of
+// the parcels: nothing left of the square and of the parcel whose enclave
+// grew over it, and the L, whose offset ring crosses itself where its arms
+// have no width left, refused as no outline.
+TEST(BufferZones, ZonesOfParcelsAreGeosBuffers)
+{
+    if (!testsupport::haveShapely())
+        GTEST_SKIP() << "python3-gdal or python3-shapely is not installed";
+    BufferZonesMap m;
+    // A square, an L of arms 10 wide, a square with an enclave: outer rings
+    // clockwise, holes counter-clockwise.
+    const int sources = m.ws.addLayer(
+        QStringLiteral("sources"), 5,
+        {poly(5, {{{0, 0}, {0, 20}, {20, 20}, {20, 0}, {0, 0}}}),
+         poly(5, {{{40, 0}, {40, 30}, {50, 30}, {50, 10}, {70, 10}, {70, 0}, {40, 0}}}),
+         poly(5, {{{100, 0}, {100, 40}, {140, 40}, {140, 0}, {100, 0}}, {{110, 10}, {130, 10}, {130, 30}, {110, 30}, {110, 10}}})},
+        // (GDAL reads as many records as the table has rows.)
+        {exchange::row("1", "", "", ""), exchange::row("2", "", "", ""), exchange::row("3", "", "", "")});
+    // (GDAL opens the names it spells itself.)
+    auto gdalCopy = [&](const QString &base) {
+        const QString name = base + QStringLiteral("-read");
+        for (const char *ext : {"shp", "shx", "dbf"})
+            EXPECT_TRUE(QFile::copy(m.ws.dir.file(base + u'.' + QChar::fromLatin1(ext[0]).toUpper() + QLatin1String(ext + 1)),
+                                    m.ws.dir.file(name + u'.' + QLatin1String(ext))));
+        return m.ws.dir.file(name + QStringLiteral(".shp"));
+    };
+    const QString source = gdalCopy(QStringLiteral("sources"));
+    int zones = 0;
+    for (const double outward : {2.0, -3.0}) {
+        SCOPED_TRACE(outward);
+        const QString base = QStringLiteral("zones%1").arg(zones++);
+        const int layer = m.ws.addLayer(base, 5);
+        m.ws.engine.ClearSelection();
+        for (int i = 0; i < 3; ++i)
+            m.ws.select(sources, i);
+        // (A positive distance of the command runs to the right of the way:
+        // inward, the outer rings running clockwise.)
+        m.ws.core.BufferPolygons(m.ws.engine.view, m.ws.engine.selection, layer, -outward);
+        EXPECT_TRUE(m.ws.core.Notices().take().empty());
+        const std::vector<double> geos = testsupport::bufferAreas(source, outward);
+        const std::vector<testsupport::RingVerdict> v = testsupport::ringVerdicts(gdalCopy(base));
+        ASSERT_EQ(geos.size(), 3u);
+        ASSERT_EQ(v.size(), 3u);
+        for (size_t i = 0; i < v.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_TRUE(v[i].closed && v[i].oriented && v[i].valid) << v[i].reason.toStdString();
+            EXPECT_NEAR(v[i].area, geos[i], 1e-6);
+        }
+    }
+    // Inward by 15: GEOS finds nothing left of any of them.
+    const std::vector<double> geos = testsupport::bufferAreas(source, -15);
+    EXPECT_EQ(geos, (std::vector<double>{0, 0, 0}));
+    const int layer = m.ws.addLayer(QStringLiteral("none"), 5);
+    m.ws.engine.ClearSelection();
+    for (int i = 0; i < 3; ++i)
+        m.ws.select(sources, i);
+    m.ws.core.BufferPolygons(m.ws.engine.view, m.ws.engine.selection, layer, 15);
+    EXPECT_TRUE(m.ws.core.Project().Layers[layer].Objects.empty());
+    const std::vector<mapdata::Notice> said = m.ws.core.Notices().take();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0].text, QStringLiteral("Буфферные зоны не построены:\n"
+                                           "зона объекта 1 слоя sources: внутрь на такую ширину от контура не остаётся площади\n"
+                                           "зона объекта 2 слоя sources: контур с самопересечением\n"
+                                           "зона объекта 3 слоя sources: внутрь на такую ширину от контура не остаётся площади"))
+        << said[0].text.toStdString();
 }

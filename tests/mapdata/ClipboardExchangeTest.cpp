@@ -160,6 +160,65 @@ TEST(ClipboardExchange, MergeMakesOneObjectAndSplitOnePerPart)
     EXPECT_EQ(ws.engine.selection.Entries[1].Index, 2);
 }
 
+// A new outline that is none comes by no road: a bow-tie another program
+// left is not pasted (named by its place in the block; the square beside it
+// is), a split whose piece would cross itself is refused before the object
+// is deleted. Parcels of a polygon layer merge and split into their own
+// layer while a layer of lines or figures is current, and are refused where
+// they lie in two; polygons merge into a line layer nowhere.
+TEST(ClipboardExchange, OutlinesThatAreNoneComeByNoRoad)
+{
+    exchange::Workspace ws;
+    const XY bowTie = {{0, 0}, {40, 40}, {40, 0}, {0, 30}, {0, 0}};
+    const XY square = {{100, 0}, {100, 40}, {140, 40}, {140, 0}, {100, 0}};
+    const int foreign = ws.addLayer(QStringLiteral("foreign"), 5, {poly(5, {bowTie}), poly(5, {square}),
+                                                                    poly(5, {square, bowTie})},
+                                    {row("1", "", "Бант", ""), row("2", "", "Квадрат", ""), row("3", "", "Две", "")});
+    const int target = ws.addLayer(QStringLiteral("target"), 5);
+    const int roads = ws.addLayer(QStringLiteral("roads"), 3);
+    const int texts = ws.addLayer(QStringLiteral("texts"), 8);
+    const int other = ws.addLayer(QStringLiteral("other"), 5, {poly(5, {square})}, {row("1", "", "Ещё", "")});
+    for (int l : {foreign, target, roads, texts, other})
+        ws.core.Project().Layers[static_cast<size_t>(l)].Edited = true;
+
+    ws.select(foreign, 0);
+    ws.select(foreign, 1);
+    ws.core.CopyObjectsToClipboard(ws.engine.view, ws.engine.selection);
+    ws.core.PasteObjects(ws.engine.view, ws.engine.selection, target);
+    ASSERT_EQ(ws.core.Project().Layers[target].Objects.size(), 1u);
+    EXPECT_EQ(platform::fromCp1251(dbfText(ws, QStringLiteral("target"), 0, 2)), QStringLiteral("Квадрат"));
+    std::vector<mapdata::Notice> said = ws.core.Notices().take();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0].text, QStringLiteral("Объекты буфера обмена не вставлены:\nобъект 1: контур с самопересечением"));
+
+    ws.engine.ClearSelection();
+    ws.select(foreign, 2);
+    ws.core.CopyObjectsToClipboard(ws.engine.view, ws.engine.selection);
+    EXPECT_EQ(ws.core.SplitRefusal(target),
+              QStringLiteral("Разъединение не выполнено: у части 2 объекта 1 получился бы контур с самопересечением."));
+
+    // Where Объединение and Разъединение put the parcels.
+    QString refusal;
+    ws.engine.ClearSelection();
+    ws.select(foreign, 1);
+    ws.select(foreign, 2);
+    EXPECT_EQ(ws.core.MergeLayer(target, ws.engine.selection, false, refusal), target);
+    EXPECT_EQ(ws.core.MergeLayer(roads, ws.engine.selection, false, refusal), foreign);
+    EXPECT_EQ(ws.core.MergeLayer(texts, ws.engine.selection, true, refusal), foreign);
+    ws.select(other, 0);
+    EXPECT_EQ(ws.core.MergeLayer(roads, ws.engine.selection, false, refusal), -1);
+    EXPECT_TRUE(refusal.startsWith(QStringLiteral("Объединение не выполнено: выбранные полигоны лежат в разных слоях")))
+        << refusal.toStdString();
+    ws.core.Project().Layers[static_cast<size_t>(foreign)].Edited = false;
+    ws.engine.ClearSelection();
+    ws.select(foreign, 1);
+    EXPECT_EQ(ws.core.MergeLayer(roads, ws.engine.selection, true, refusal), -1);
+    EXPECT_TRUE(refusal.startsWith(QStringLiteral("Разъединение не выполнено: слой foreign"))) << refusal.toStdString();
+    ws.core.CopyObjectsToClipboard(ws.engine.view, ws.engine.selection);
+    EXPECT_EQ(ws.core.MergeRefusal(roads), QStringLiteral("Объединение не выполнено: в слой линий объединяются только "
+                                                          "линии, а среди выбранных объектов есть полигоны."));
+}
+
 TEST(ClipboardExchange, ForeignTextOrUnwritableLayerChangesNothing)
 {
     exchange::Workspace ws;

@@ -120,6 +120,40 @@ TEST(In4Import, FilesChosenAndFilesRefused)
     EXPECT_EQ(ws.core.Project().Layers[layer].Objects.size(), 2u);
 }
 
+// A parcel whose boundary is no outline (two points swapped: a ring crossing
+// itself, or a bow-tie of no area; three points on one line) is left out,
+// named by its place in the file and its number, in one word for the file;
+// the others are imported.
+TEST(In4Import, ParcelsWhoseBoundaryIsNoOutlineAreNamedAndLeftOut)
+{
+    exchange::Workspace ws;
+    const int layer = ws.addLayer(QStringLiteral("parcels"), 5, {}, {}, in4Fields);
+    const QString file = ws.dir.write(QStringLiteral("swapped.in4"), in4({
+        "BL,KN=48:001:0100", "SR,KOD=1",
+        "N=1,X=6091500,Y=2315400", "N=2,X=6091500,Y=2315440", "N=3,X=6091540,Y=2315440", "N=4,X=6091540,Y=2315400",
+        "BL,KN=48:001:0101", "SR,KOD=2",
+        "N=1,X=6091500,Y=2315460", "N=2,X=6091520,Y=2315480", "N=3,X=6091540,Y=2315500",
+        "BL,KN=48:001:0102", "SR,KOD=3",
+        "N=1,X=6091500,Y=2315520", "N=2,X=6091540,Y=2315560", "N=3,X=6091500,Y=2315560", "N=4,X=6091540,Y=2315520",
+        "BL,NAME=\"без номера\"", "SR,KOD=4",
+        "N=1,X=6091500,Y=2315580", "N=2,X=6091540,Y=2315620", "N=3,X=6091500,Y=2315620", "N=4,X=6091530,Y=2315580",
+    }));
+    ws.core.ImportIn4(ws.engine.view, ws.engine.selection, layer, file);
+    const TMapLayer &L = ws.core.Project().Layers[layer];
+    ASSERT_EQ(L.Objects.size(), 1u);
+    EXPECT_EQ(value(ws, 0, 2), QStringLiteral("48:001:0100"));
+    const std::vector<mapdata::Notice> said = ws.core.Notices().take();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0].kind, mapdata::Notice::Error);
+    EXPECT_EQ(said[0].text, QStringLiteral("Участки файла In4 ") + file + QStringLiteral(" не импортированы:\n"
+              "участок 2 (KN 48:001:0101): контур без площади (его вершины на одной прямой)\n"
+              "участок 3 (KN 48:001:0102): контур без площади (его вершины на одной прямой)\n"
+              "участок 4: контур с самопересечением"));
+    // The file's parcels that were imported are one step of Отменить.
+    ws.core.UndoCommand();
+    EXPECT_TRUE(L.Objects[0].Deleted);
+}
+
 // A file cut inside the last point line ("X=5400030", no Y, no line end): the
 // parcel of that line is not imported (its point would stand at Y = 0,
 // thousands of kilometres off, and its boundary is not known), the damaged

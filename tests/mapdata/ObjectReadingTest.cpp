@@ -258,7 +258,7 @@ TEST(ObjectReading, JournalledVersionIsReadWhileTheJournalExists)
     EXPECT_EQ(n, 2);
 }
 
-TEST(ObjectReading, StreamRefusesLargePolysThatTheObjectReaderTakes)
+TEST(ObjectReading, StreamAndObjectReaderTakeLargePolys)
 {
     ReadingFixture f;
     auto many = [](int parts, int points) {
@@ -273,7 +273,7 @@ TEST(ObjectReading, StreamRefusesLargePolysThatTheObjectReaderTakes)
     f.addLayer(layer(5, {}, {many(600, 1200), many(501, 501), many(500, 10000), many(1, 10001), many(1, 10000)}));
     struct Case { int index; size_t parts; std::int32_t streamParts; };
     const Case cases[] = {
-        {0, 600, 0}, {1, 501, 0}, {2, 500, 500}, {3, 1, 0}, {4, 1, 1},
+        {0, 600, 600}, {1, 501, 501}, {2, 500, 500}, {3, 1, 1}, {4, 1, 1},
     };
     for (const Case &c : cases) {
         TShpObject s;

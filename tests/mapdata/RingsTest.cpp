@@ -52,6 +52,16 @@ double area(const std::vector<TShpPoint> &ring)
     return s / 2;
 }
 
+// Rings given by their points, as the parts of one object.
+using Rings = std::vector<std::vector<std::pair<double, double>>>;
+std::vector<TShpParts> partsOfRings(const Rings &rings)
+{
+    std::vector<TShpParts> out;
+    for (const auto &ring : rings)
+        out.push_back(TShpParts{pts(ring)});
+    return out;
+}
+
 } // namespace
 
 TEST(RingsTest, MovingAnyPointOfARingMovesTheCornerItStandsFor)
@@ -121,6 +131,57 @@ TEST(RingsTest, InsertingBeforeTheFirstPointOfARingGoesOnItsClosingSegment)
     ring = pts({{0, 0}, {0, 10}, {10, 10}, {10, 0}});
     rings::moveVertex(ring, 0, 1, 1, true);
     EXPECT_EQ(xyOf(ring), (XY{{1, 1}, {0, 10}, {10, 10}, {10, 0}, {1, 1}}));
+}
+
+// A corner stored twice in a row (CAD and GPS exports leave them) is one
+// vertex for every tool, whichever copy is pressed: a drag leaves no notch,
+// a delete takes the corner away.
+TEST(RingsTest, ACornerStoredTwiceIsOneVertex)
+{
+    enum class Tool { Move, Delete, Insert, After };
+    // The square of A(0,0) B(0,40) C(40,40) D(40,0) with its first corner
+    // stored twice, and with C stored twice; a line through B twice.
+    const XY firstTwice = {{0, 0}, {0, 0}, {0, 40}, {40, 40}, {40, 0}, {0, 0}};
+    const XY cTwice = {{0, 0}, {0, 40}, {40, 40}, {40, 40}, {40, 0}, {0, 0}};
+    const XY line = {{0, 0}, {0, 40}, {0, 40}, {40, 40}};
+    // A vertex moved goes to `to`; one inserted is n.
+    const TShpPoint n = pts({{20, 50}}).front();
+    struct Case {
+        const char *what;
+        XY part;
+        bool ring;
+        Tool tool;
+        std::vector<size_t> places;   // each copy of the corner
+        XY expected;
+        std::pair<double, double> to = {};
+    };
+    const Case cases[] = {
+        {"the first corner moved", firstTwice, true, Tool::Move, {0, 1, 5},
+         {{-5, -5}, {0, 40}, {40, 40}, {40, 0}, {-5, -5}}, {-5, -5}},
+        {"C moved", cTwice, true, Tool::Move, {2, 3}, {{0, 0}, {0, 40}, {45, 45}, {40, 0}, {0, 0}}, {45, 45}},
+        {"C deleted: the triangle", cTwice, true, Tool::Delete, {2, 3}, {{0, 0}, {0, 40}, {40, 0}, {0, 0}}},
+        {"the first corner deleted", firstTwice, true, Tool::Delete, {0, 1, 5}, {{0, 40}, {40, 40}, {40, 0}, {0, 40}}},
+        {"a vertex before C", cTwice, true, Tool::Insert, {2, 3}, {{0, 0}, {0, 40}, {20, 50}, {40, 40}, {40, 0}, {0, 0}}},
+        {"a vertex after C", cTwice, true, Tool::After, {2, 3}, {{0, 0}, {0, 40}, {40, 40}, {20, 50}, {40, 0}, {0, 0}}},
+        {"a line's vertex moved", line, false, Tool::Move, {1, 2}, {{0, 0}, {5, 45}, {5, 45}, {40, 40}}, {5, 45}},
+        {"a line's vertex deleted", line, false, Tool::Delete, {1, 2}, {{0, 0}, {40, 40}}},
+        {"a line's vertex dragged out after", line, false, Tool::After, {1, 2},
+         {{0, 0}, {0, 40}, {0, 40}, {20, 50}, {40, 40}}},
+        {"a line's vertex inserted before", line, false, Tool::Insert, {1, 2},
+         {{0, 0}, {20, 50}, {0, 40}, {0, 40}, {40, 40}}},
+    };
+    for (const Case &c : cases)
+        for (size_t place : c.places) {
+            SCOPED_TRACE(testing::Message() << c.what << " at " << place);
+            std::vector<TShpPoint> part = pts(c.part);
+            switch (c.tool) {
+            case Tool::Move: rings::moveVertex(part, place, c.to.first, c.to.second, c.ring); break;
+            case Tool::Delete: ASSERT_TRUE(rings::deleteVertex(part, place, c.ring)); break;
+            case Tool::Insert: rings::insertVertex(part, place, n, c.ring); break;
+            case Tool::After: rings::insertVertexAfter(part, place, n, c.ring); break;
+            }
+            EXPECT_EQ(xyOf(part), c.expected);
+        }
 }
 
 TEST(RingsTest, RingsAreClosedAndTurnedAsTheFormatKeepsThem)
@@ -239,13 +300,6 @@ TEST(RingsTest, AContentOnItsWayToAFileHasItsOpenRingsClosedOrIsJudged)
 // stays editable.
 TEST(RingsTest, AnEditThatLeavesAnInvalidOutlineIsJudgedWithTheRingAtFault)
 {
-    using Rings = std::vector<std::vector<std::pair<double, double>>>;
-    const auto of = [](const Rings &rings) {
-        std::vector<TShpParts> out;
-        for (const auto &ring : rings)
-            out.push_back(TShpParts{pts(ring)});
-        return out;
-    };
     const Rings square = {{{0, 0}, {0, 40}, {40, 40}, {40, 0}, {0, 0}}};
     const Rings enclave = {square[0], {{10, 10}, {30, 10}, {30, 30}, {10, 30}, {10, 10}}};
     const Rings twoParts = {square[0], {{50, 0}, {50, 10}, {60, 10}, {60, 0}, {50, 0}}};
@@ -279,11 +333,66 @@ TEST(RingsTest, AnEditThatLeavesAnInvalidOutlineIsJudgedWithTheRingAtFault)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        const std::vector<TShpParts> before = of(c.before), after = of(c.after);
+        const std::vector<TShpParts> before = partsOfRings(c.before), after = partsOfRings(c.after);
         const rings::RingsFault fault = rings::editFault(&before, after);
         EXPECT_EQ(fault.empty() ? QString() : rings::faultText(fault, after.size()), QString::fromUtf8(c.said));
     }
-    // A new figure is stored as it was drawn, where it has an area.
-    const std::vector<TShpParts> bowTie = of({{{0, 0}, {40, 40}, {40, 0}, {0, 30}, {0, 0}}});
-    EXPECT_TRUE(rings::editFault(nullptr, bowTie).empty());
+    // A new outline is judged whole: a bow-tie, a second ring across the
+    // first (a hole out of its ring, as GEOS groups them), parts apart that
+    // share a side; a square with an enclave and parts apart are stored.
+    const struct {
+        Rings rings;
+        const char *said;
+    } fresh[] = {
+        {{{{0, 0}, {40, 40}, {40, 0}, {0, 30}, {0, 0}}}, "контур с самопересечением"},
+        {{square[0], {{30, 10}, {50, 10}, {50, 30}, {30, 30}, {30, 10}}},
+         "контур 2 — дырка, выходящая за свой внешний контур 1"},
+        {{square[0], {{40, 0}, {40, 40}, {60, 40}, {60, 0}, {40, 0}}}, "контур 2, пересекающий контур 1"},
+        {enclave, ""},
+        {twoParts, ""},
+    };
+    for (const auto &c : fresh) {
+        SCOPED_TRACE(c.said);
+        const std::vector<TShpParts> after = partsOfRings(c.rings);
+        const rings::RingsFault fault = rings::editFault(nullptr, after);
+        EXPECT_EQ(fault.empty() ? QString() : rings::faultText(fault, after.size()), QString::fromUtf8(c.said));
+    }
+}
+
+// An outline another program left with a ring that is none (a flat hole, a
+// ring of two corners) is edited on: the ring, left as it was, is dropped
+// and said, and the edit judged by what stays; an edit that makes such a ring
+// is refused.
+TEST(RingsTest, ARingThatWasNoneIsDroppedByAnEditThatLeavesIt)
+{
+    const std::vector<std::pair<double, double>> outer = {{0, 0}, {0, 40}, {40, 40}, {40, 0}, {0, 0}};
+    const std::vector<std::pair<double, double>> flat = {{10, 10}, {20, 20}, {30, 30}, {10, 10}};
+    struct Case {
+        const char *what;
+        Rings before, after;
+        size_t rings;        // stored
+        const char *dropped;
+        const char *said;    // after "контур"
+    } cases[] = {
+        {"a corner of the outer ring moved", {outer, flat}, {{{0, 0}, {0, 40}, {45, 45}, {40, 0}, {0, 0}}, flat}, 1,
+         "контур 2 без площади (его вершины на одной прямой)", ""},
+        {"the flat hole first", {flat, outer}, {flat, {{0, 0}, {0, 40}, {45, 45}, {40, 0}, {0, 0}}}, 1,
+         "контур 1 без площади (его вершины на одной прямой)", ""},
+        {"the outer ring dragged across itself beside it", {outer, flat},
+         {{{0, 0}, {0, 40}, {40, 40}, {-10, 20}, {0, 0}}, flat}, 1,
+         "контур 2 без площади (его вершины на одной прямой)", "контур с самопересечением"},
+        {"a hole dragged flat", {outer, {{10, 10}, {30, 10}, {20, 30}, {10, 10}}},
+         {outer, {{10, 10}, {30, 10}, {20, 10}, {10, 10}}}, 2, "", "контур 2 без площади (его вершины на одной прямой)"},
+        {"a ring alone is never dropped", {flat}, {flat}, 1, "", "контур без площади (его вершины на одной прямой)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<TShpParts> before = partsOfRings(c.before);
+        std::vector<TShpParts> after = partsOfRings(c.after);
+        QString dropped;
+        const rings::RingsFault fault = rings::settleOutline(&before, after, &dropped);
+        EXPECT_EQ(after.size(), c.rings);
+        EXPECT_EQ(dropped, QString::fromUtf8(c.dropped));
+        EXPECT_EQ(fault.empty() ? QString() : rings::faultText(fault, after.size()), QString::fromUtf8(c.said));
+    }
 }

@@ -7,6 +7,7 @@
 
 #include "geodesy/LayerProjection.h"
 #include "mapdata/MapFunctions.h"
+#include "mapdata/Measurements.h"
 #include "platform/Rounding.h"
 #include "platform/TextCodec.h"
 
@@ -111,6 +112,37 @@ TEST(DragTransform, ACornerResizesPolygonsAndTextSizes)
     p.map.Store().UndoEdit();
     p.map.ReadObject(parcels, 0, shape);
     EXPECT_EQ(shape.XMax, 1050);
+}
+
+// A corner dragged onto the opposite side's line leaves a parcel without
+// area (its corners fall together in pairs): the drag is refused for the whole selection, with a word, and
+// nothing is journalled; dragged past it, the parcel is mirrored and its
+// ring stored as the format keeps rings (clockwise).
+TEST(DragTransform, AParcelLeftWithoutAreaIsRefused)
+{
+    EngineProject p;
+    const int parcels = p.addLayer(QStringLiteral("parcels"), 5,
+                                   {polygon(950, 990, 1050, 1040), polygon(1100, 990, 1150, 1040)});
+    p.select(parcels, 0);
+    p.select(parcels, 1);
+    p.map.Drag().PressX = px(1150);
+    p.map.Drag().PressY = py(1040);
+    const int journal = p.map.Store().JournalPos();
+    p.map.DragTransformSelection(px(1150), py(990), 5);
+    EXPECT_EQ(p.map.Store().JournalPos(), journal);
+    const std::vector<mapdata::Notice> said = p.map.Store().Notices().take();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0].text, QStringLiteral("Объекты не изменены: у объекта 1 слоя parcels получился бы контур из "
+                                           "менее чем трёх вершин."));
+    TShpObject shape;
+    p.map.ReadObject(parcels, 1, shape);
+    EXPECT_EQ(pointsOf(shape), (Points{{1100, 990}, {1100, 1040}, {1150, 1040}, {1150, 990}, {1100, 990}}));
+
+    p.map.DragTransformSelection(px(1150), py(940), 5);
+    EXPECT_GT(p.map.Store().JournalPos(), journal);
+    p.map.ReadObject(parcels, 0, shape);
+    ASSERT_EQ(shape.Parts.size(), 1u);
+    EXPECT_LT(measure::doubledSignedArea(shape.Parts[0].Points), 0) << "clockwise";
 }
 
 TEST(DragTransform, TheRotateFrameTurnsPointsAboutThePivotAndTextsByTheirCorner)

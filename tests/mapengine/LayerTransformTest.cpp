@@ -21,6 +21,8 @@
 #include <QRegularExpression>
 
 #include <array>
+#include <cmath>
+#include <numbers>
 
 #include <gtest/gtest.h>
 
@@ -220,6 +222,100 @@ TEST(LayerTransform, RasterObjectsAreRefittedToTheirMovedPoints)
     EXPECT_DOUBLE_EQ(leDouble(rec, 28), fit.YMax);
     EXPECT_DOUBLE_EQ(fit.XMax - fit.XMin, 40); // 200 pixels of 0.2
     EXPECT_DOUBLE_EQ(p.layer(images).MtMaxX, fit.XMax);
+}
+
+// A registered sheet whose layer goes into a system of another meridian, or
+// through a key with a turn: its control points go where cs2cs (or the key)
+// puts them and keep their pixels, and the sheet, which the map lays
+// unturned, is said by name with the turn (the direction of its top edge
+// before and after, from cs2cs's corners) and how far its control points
+// now lie from the places the unturned sheet gives their pixels. A shift,
+// a key without a turn and a turn too small to move the far corner by a
+// pixel say nothing.
+TEST(LayerTransform, ASheetTheRunTurnsIsSaidWithItsTurnAndOffset)
+{
+    if (!testsupport::haveCs2cs())
+        GTEST_SKIP() << "cs2cs is not installed (package proj-bin)";
+    // 2000 x 1600 pixels of 0.5 m in zone 6, 1.5 degrees west of its
+    // meridian; zone 5's meridian lies 4.5 degrees west of the sheet.
+    const double x0 = 6392000, y1 = 5542000, w = 2000, h = 1600, m = 0.5;
+    const std::vector<Pt> corners{{x0, y1, 0, 0}, {x0 + w * m, y1, w, 0}, {x0 + w * m, y1 - h * m, w, h},
+                                  {x0, y1 - h * m, 0, h}};
+    const double angle = 12.6 * std::numbers::pi / 180;
+    const struct {
+        const char *name;
+        int kind;
+        double k, dx, dy, cosA, sinA;
+        QString source, destination;
+        bool said;
+    } cases[] = {
+        {"another meridian", geodesy::tkProjections, 1, 0, 0, 1, 0, zone6, zone5, true},
+        {"a key with a turn", geodesy::tkKey, 1, 100, 200, std::cos(angle), std::sin(angle), {}, {}, true},
+        {"a key turning under a pixel", geodesy::tkKey, 1, 0, 0, std::cos(1e-5), std::sin(1e-5), {}, {}, false},
+        {"a key without a turn", geodesy::tkKey, 2, 10, 20, 1, 0, {}, {}, false},
+        {"a shift", geodesy::tkShift, 1, 10, 20, 1, 0, {}, {}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineProject p;
+        const int images = p.addLayer(QStringLiteral("images"), 10,
+                                      {fixtures::rasterContent(10, {x0, y1 - h * m, x0 + w * m, y1}, "sheet.tif", 0,
+                                                               int(w), int(h), corners)});
+        p.map.Store().Project().ActiveLayer = images;
+        ASSERT_TRUE(p.map.TransformObjects(c.kind, 0, c.k, c.dx, c.dy, c.cosA, c.sinA, c.source, c.destination));
+        const QStringList notices = testsupport::noticeTexts(p.map.Store());
+        const QByteArray rec = p.journalContent(images, 0);
+        ASSERT_EQ(rec.size(), 282 + 4 * 24);
+        // Where the run put the corners, and where the hand puts them.
+        Points moved, in;
+        for (int i = 0; i < 4; ++i) {
+            moved.emplace_back(leDouble(rec, 282 + 24 * i), leDouble(rec, 282 + 24 * i + 8));
+            EXPECT_EQ(le32(rec, 282 + 24 * i + 16), int(corners[size_t(i)].w));
+            EXPECT_EQ(le32(rec, 282 + 24 * i + 20), int(corners[size_t(i)].h));
+            in.emplace_back(corners[size_t(i)].x, corners[size_t(i)].y);
+        }
+        Points want;
+        if (c.kind == geodesy::tkProjections) {
+            want = testsupport::cs2cs((c.source + QStringLiteral(" +to") + c.destination).split(u' ', Qt::SkipEmptyParts),
+                                      in);
+        } else {
+            for (const auto &[x, y] : in)
+                want.emplace_back(c.kind == geodesy::tkShift ? x + c.dy : c.k * (x * c.cosA + y * c.sinA) + c.dy,
+                                  c.kind == geodesy::tkShift ? y + c.dx : c.k * (y * c.cosA - x * c.sinA) + c.dx);
+        }
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_NEAR(moved[size_t(i)].first, want[size_t(i)].first, 1e-3) << i;
+            EXPECT_NEAR(moved[size_t(i)].second, want[size_t(i)].second, 1e-3) << i;
+        }
+        if (!c.said) {
+            EXPECT_EQ(notices, QStringList());
+            continue;
+        }
+        ASSERT_EQ(notices.size(), 1) << notices.join(u'\n').toStdString();
+        // The turn: of the top edge's direction, counter-clockwise.
+        const double turn = std::atan2(want[1].second - want[0].second, want[1].first - want[0].first) * 180 /
+                            std::numbers::pi;
+        // The unturned sheet of the record's box: each corner's pixel at its
+        // share of the box; the farthest corner from its map point.
+        const double left = leDouble(rec, 4), bottom = leDouble(rec, 12), right = leDouble(rec, 20),
+                     top = leDouble(rec, 28);
+        double offset = 0;
+        for (int i = 0; i < 4; ++i) {
+            const double px = left + (right - left) * corners[size_t(i)].w / w;
+            const double py = top - (top - bottom) * corners[size_t(i)].h / h;
+            offset = std::max(offset, std::hypot(want[size_t(i)].first - px, want[size_t(i)].second - py));
+        }
+        const QRegularExpressionMatch said =
+            QRegularExpression(QStringLiteral("^Преобразование поворачивает изображение sheet\\.tif на (-?\\d+[.,]\\d+)°; на "
+                                              "карте оно кладётся без поворота, и его контрольные точки - до (\\d+[.,]\\d+) "
+                                              "\\(в единицах карты\\) от мест, где их ставит изображение\\.\\n"
+                                              "Повернуть изображение можно в окне \"Координирование изображения\"\\.$"))
+                .match(notices.front());
+        ASSERT_TRUE(said.hasMatch()) << notices.front().toStdString();
+        EXPECT_NEAR(said.captured(1).replace(u',', u'.').toDouble(), turn, 0.002);
+        EXPECT_NEAR(said.captured(2).replace(u',', u'.').toDouble(), offset, 0.02);
+        EXPECT_GT(offset, 10);
+    }
 }
 
 // A refused definition, and a point the library cannot convert, are shown

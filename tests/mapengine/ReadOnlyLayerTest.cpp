@@ -97,7 +97,7 @@ TEST(ReadOnlyLayer, EveryWriterRefusesIt)
              p.map.Drag().PressY = from.y();
              p.map.DragTransformSelection(to.x(), to.y(), 5);
          }},
-        {"vertex insert", [](Project &p, int l, int) { p.map.InsertVertex(l, 0, 1, 15, 25); }},
+        {"vertex insert", [](Project &p, int l, int) { p.map.InsertVertex(l, 0, 1, 15, 5); }},
         {"vertex delete", [](Project &p, int l, int) { p.map.DeleteVertex(l, 0, 1); }},
         {"vertex move", [](Project &p, int l, int) { p.select(l, 0, 1); p.map.MoveVertex(TMapPoint{22, 8, 0}, Qt::NoModifier); }},
         {"track point", [](Project &p, int l, int) { p.map.AppendTrackPoint(l, 0, QString(), 25, 25, 0); }},

@@ -188,3 +188,40 @@ TEST(NumberFormats, FiguresRoundHalvesByTheRuleAsked)
     const ScopedService<DecimalSeparator> comma(u',');
     EXPECT_EQ(floatToStrF(figureDifference(1299810.005, 1299800), FloatForm::Fixed, 18, 2), QStringLiteral("10,01"));
 }
+
+// A figure as typed or as the number formats write it: either decimal
+// separator, the whole part's digits in groups of three set apart by a blank
+// or a no-break space; any other grouping is no figure.
+TEST(NumberFormats, FiguresReadWithEitherSeparatorAndTheirDigitGroups)
+{
+    const struct { const char *text; std::optional<double> value; } cases[] = {
+        {"1250,5", 1250.5},
+        {"1250.5", 1250.5},
+        {"1 250,50", 1250.5},
+        {"1\u00a0250,50", 1250.5},            // the number formats' own group blank
+        {"-1 234 567.8", -1234567.8},
+        {" 12 000 ", 12000},
+        {"+999 999", 999999},
+        {"1 000e3", 1e6},
+        {"7", 7},
+        {"1 25", std::nullopt},               // a group of two
+        {"1 2500", std::nullopt},             // a group of four
+        {"1250 ,5", std::nullopt},            // a first group of four
+        {"1 250, 5", std::nullopt},           // a blank in the fraction
+        {"1  250", std::nullopt},             // two blanks
+        {"- 5", std::nullopt},
+        {"1 250,5,0", std::nullopt},
+        {"", std::nullopt},
+        {"сто", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        double v = 0;
+        const FloatText read = readFigureText(QString::fromUtf8(c.text), v);
+        if (c.value) {
+            EXPECT_EQ(read, FloatText::Number) << c.text;
+            EXPECT_DOUBLE_EQ(v, *c.value) << c.text;
+        } else {
+            EXPECT_EQ(read, FloatText::Malformed) << c.text;
+        }
+    }
+}

@@ -131,11 +131,10 @@ TEST_F(ReducedLevels, AViewComesFromTheLevelsReadOnceAndIsTheMeanOfItsBlocks)
         EXPECT_EQ(seen, lines);
     }
     EXPECT_EQ(reader.reads, reads);
-    // Only a part needed: the rest black, the part as in the whole view.
+    // Only a part needed: that part alone, as in the whole view.
     ASSERT_TRUE(img::reduceByLevels(sheet(), QRect(0, 0, W, H), QSize(250, 200), QRect(10, 20, 30, 40), reader.read(),
                                     view));
-    EXPECT_EQ(view.copy(10, 20, 30, 40), reduced(QRect(0, 0, W, H), QSize(250, 200)).copy(10, 20, 30, 40));
-    EXPECT_EQ(view.pixel(0, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(view, reduced(QRect(0, 0, W, H), QSize(250, 200)).copy(10, 20, 30, 40));
 }
 
 TEST_F(ReducedLevels, ViewsTheLevelsDoNotServeAreLeftToTheReader)
@@ -190,4 +189,27 @@ TEST_F(ReducedLevels, AChangedFileIsReadAnewAndWhatIsKeptStaysWithinItsBound)
     }
     img::forgetReducedLevels();
     EXPECT_EQ(img::reducedLevelsBytes(), 0);
+}
+
+// A sheet whose sides are no multiple of a level's blocks (1201 x 603, the
+// last column and row of level 1's blocks cut short): a view near its edge
+// is the same whether it is drawn first or after a view whose tiles were
+// read with its own (the reader spreads a window's pixels evenly over the
+// size asked, and a run of tiles with the cut column shifted the blocks of
+// all of it), and its pixels are near the means of the blocks they stand
+// for (a line's share of a block of 3, 130 / 3, at most moves to the block
+// beside, as above).
+TEST_F(ReducedLevels, AViewNearACutEdgeIsTheSameWhateverWasDrawnBefore)
+{
+    const img::LevelSheet odd{QStringLiteral("test"), file, 0, QSize(1201, 603)};
+    const QRect nearEdge(900, 0, 301, 603);
+    const QSize shown(100, 201);
+    Reader reader;
+    QImage first, after, overview;
+    ASSERT_TRUE(img::reduceByLevels(odd, nearEdge, shown, {}, reader.read(), first));
+    img::forgetReducedLevels();
+    ASSERT_TRUE(img::reduceByLevels(odd, QRect(0, 0, 1201, 603), QSize(400, 201), {}, reader.read(), overview));
+    ASSERT_TRUE(img::reduceByLevels(odd, nearEdge, shown, {}, reader.read(), after));
+    EXPECT_EQ(first, after);
+    EXPECT_LE(largestDifference(first, reduced(nearEdge, shown)), 44);
 }

@@ -73,6 +73,16 @@ public:
         out = img::Bitmap::fromImage(coded(w, h, 0, 0));
         return img::SUCCESS;
     }
+    int loadResizedPart(const QString &f, int w, int h, const QRect &part, int bits, img::Bitmap &out,
+                        const img::StatusCallback &s, img::BitonalScaling bitonal) override
+    {
+        calls << QStringLiteral("resize %1x%2 part %3,%4,%5,%6")
+                     .arg(w).arg(h).arg(part.x()).arg(part.y()).arg(part.width()).arg(part.height());
+        if (!fakeSize.isValid())
+            return ImagingLibrary::loadResizedPart(f, w, h, part, bits, out, s, bitonal);
+        out = img::Bitmap::fromImage(coded(part.width(), part.height(), part.x(), part.y()));
+        return img::SUCCESS;
+    }
     int loadFile(const QString &f, const img::LoadRequest &r, const img::LoadCallback &rows) override
     {
         calls << (r.tile ? QStringLiteral("tile %1,%2,%3,%4").arg(r.tile->x()).arg(r.tile->y())
@@ -140,7 +150,7 @@ TEST(LeadTools, EachDrawingTakesItsLoad)
         {"whole picture", "sheet.jpg", {0, 0, 8000, 6000}, {0, 0, 400, 300}, 20, 0, 0,
          {"resize 400x300"}, {399, 299}, {399, 299}},
         {"under half size", "sheet.jpg", {1000, 1000, 2000, 2000}, {10, 10, 210, 210}, 5, 0, 0,
-         {"resize 1600x1200 needing 200,200,200,200"}, {10, 10}, {200, 200}},
+         {"resize 1600x1200 part 200,200,200,200"}, {10, 10}, {200, 200}},
         {"a window at full size", "sheet.jpg", {1000, 1000, 2000, 2000}, {0, 0, 800, 800}, 1.25, 0, 0,
          {"tile 1000,1000,1000,1000"}, {0, 0}, {1000, 1000}},
         {"gamma and contrast", "sheet.png", {1000, 1000, 2000, 2000}, {0, 0, 800, 800}, 1.25, 3, 2,
@@ -206,7 +216,7 @@ TEST(LeadTools, RealPicturesDrawAsTheReferenceScalerPlacesThem)
         const QImage quarter = reference.scaled(16, 12, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         // Zoomed in twice, a window (8, 8)-(24, 20) stretched.
         raster::DrawImageWithLead(nullptr, canvas, {file, {8, 8, 24, 20}, {10, 50, 42, 74}, 2, 0, 0, 0.5, 0.5});
-        EXPECT_EQ(library.calls, (QStringList{"resize 32x24", "resize 16x12 needing 4,4,8,6", "tile 8,8,16,12"}));
+        EXPECT_EQ(library.calls, (QStringList{"resize 32x24", "resize 16x12 part 4,4,8,6", "tile 8,8,16,12"}));
 
         // Block middles, where scaling and JPEG agree with the reference.
         for (int y = 0; y < 24; y += 4)
@@ -223,6 +233,42 @@ TEST(LeadTools, RealPicturesDrawAsTheReferenceScalerPlacesThem)
                                  tolerance) || near(target.pixel(10 + 2 * x + 5, 50 + 2 * y + 5),
                                                     reference.pixel(8 + x + 2, 8 + y + 2), tolerance))
                     << "tile " << x << "," << y;
+    }
+}
+
+// The layer's gamma (an intensity of 51 a step: +39 of 255 for 3) changes
+// the shown pixels of a sheet of shades (paper of two, a line every third
+// column) after they are reduced, at every scale: a window shown
+// at two thirds (loaded whole and reduced) as one at a third (loaded
+// reduced). Brightened first, the paper clamped at white and then averaged
+// with a thin line, the line came out darker at two thirds than at a third.
+TEST(LeadTools, TheLayersGammaBrightensTheShownMeansAtEveryScale)
+{
+    testsupport::TempFolder dir;
+    QImage paper(60, 60, QImage::Format_RGB32);
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 60; ++x)
+            paper.setPixel(x, y, x % 3 == 0 ? qRgb(40, 40, 40) : y % 2 ? qRgb(236, 236, 236) : qRgb(230, 230, 230));
+    const QString file = dir.file(QStringLiteral("paper.png"));
+    ASSERT_TRUE(paper.save(file));
+    const struct {
+        const char *name;
+        QSize shown;
+        double k;
+    } scales[] = {{"two thirds", {30, 30}, 1.5}, {"a third", {15, 15}, 3}};
+    for (const auto &sc : scales) {
+        SCOPED_TRACE(sc.name);
+        QImage target(40, 40, QImage::Format_RGB32);
+        target.fill(Qt::black);
+        platform::gdi::PainterCanvas canvas(target);
+        raster::DrawImageWithLead(nullptr, canvas,
+                                  {file, {0, 0, 45, 45}, {0, 0, sc.shown.width(), sc.shown.height()}, 2, 3, 0, sc.k, sc.k});
+        const QImage means = paper.copy(0, 0, 45, 45).scaled(sc.shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        for (int y = 0; y < sc.shown.height(); ++y)
+            for (int x = 0; x < sc.shown.width(); ++x) {
+                const int g = std::min(255, qRed(means.pixel(x, y)) + 39);
+                EXPECT_TRUE(near(target.pixel(x, y), qRgb(g, g, g), 3)) << x << "," << y;
+            }
     }
 }
 

@@ -766,28 +766,47 @@ int colourCount(const QImage &image)
 
 // A colour-mapped plan shown at a quarter: each shown pixel the mean of its
 // block in full colour, as GDAL's average of its colours has it, through
-// both readers. Such a view holds hundreds of colours, more than a table of
-// 256 does: the imaging library's view was put back into 8 bits, a cube of
-// 216 colours with dithering (the paper white, thin lines dotted).
+// both readers and in every kind of file that holds a colour table (TIFF,
+// PNG, BMP, GIF), whole and a window of it (which the imaging library
+// loads as a window of the picture reduced). Such a view holds hundreds of
+// colours, more than a table of 256 does: the imaging library's view was
+// put back into 8 bits, a cube of 216 colours with dithering (the paper
+// white, thin lines dotted), of a TIFF once and of the other kinds still.
 TEST_F(TiffKinds, APaletteSheetShownSmallerShowsTheMeansOfItsColoursInFull)
 {
     tk::Folder &f = *folder;
-    ASSERT_TRUE(tk::palettePlan().save(f.dir.file(QStringLiteral("plan.png"))));
-    ASSERT_TRUE(f.make("plan.png", {"-co", "COMPRESS=LZW"}, QStringLiteral("plan.tif")));
+    ASSERT_TRUE(tk::palettePlan().save(f.dir.file(QStringLiteral("source.png"))));
+    ASSERT_TRUE(f.make("source.png", {"-co", "COMPRESS=LZW"}, QStringLiteral("plan.tif")));
     ASSERT_TRUE(QFile::copy(f.dir.file(QStringLiteral("plan.tif")), f.dir.file(QStringLiteral("plan.tiff"))));
+    for (const char *format : {"PNG", "BMP", "GIF"})
+        ASSERT_TRUE(f.make("plan.tif", {"-of", QString::fromLatin1(format)},
+                           QStringLiteral("plan.") + QString::fromLatin1(format).toLower()));
     ASSERT_TRUE(f.make("plan.tif", {"-expand", "rgb"}, QStringLiteral("colours.tif")));
     const QImage gdal =
         f.gdalReading(QStringLiteral("colours.tif"), {"-outsize", "120", "80", "-r", "average"});
     ASSERT_EQ(gdal.size(), QSize(120, 80));
     ASSERT_GT(tk::colourCount(gdal), 256);
-    const tk::View quarter{{0, 0, 480, 320}, {120, 80}};
-    for (const bool own : {true, false}) {
-        SCOPED_TRACE(own ? "own reader" : "imaging library");
-        const tk::Drawn drawn = tk::drawnBy(own, f.dir.file(own ? QStringLiteral("plan.tiff") : QStringLiteral("plan.tif")),
-                                            quarter);
-        EXPECT_EQ(drawn.error.toStdString(), "");
-        EXPECT_EQ(tk::differences(drawn.image, gdal, tk::Shown::AsRead, 1).toStdString(), "");
-        EXPECT_GT(tk::colourCount(drawn.image), 256);
+    const struct {
+        const char *what;
+        tk::View view;
+        QRect ofGdal; // the part of GDAL's quarter it shows
+    } views[] = {
+        {"whole", {{0, 0, 480, 320}, {120, 80}}, {0, 0, 120, 80}},
+        {"a window", {{80, 40, 400, 280}, {80, 60}}, {20, 10, 80, 60}},
+    };
+    const struct {
+        const char *file;
+        bool own;
+    } files[] = {{"plan.tiff", true}, {"plan.tif", false}, {"plan.png", false}, {"plan.bmp", false}, {"plan.gif", false}};
+    for (const auto &file : files) {
+        SCOPED_TRACE(file.file);
+        for (const auto &v : views) {
+            SCOPED_TRACE(v.what);
+            const tk::Drawn drawn = tk::drawnBy(file.own, f.dir.file(QString::fromLatin1(file.file)), v.view);
+            EXPECT_EQ(drawn.error.toStdString(), "");
+            EXPECT_EQ(tk::differences(drawn.image, gdal.copy(v.ofGdal), tk::Shown::AsRead, 1).toStdString(), "");
+            EXPECT_GT(tk::colourCount(drawn.image), 256);
+        }
     }
 }
 

@@ -22,22 +22,8 @@
 
 namespace {
 
-// The lines a program prints (trimmed), or what went wrong.
-QString runProgram(const QString &program, const QStringList &arguments)
-{
-    QProcess p;
-    p.start(program, arguments);
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return QStringLiteral("failed: ") + QString::fromLocal8Bit(p.readAllStandardError());
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-}
-
-QString runHere(const char *language, const QString &text)
-{
-    scripttest::PrintingScript s;
-    s.script.SyntaxType = QString::fromLatin1(language);
-    return s.run(text, u'\n');
-}
+using scripttest::runInLanguage;
+using scripttest::runProgram;
 
 // Declarations and a main block that the C-like language and C++ both
 // read (Variant is an int there); bools print as True and False.
@@ -97,7 +83,7 @@ TEST(Booleans, CLikeAsGccGivesThem)
     const QString gpp = QStandardPaths::findExecutable(QStringLiteral("g++"));
     if (gpp.isEmpty())
         GTEST_SKIP() << "g++ is not installed";
-    const QString here = runHere("D++Eviviz", QString::fromLatin1(kCDeclarations) + QString::fromLatin1(kCMain));
+    const QString here = runInLanguage("D++Eviviz", QString::fromLatin1(kCDeclarations) + QString::fromLatin1(kCMain));
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     QFile source(folder.filePath(QStringLiteral("booleans.cpp")));
@@ -122,7 +108,7 @@ TEST(Booleans, JScriptKeepsTheOperandAsNodeDoes)
         "Print(s || t);\nPrint(t || s);\nPrint(f || zero);\nPrint(qty && f);\n"
         "Print(!price);\nPrint(!s);\nPrint(!!t);\nok = qty && price;\nPrint(ok == 120);\n"
         "if (qty && price) Print(\"y\"); else Print(\"n\");\nif (zero || s) Print(\"y\"); else Print(\"n\");\n");
-    const QString here = runHere("JScript", program);
+    const QString here = runInLanguage("JScript", program);
     const QString there = runProgram(
         node, {QStringLiteral("-e"), QStringLiteral("const Print = v => console.log(typeof v === 'boolean' ? "
                                                     "(v ? 'True' : 'False') : String(v));\n") +

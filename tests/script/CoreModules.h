@@ -7,6 +7,7 @@
 #include "script/Languages.h"
 #include "script/Script.h"
 
+#include <QProcess>
 #include <QStringList>
 
 #include <exception>
@@ -59,5 +60,24 @@ struct PrintingScript {
         return out.join(separator);
     }
 };
+
+// The lines another program (g++'s, node) prints, trimmed, or what went
+// wrong.
+inline QString runProgram(const QString &program, const QStringList &arguments)
+{
+    QProcess p;
+    p.start(program, arguments);
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return QStringLiteral("failed: ") + QString::fromUtf8(p.readAllStandardError());
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// The lines a script of the language prints, one a Print.
+inline QString runInLanguage(const char *language, const QString &text)
+{
+    PrintingScript s;
+    s.script.SyntaxType = QString::fromLatin1(language);
+    return s.run(text, u'\n');
+}
 
 } // namespace scripttest

@@ -161,6 +161,53 @@ TEST(JScriptValues, WholeNumbersGoBeyond32BitsAsNodeDoes)
               runJScriptInNode(QStringLiteral("function Length(s) { return s.length; }\n") + program).toStdString());
 }
 
+// Whole numbers held in untyped variables, returned by calls and kept in
+// array elements go through every operator as node computes them: the
+// sign of a remainder, the smallest number negated, a quotient that is no
+// whole number, the comparisons of what they give.
+TEST(JScriptValues, WholeNumbersOfEveryOperatorAsNodeComputesThem)
+{
+    if (nodeProgram().isEmpty())
+        GTEST_SKIP() << "node is not installed";
+    const QString program = QStringLiteral(
+        "var a = -7, b = 3, n = -3, c = 2147483647, d = -2147483648, m = -1, v = VarArrayCreate([0, 1], 12);\n"
+        "function F(x) { return x; }\n"
+        "v[0] = 5; v[1] = -2;\n"
+        "Print(\"\" + (a % b) + \" \" + (-a % b) + \" \" + (a % n) + \" \" + (a / b) + \" \" + (6 / b) + \" \" + (a * b) +"
+        " \" \" + (a - b) + \" \" + (a + b));\n"
+        "Print(\"\" + (c + 1) + \" \" + (d - 1) + \" \" + (c * 2) + \" \" + (d * m) + \" \" + (d % m) + \" \" + (d / m));\n"
+        "Print(\"\" + (F(a) % F(b)) + \" \" + (F(c) + F(1)) + \" \" + (v[0] * v[1]) + \" \" + (v[0] % v[1]) + \" \" +"
+        " (F(d) - v[0]) + \" \" + (v[0] / F(2)) + \" \" + ((a + b) * (c - F(c))));\n"
+        "Print(\"\" + (a % b == -1) + (F(c) + 1 > c) + (v[0] % 2 == 1) + (d * m > 0) + (a / b < -2) + (F(a) - a == 0));\n");
+    EXPECT_EQ(runJScriptHere(program).toStdString(), runJScriptInNode(program).toStdString());
+}
+
+// A division by 0 is Infinity, -Infinity or NaN and a remainder by 0 NaN,
+// of variables, constants, elements and calls, in "/=" too, as JavaScript's
+// numbers have them (the run stopped with the division error, so a report's
+// average of no rows stopped the report); a product of whole constants
+// beyond 64 bits is the number it comes to (it stopped the run with a
+// conversion error). The integer division div, which JavaScript has not,
+// still refuses 0.
+TEST(JScriptValues, DivisionsByZeroAndWideConstantsAsNodeHasThem)
+{
+    if (nodeProgram().isEmpty())
+        GTEST_SKIP() << "node is not installed";
+    const QString program = QStringLiteral(
+        "var z = 0, a = 7, g = 2.5, t = \"3\", sum = 0, rows = 0, q = 10, v = VarArrayCreate([0, 1], 12);\n"
+        "function F(x) { return x; }\n"
+        "v[0] = -4; v[1] = 0;\n"
+        "Print(\"\" + (a / z) + \" \" + ((-a) / z) + \" \" + (z / z) + \" \" + (g / z) + \" \" + (t / z) + \" \" +"
+        " (v[0] / v[1]) + \" \" + (F(a) / F(z)) + \" \" + (1 / 0) + \" \" + (sum / rows));\n"
+        "Print(\"\" + (a % z) + \" \" + (g % z) + \" \" + (t % z) + \" \" + (v[0] % v[1]) + \" \" + (5 % 0) + \" \" +"
+        " (F(a) % z) + \" \" + (a % z == a % z) + (a / z > 1e308) + (z / z != z / z));\n"
+        "q /= z; Print(\"\" + q);\n"
+        "Print(\"\" + (4294967296 * 4294967296) + \" \" + (1000000 * 1000000 * 1000000 * 1000000 + 1) + \" \" +"
+        " (3037000500 * 3037000500 > 0));\n");
+    EXPECT_EQ(runJScriptHere(program).toStdString(), runJScriptInNode(program).toStdString());
+    EXPECT_EQ(runJScriptHere(QStringLiteral("var z = 0;\nPrint(7 div z);\n")).toStdString(), "error: Деление на ноль");
+}
+
 // A Boolean is 1 or 0 in arithmetic and beside a number or a text in a
 // comparison, constants and variables alike (true + 1 was refused when
 // compiling and t + 1 gave 0, True read as -1; "11" == 11 was refused).

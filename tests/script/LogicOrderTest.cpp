@@ -20,6 +20,9 @@
 
 namespace {
 
+using scripttest::runInLanguage;
+using scripttest::runProgram;
+
 // With a = 1, b = 5, c = 0, t true and f false; the same text in the C-like
 // language, JScript, C++ and JavaScript.
 const char *const kCConditions[] = {
@@ -72,27 +75,9 @@ const BasicCondition kBasicConditions[] = {
     {"c < a = t", "(c < a) == t"},
 };
 
-// The lines a program prints (trimmed), or what went wrong.
-QString runProgram(const QString &program, const QStringList &arguments)
-{
-    QProcess p;
-    p.start(program, arguments);
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return QStringLiteral("failed: ") + QString::fromLocal8Bit(p.readAllStandardError());
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-}
-
 QString node()
 {
     return QStandardPaths::findExecutable(QStringLiteral("node"));
-}
-
-// "y" or "n" a condition, one a line.
-QString runHere(const char *language, const QString &text)
-{
-    scripttest::PrintingScript s;
-    s.script.SyntaxType = QString::fromLatin1(language);
-    return s.run(text, u'\n');
 }
 
 QString ifLines(const QString &head, const QStringList &conditions, const char *form)
@@ -132,9 +117,10 @@ TEST(LogicOrder, CLikeAsGccGroupsIt)
     if (gpp.isEmpty())
         GTEST_SKIP() << "g++ is not installed";
     const QStringList conditions = cConditions();
-    const QString here = runHere("D++Eviviz", ifLines(QStringLiteral("int a = 1, b = 5, c = 0;\nbool t = true, f = false;\n{\n"),
-                                                      conditions, "  if (%1) Print(\"y\"); else Print(\"n\");\n") +
-                                                  u'}');
+    const QString here =
+        runInLanguage("D++Eviviz", ifLines(QStringLiteral("int a = 1, b = 5, c = 0;\nbool t = true, f = false;\n{\n"),
+                                           conditions, "  if (%1) Print(\"y\"); else Print(\"n\");\n") +
+                                       u'}');
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     QFile source(folder.filePath(QStringLiteral("conditions.cpp")));
@@ -156,7 +142,7 @@ TEST(LogicOrder, JScriptAsNodeGroupsIt)
         GTEST_SKIP() << "node is not installed";
     const QString program = ifLines(QStringLiteral("var a = 1, b = 5, c = 0, t = true, f = false;\n"), cConditions(),
                                     "if (%1) Print(\"y\"); else Print(\"n\");\n");
-    const QString here = runHere("JScript", program);
+    const QString here = runInLanguage("JScript", program);
     const QString there = runProgram(node(), {QStringLiteral("-e"), QStringLiteral("const Print = console.log;\n") + program});
     EXPECT_EQ(here.toStdString(), there.toStdString());
 }
@@ -170,8 +156,9 @@ TEST(LogicOrder, BasicAsItsBracketsSay)
         basic << QString::fromLatin1(c.basic);
         bracketed << QString::fromLatin1(c.bracketed);
     }
-    const QString here = runHere("ZoridEdodud", ifLines(QStringLiteral("Dim a = 1, b = 5, c = 0, t = True, f = False\n"),
-                                                        basic, "If %1 Then\n  Print(\"y\")\nElse\n  Print(\"n\")\nEnd If\n"));
+    const QString here =
+        runInLanguage("ZoridEdodud", ifLines(QStringLiteral("Dim a = 1, b = 5, c = 0, t = True, f = False\n"), basic,
+                                             "If %1 Then\n  Print(\"y\")\nElse\n  Print(\"n\")\nEnd If\n"));
     const QString there = runProgram(
         node(), {QStringLiteral("-e"), ifLines(QStringLiteral("var a = 1, b = 5, c = 0, t = true, f = false;\n"), bracketed,
                                                "console.log((%1) ? \"y\" : \"n\");\n")});

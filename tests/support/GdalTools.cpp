@@ -95,6 +95,18 @@ for path in sys.argv[1:]:
     check(path)
 )";
 
+// Prints the area of each record's mitred buffer by the distance argv[2].
+const char *const bufferScript = R"(
+import sys
+from osgeo import gdal, ogr
+from shapely import wkt
+gdal.PushErrorHandler('CPLQuietErrorHandler')
+source = ogr.Open(sys.argv[1])
+for f in source.GetLayer(0):
+    g = wkt.loads(f.GetGeometryRef().ExportToWkt())
+    print('%.9f' % g.buffer(float(sys.argv[2]), join_style=2, mitre_limit=100).area)
+)";
+
 } // namespace
 
 // The python that has GDAL's binding and shapely: Debian's, before one
@@ -149,6 +161,17 @@ std::map<QString, std::vector<RingVerdict>> ringVerdicts(const QStringList &shps
         if (all[shp].empty())
             all[shp].push_back(RingVerdict{false, false, false, 0, run.err});
     return all;
+}
+
+std::vector<double> bufferAreas(const QString &shp, double distance)
+{
+    std::vector<double> areas;
+    const ToolRun run = runTool(shapelyPython(),
+                                {QStringLiteral("-c"), QString::fromUtf8(bufferScript), shp, QString::number(distance, 'g', 17)},
+                                QStringLiteral("."));
+    for (const QString &line : run.out.split(u'\n', Qt::SkipEmptyParts))
+        areas.push_back(line.toDouble());
+    return areas;
 }
 
 } // namespace testsupport

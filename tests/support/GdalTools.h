@@ -48,4 +48,9 @@ std::vector<RingVerdict> ringVerdicts(const QString &shp);
 // than the reading), by the names given.
 std::map<QString, std::vector<RingVerdict>> ringVerdicts(const QStringList &shps);
 
+// GEOS's mitred buffer (shapely, join style mitre, mitre limit 100) of every
+// record of a layer as GDAL reads it, a positive distance outward: its area,
+// 0 where the buffer is empty (an inward one wider than the polygon).
+std::vector<double> bufferAreas(const QString &shp, double distance);
+
 } // namespace testsupport
