@@ -6,6 +6,7 @@
 #include "platform/Environment.h"
 #include "platform/Paths.h"
 #include "platform/NumberFormat.h"
+#include "platform/db/DbfCodec.h"
 #include "platform/db/Table.h"
 
 #include <QFileInfo>
@@ -260,6 +261,12 @@ MapFunctions::FieldKind fieldKindOf(platform::db::FieldType type)
 bool setFieldFromText(platform::db::Field &field, const QString &text)
 {
     const MapFunctions::FieldKind kind = fieldKindOf(field.dataType());
+    // A whole number beyond what a double holds goes to the engine as the
+    // text it is, which keeps every digit.
+    if (platform::db::isNumericType(field.dataType()) && platform::db::dbf::wideWholeNumber(text.trimmed().toLatin1())) {
+        field.setValue(text.trimmed());
+        return true;
+    }
     if (kind == MapFunctions::FieldKind::Float || kind == MapFunctions::FieldKind::Currency) {
         // A number in the exponent form ("-1E-11", "1e-6", as tables and
         // other programs write small values) is that number: the tolerant
