@@ -534,11 +534,14 @@ QStringList TTolvane::CopyProjectLayers(const QString &sourceFolder, const QStri
         if (copyInPlace(copy, folder))
             continue;
         // The files that hold the layer's data and its edits (those its
-        // snapshots keep) apart from the rest (projection, pictures).
+        // snapshots keep) apart from the rest (projection, pictures): the
+        // snapshots keep the ".prj" too, but a copy without it is still the
+        // layer's data, and its missing ".prj" is said as a picture's is.
         std::vector<projectfile::FileToCopy> data, other;
         for (const projectfile::FileToCopy &f : copy.layerFiles) {
             const QString ext = QFileInfo(f.relative).suffix();
-            const bool held = std::any_of(mapdata::layerfiles::SnapshotExts.begin(), mapdata::layerfiles::SnapshotExts.end(),
+            const bool held = ext.compare(u"prj", Qt::CaseInsensitive) != 0 &&
+                              std::any_of(mapdata::layerfiles::SnapshotExts.begin(), mapdata::layerfiles::SnapshotExts.end(),
                                           [&](const char *e) { return ext.compare(QLatin1String(e), Qt::CaseInsensitive) == 0; });
             (held ? data : other).push_back(f);
         }
