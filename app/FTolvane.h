@@ -241,6 +241,11 @@ public:
             *nNewLayerEstLine = nullptr, *nNewLayerEstPoly = nullptr, *nLayerSave = nullptr, *nLayerSaveAs = nullptr,
             *nLayerClose = nullptr, *mPropertiesLayer = nullptr, *nEditTable = nullptr, *nProLegend = nullptr,
             *nListImage = nullptr, *nOpenImage = nullptr;
+    // The list's own items of PMenuLayers: the view, the layer's extents and
+    // the place of the active layer's row.
+    QAction *nLayerRedraw = nullptr, *nLayerListRebuild = nullptr, *nLayerExtents = nullptr, *nLayerSwapXY = nullptr,
+            *nLayerViewAll = nullptr, *nLayerViewLayer = nullptr, *nLayerViewCentre = nullptr, *nLayerRowFirst = nullptr,
+            *nLayerRowUp = nullptr, *nLayerRowDown = nullptr, *nLayerRowLast = nullptr;
     // pMenuPick
     QAction *nSelectObject = nullptr, *nZoomIn = nullptr, *nZoomOut = nullptr, *nVYKSelect = nullptr,
             *nVYKEdit = nullptr, *nVYKView = nullptr, *nClickPoint = nullptr, *nStatistic = nullptr,
@@ -483,6 +488,10 @@ public:
     // LVLayer is emptied when no row carries n.
     void ShowActiveLayerRow(int n);
     void DragLayerRow(int target, int source);
+    // Moves the active layer's row (the one LVLayer shows) to the top of the
+    // list (-2), one up (-1), one down (1) or to the bottom (2), and redraws:
+    // the row's place is the layer's place in the drawing order.
+    void MoveActiveLayerRow(int step);
     void SizeLayersPanel();
     // Whether the mouse position (screen coordinates) lies over the list
     // controls.

@@ -771,23 +771,33 @@ void TTolvane::buildPopupMenus()
     nListImage = linkedItem(PMenuLayers, "nListImage", aListImage);
     nOpenImage = menuItem(PMenuLayers, "nOpenImage", QStringLiteral("Открыть изображение"), {},
                           [this] { tbOpenImageClick(); });
-    // Items of the design without a command.
+    // The list's own items: the view, the layer's extents, the row's place
+    // (as a drag moves it). Swapping X with Y and the view in the centre
+    // have no command and stay disabled.
     separatorItem(PMenuLayers, "N69");
-    const QString inert[] = {QStringLiteral("Обновить экран"),
-                             QStringLiteral("Обновить менеджер объектов"),
-                             QStringLiteral("Пересчитать параментры слоя"),
-                             QStringLiteral("Поменять местами Х с Y"),
-                             QStringLiteral("Просмотр всех объектов"),
-                             QStringLiteral("Просмотр текущего слоя"),
-                             QStringLiteral("Просмотр в центре"),
-                             QStringLiteral("Переместить в начало списка"),
-                             QStringLiteral("Переместить вверх"),
-                             QStringLiteral("Переместить вниз"),
-                             QStringLiteral("Переместить в конец списка")};
-    for (int i = 0; i < 11; ++i) {
-        const QByteArray name = "N" + QByteArray::number(150 + i);
-        menuItem(PMenuLayers, name.constData(), inert[i]);
-    }
+    nLayerRedraw = menuItem(PMenuLayers, "N150", QStringLiteral("Обновить экран"), {}, [this] { N36Click(); });
+    nLayerListRebuild =
+        menuItem(PMenuLayers, "N151", QStringLiteral("Обновить менеджер объектов"), {}, [this] { N96Click(); });
+    nLayerExtents = menuItem(PMenuLayers, "N152", QStringLiteral("Пересчитать параментры слоя"), {}, [this] {
+        if (ValidLayer(ShownLayerIndex())) {
+            MapImage->Store().RecalcLayerExtents(ShownLayerIndex());
+            RedrawMap();
+        }
+    });
+    nLayerSwapXY = menuItem(PMenuLayers, "N153", QStringLiteral("Поменять местами Х с Y"));
+    nLayerViewAll =
+        menuItem(PMenuLayers, "N154", QStringLiteral("Просмотр всех объектов"), {}, [this] { TbViewLayersClick(); });
+    nLayerViewLayer =
+        menuItem(PMenuLayers, "N155", QStringLiteral("Просмотр текущего слоя"), {}, [this] { TbSelectObjectClick(); });
+    nLayerViewCentre = menuItem(PMenuLayers, "N156", QStringLiteral("Просмотр в центре"));
+    nLayerSwapXY->setEnabled(false);
+    nLayerViewCentre->setEnabled(false);
+    nLayerRowFirst = menuItem(PMenuLayers, "N157", QStringLiteral("Переместить в начало списка"), {},
+                              [this] { MoveActiveLayerRow(-2); });
+    nLayerRowUp = menuItem(PMenuLayers, "N158", QStringLiteral("Переместить вверх"), {}, [this] { MoveActiveLayerRow(-1); });
+    nLayerRowDown = menuItem(PMenuLayers, "N159", QStringLiteral("Переместить вниз"), {}, [this] { MoveActiveLayerRow(1); });
+    nLayerRowLast = menuItem(PMenuLayers, "N160", QStringLiteral("Переместить в конец списка"), {},
+                             [this] { MoveActiveLayerRow(2); });
 
     // pMenuPick: the map's menu in the pick tool.
     pMenuPick = popupMenu(this, "pMenuPick");

@@ -94,6 +94,16 @@ bool endsDoubleClick(qint64 &dblClickAt)
     return ends;
 }
 
+// The row of ListLayers that carries the layer LVLayer shows; -1 for none.
+int activeLayerRow(const TTolvane &w)
+{
+    const int layer = w.ShownLayerIndex();
+    for (int row = 0; layer >= 0 && row < w.ListLayers->topLevelItemCount(); ++row)
+        if (w.ListLayerIndex(row) == layer)
+            return row;
+    return -1;
+}
+
 QRect screenRect(const QWidget *w)
 {
     // Borders included: the right and bottom edges count as inside.
@@ -259,12 +269,38 @@ void TTolvane::PMenuLayersPopup()
     nListImage->setEnabled(false);
     nOpenImage->setEnabled(false);
     const int layer = ShownLayerIndex();
-    if (!MapImage->Store().Project().Layers.empty() && ValidLayer(layer)) {
+    const bool valid = !MapImage->Store().Project().Layers.empty() && ValidLayer(layer);
+    if (valid) {
         const TMapLayer &L = MapImage->Store().Project().Layers[static_cast<size_t>(layer)];
         nProLegend->setEnabled(L.MapType != 0);
         nListImage->setEnabled(L.ObjType == otImages);
         nOpenImage->setEnabled(true);
     }
+    for (QAction *item : {nLayerRedraw, nLayerListRebuild, nLayerViewAll})
+        item->setEnabled(!MapImage->Store().Project().Layers.empty());
+    for (QAction *item : {nLayerExtents, nLayerViewLayer})
+        item->setEnabled(valid);
+    // A row moves where it can go.
+    const int row = valid ? activeLayerRow(*this) : -1;
+    const int last = ListLayers->topLevelItemCount() - 1;
+    nLayerRowFirst->setEnabled(row > 0);
+    nLayerRowUp->setEnabled(row > 0);
+    nLayerRowDown->setEnabled(row >= 0 && row < last);
+    nLayerRowLast->setEnabled(row >= 0 && row < last);
+}
+
+void TTolvane::MoveActiveLayerRow(int step)
+{
+    const int row = activeLayerRow(*this);
+    if (row < 0)
+        return;
+    const int last = ListLayers->topLevelItemCount() - 1;
+    const int target = step == -2 ? 0 : step == 2 ? last : std::clamp(row + step, 0, last);
+    if (target == row)
+        return;
+    DragLayerRow(target, row);
+    ShowActiveLayerRow(ShownLayerIndex());
+    RedrawMap();
 }
 
 void TTolvane::N111Click()

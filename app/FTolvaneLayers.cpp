@@ -197,6 +197,11 @@ void TTolvane::mImportClick()
     const int layer = ShownLayerIndex();
     if (!ValidLayer(layer))
         return;
+    // A layer that cannot take parcels is said before any file is chosen.
+    if (const QString fault = MapImage->Store().In4ImportFault(layer); !fault.isEmpty()) {
+        platform::messageDlg(fault, platform::MsgType::Error, platform::mbOK);
+        return;
+    }
     platform::FileDialogRequest request;
     request.kind = platform::FileDialogRequest::OpenMultiple;
     request.title = QStringLiteral("Открыть слой");

@@ -484,10 +484,13 @@ void drawUp(TTolvane &w, Qt::MouseButton button)
     TMapVyk &m = *w.MapImage;
     rightPan(w, button, false);
     const DrawKind kind = drawKind(w);
-    // An oval ends on the release after its second point.
-    if (m.Drag().Drawing && kind == DrawKind::Arc && m.Store().NewObject().Points.size() == 2) {
-        if (layerEditable(w, currentLayer(w)))
+    // An oval, a segment and a rectangle end on the release after their
+    // second point.
+    if (m.Drag().Drawing && endsOnSecondPoint(kind) && m.Store().NewObject().Points.size() == 2) {
+        if (layerEditable(w, currentLayer(w))) {
+            completeFigure(kind, m.Store().NewObject().Points);
             commitFigure(w);
+        }
         endFigure(w);
         w.RedrawMap();
     }
@@ -615,7 +618,7 @@ void drawDblClick(TTolvane &w)
 {
     TMapVyk &m = *w.MapImage;
     const DrawKind kind = drawKind(w);
-    if (!m.Drag().Drawing || kind == DrawKind::Arc)
+    if (!m.Drag().Drawing || endsOnSecondPoint(kind))
         return;
     const bool oneClick = kind == DrawKind::Text || kind == DrawKind::Point || kind == DrawKind::Symbol;
     if (layerEditable(w, currentLayer(w)) && (!w.pbCosmetic->isEnabled() || !oneClick)) {

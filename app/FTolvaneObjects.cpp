@@ -64,6 +64,15 @@ void discardFigure(TMapVyk &map)
     map.Store().NewObject().clearFigure();
 }
 
+// Throws the figure away and ends it on the screen and for the Del key.
+void throwAwayFigure(TTolvane &w)
+{
+    discardFigure(*w.MapImage);
+    w.NDelPoint->setEnabled(false);
+    w.NDelPoint->setShortcut(QKeySequence());
+    w.MapImage->FitToParent();
+}
+
 } // namespace
 
 bool TTolvane::CurrentLayerEditable() const
@@ -208,6 +217,9 @@ void TTolvane::tbUndoClick()
     // An object the undo took away (a new one) is no longer selected: its
     // highlight would stay on the map.
     mapdata::dropGoneEntries(MapImage->Selection(), MapImage->Store().Project());
+    // The style bars show the selected object as it is now: a field would
+    // keep the undone value.
+    ShowStylePanel();
     RedrawMap();
 }
 
@@ -215,6 +227,7 @@ void TTolvane::tbRedoClick()
 {
     MapImage->Store().RedoCommand();
     mapdata::dropGoneEntries(MapImage->Selection(), MapImage->Store().Project());
+    ShowStylePanel();
     RedrawMap();
 }
 
@@ -286,16 +299,19 @@ void TTolvane::NDelPointClick()
             panels[4]->setText(text);
         return;
     }
-    discardFigure(map);
-    NDelPoint->setEnabled(false);
-    NDelPoint->setShortcut(QKeySequence());
-    map.FitToParent();
+    throwAwayFigure(*this);
 }
 
 void TTolvane::pbDrawClick()
 {
     SetDrawKind(nDrawPolygon);
-    discardFigure(*MapImage);
+    // A figure in progress ends as removing its last point ends it: its line
+    // leaves the screen (it stayed there, looking drawn) and Del removes no
+    // point.
+    if (MapImage->Drag().Drawing)
+        throwAwayFigure(*this);
+    else
+        discardFigure(*MapImage);
 }
 
 // ---------------------------------------------------------------------------

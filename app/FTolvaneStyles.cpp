@@ -33,24 +33,48 @@
 namespace {
 
 // Calls a handler with the key of every key release in an edit: the style
-// edits act when Enter is released in them, not on every change.
+// edits act when Enter is released in them, not on every change. Once a
+// value is applied, the undo and redo keys undo and redo the change of the
+// map (the window's actions), not the typing in the edit; typing again gives
+// them back to the edit.
 class KeyUpFilter : public QObject {
 public:
-    KeyUpFilter(QLineEdit *edit, std::function<void(int)> handler) : QObject(edit), handler_(std::move(handler))
+    KeyUpFilter(QLineEdit *edit, std::function<void(int)> handler, QAction *undo, QAction *redo)
+        : QObject(edit), handler_(std::move(handler)), undo_(undo), redo_(redo)
     {
         edit->installEventFilter(this);
+        connect(edit, &QLineEdit::textEdited, this, [this] { applied_ = false; });
     }
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::KeyRelease)
-            handler_(static_cast<QKeyEvent *>(event)->key());
-        return false;
+        const QEvent::Type type = event->type();
+        if (type == QEvent::KeyRelease) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            handler_(key);
+            if (key == Qt::Key_Return || key == Qt::Key_Enter)
+                applied_ = true;
+            return false;
+        }
+        if (!applied_ || (type != QEvent::ShortcutOverride && type != QEvent::KeyPress))
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        QAction *action = key->matches(QKeySequence::Undo) ? undo_ : key->matches(QKeySequence::Redo) ? redo_ : nullptr;
+        if (!action)
+            return false;
+        // The edit does not take the key for itself: the window's shortcut
+        // acts, or, where the key still reaches the edit, the action here.
+        event->ignore();
+        if (type == QEvent::KeyPress)
+            action->trigger();
+        return true;
     }
 
 private:
     std::function<void(int)> handler_;
+    QAction *undo_, *redo_;
+    bool applied_ = false;
 };
 
 bool isEnter(int key)
@@ -104,7 +128,7 @@ void TTolvane::connectStyleToolBars()
 {
     SetDrawKind(nDrawPolygon);
     auto keyUp = [this](QLineEdit *edit, void (TTolvane::*handler)(int)) {
-        new KeyUpFilter(edit, [this, handler](int key) { (this->*handler)(key); });
+        new KeyUpFilter(edit, [this, handler](int key) { (this->*handler)(key); }, N28, N29);
     };
     auto click = [this](QToolButton *button, void (TTolvane::*handler)()) {
         connect(button, &QToolButton::clicked, this, [this, handler] { (this->*handler)(); });
@@ -361,7 +385,8 @@ void TTolvane::EditTextKeyUp(int key)
 {
     if (!isEnter(key))
         return;
-    MapImage->Store().Template().Text = EditText->text().left(199);
+    // Whole: the objects keep what they can of it, and say what not.
+    MapImage->Store().Template().Text = EditText->text();
     apply(*this, {0});
 }
 
@@ -696,7 +721,7 @@ void TTolvane::ShowStylePanel()
         shown = ToolBarText;
     else if (k == okSymbol)
         shown = ToolBarSymbol;
-    else if (k == okPoint || k == okLine || k == okPolygon || k == okOval || k == okCurve)
+    else if (k == okPoint || k == okPoints || k == okLine || k == okPolygon || k == okOval || k == okCurve)
         shown = ToolBarPoints;
     if (!shown)
         return;

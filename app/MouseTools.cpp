@@ -101,13 +101,31 @@ int figureStartKind(DrawKind kind)
 {
     switch (kind) {
     case DrawKind::Point: return okPoint;
-    case DrawKind::MultiPoint: return 8;
-    case DrawKind::PolyLine: return 3;
+    case DrawKind::Line: return okLine;
+    case DrawKind::MultiPoint: return okPoints;
+    case DrawKind::PolyLine: return okLine;
     case DrawKind::Polygon: return okPolygon;
+    case DrawKind::Rect: return okPolygon;
     case DrawKind::Arc: return okOval;
-    case DrawKind::Bizer: return 11;
+    case DrawKind::Bizer: return okCurve;
     default: return -1;
     }
+}
+
+bool endsOnSecondPoint(DrawKind kind)
+{
+    return kind == DrawKind::Arc || kind == DrawKind::Line || kind == DrawKind::Rect;
+}
+
+void completeFigure(DrawKind kind, std::vector<TNewPoint> &points)
+{
+    if (kind != DrawKind::Rect || points.size() != 2)
+        return;
+    const TNewPoint a = points[0], b = points[1];
+    TNewPoint c = a, d = a;
+    c.Point.X = b.Point.X;
+    d.Point.Y = b.Point.Y;
+    points = {a, c, b, d};
 }
 
 DrawPress drawPress(bool cosmeticEnabled, DrawKind kind, TShiftState shift, bool textLayerEditable)

@@ -115,8 +115,19 @@ ZoomRelease zoomRelease(bool mouseDown, Qt::MouseButton button, TShiftState shif
 enum class DrawKind { Point, Text, Symbol, Line, MultiPoint, PolyLine, Polygon, Rect, Arc, Bizer };
 
 // The object kind a figure started with that item gets; -1 where the figure
-// keeps the kind of the previous one.
+// keeps the kind of the previous one (text and symbol digitized as figures,
+// in layers whose records carry no kind).
 int figureStartKind(DrawKind kind);
+
+// Whether a figure of that kind ends on the release after its second point
+// (an oval, a segment and a rectangle are two clicks), rather than on a
+// double click.
+bool endsOnSecondPoint(DrawKind kind);
+
+// The figure as it is stored: a rectangle's two opposite corners become its
+// four, in turn (the ring is closed when it is committed); other figures
+// stay as they are.
+void completeFigure(DrawKind kind, std::vector<TNewPoint> &points);
 
 enum class DrawPress { None, Figure, Text, PointOrSymbol };
 // cosmeticEnabled: pbCosmetic enabled; textLayerEditable: the current layer

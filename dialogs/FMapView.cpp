@@ -473,11 +473,21 @@ void TMapView::wheel(QWheelEvent *e)
     e->accept();
 }
 
+void TMapView::setReportVariables(reports::ReportEngine &engine)
+{
+    engine.SetReportVariable(QStringLiteral("WmfWidth"), nint(View.Width));
+    engine.SetReportVariable(QStringLiteral("WmfHeight"), nint(View.Height));
+    // The templates read the sketch ("map.wmf") from the program folder.
+    const MapControlCore *m = map();
+    const QString program = m ? m->Store().ProgramDir() : QString();
+    engine.SetReportVariable(QStringLiteral("StartPath"), program);
+    engine.SetReportVariable(QStringLiteral("WorkPath"), program);
+}
+
 void TMapView::PrintReport(int mode)
 {
     reports::ReportEngine &engine = mapWindow().reportEngine();
-    engine.SetReportVariable(QStringLiteral("WmfWidth"), nint(View.Width));
-    engine.SetReportVariable(QStringLiteral("WmfHeight"), nint(View.Height));
+    setReportVariables(engine);
     if (mode == 2) {
         engine.Clear();
         engine.DesignReport();
@@ -501,12 +511,15 @@ void TMapView::PrintReport(int mode)
 void TMapView::PrintBlankSheet()
 {
     reports::ReportEngine &engine = mapWindow().reportEngine();
-    engine.SetReportVariable(QStringLiteral("WmfWidth"), nint(View.Width));
-    engine.SetReportVariable(QStringLiteral("WmfHeight"), nint(View.Height));
     const MapControlCore *m = map();
+    const QString program = m ? m->Store().ProgramDir() : QString();
     const QString file =
-        platform::joinPath(m ? m->Store().ProgramDir() : QString(),
-                           QStringLiteral("Reports/Участок на чистом листе для окна просмотр объектов.frf"));
+        platform::joinPath(program, QStringLiteral("Reports/Участок на чистом листе для окна просмотр объектов.frf"));
+    if (!platform::fileExists(file)) {
+        platform::showMessage(QStringLiteral("Не найден файл шаблона - ") + file);
+        return;
+    }
+    setReportVariables(engine);
     if (engine.LoadFromFile(file))
         engine.ShowReport();
 }

@@ -77,6 +77,8 @@ public:
     // or 2; or the blank-sheet template.
     void PrintReport(int mode);
     void PrintBlankSheet();
+    // The picture's size and the program folder for the templates.
+    void setReportVariables(reports::ReportEngine &engine);
 
     QString pictureFile() const;
 

@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes, as clipboard text, to the reader of the object text
 // block, builds the parts that paste, merge and split would commit, writes
-// them back as a block and reads that again: the same parts and points must
-// come back, and nothing may be read out of bounds.
+// them back as a block and reads that again: the same parts and points, and
+// the same style of an object that has one, must come back, and nothing may
+// be read out of bounds.
 
 #include "mapdata/ObjectTextBlock.h"
 #include "platform/Environment.h"
@@ -42,6 +43,26 @@ void roundTrip(const std::vector<TShpParts> &parts)
         __builtin_trap();
 }
 
+// A style read from a "Style=" line is written and read back as it was
+// (the font name as the line keeps it: on one line, blanks around it gone).
+void styleRoundTrip(const TTextRecord &style)
+{
+    objectblock::Writer w;
+    w.beginObject(1, 4, {}, QString(), &style);
+    w.endObject();
+    std::vector<objectblock::Object> again;
+    if (!objectblock::read(w.text(), again) || again.size() != 1 || !again.front().Style)
+        __builtin_trap();
+    TTextRecord back = *again.front().Style, want = style;
+    for (QChar &c : want.FontName)
+        if (c == u'\r' || c == u'\n')
+            c = u' ';
+    back.FontName = back.FontName.trimmed();
+    want.FontName = want.FontName.trimmed();
+    if (!(back == want))
+        __builtin_trap();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
@@ -58,6 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
     for (const objectblock::Object &o : objects) {
         roundTrip(objectblock::pastedParts(o));
         roundTrip(objectblock::splitParts(o));
+        if (o.Style)
+            styleRoundTrip(*o.Style);
         o.allPoints();
     }
     roundTrip(objectblock::mergedParts(objects));

@@ -70,7 +70,13 @@ void MapDataCore::CopyObjectsToClipboard(const mapdata::MapView &view, const TSe
         // pasted without it would be an empty, invisible object).
         // (Their records give their kind as the shape type.)
         const bool text = shape.ShapeType == okText || shape.ShapeType == okSymbol;
-        block.beginObject(number, shape.ShapeType, shape.Parts, text ? QString(shape.Text) : QString());
+        // An object of a text and symbol layer takes its style (reading it
+        // made its record the template), so that the copy looks as it does.
+        const bool styled = shp::recordKindOf(FProject.Layers[static_cast<size_t>(entry.Layer)].ShapeType) ==
+                            shp::RecordKind::Text;
+        const TTextRecord style = FTemplate;
+        block.beginObject(number, shape.ShapeType, shape.Parts, text ? QString(shape.Text) : QString(),
+                          styled ? &style : nullptr);
         const std::vector<TTxtValues> row = attributeRow(entry.Layer, entry.Index);
         if (!row.empty())
             block.fields(row);
@@ -147,7 +153,19 @@ void MapDataCore::PasteObjects(const mapdata::MapView &view, TSelObjects &select
             setNewFigure(parts);
             if (!figureFits(layer, other, number))
                 continue;
-            commitPasted([&] { CommitNewObject(view, selection, layer, false, true); }, refused);
+            // A copied object of a text and symbol layer keeps its own style
+            // rather than taking the latest one of its kind in the layer.
+            std::optional<TTextRecord> style = object.Style;
+            if (style)
+                style->Kind = FNewObject.Kind;
+            FCommitStyle = style ? &*style : nullptr;
+            try {
+                commitPasted([&] { CommitNewObject(view, selection, layer, false, true); }, refused);
+            } catch (...) {
+                FCommitStyle = nullptr;
+                throw;
+            }
+            FCommitStyle = nullptr;
         }
     }
     FNewObject.clearFigure();

@@ -65,6 +65,7 @@ TTextRecord newTextRecord(const TNewObject &obj, const TTextRecord &tmpl, bool t
         break;
     }
     case okPoint:
+    case okPoints:
     case okLine:
     case okPolygon:
     case okOval:
@@ -80,7 +81,9 @@ TTextRecord newTextRecord(const TNewObject &obj, const TTextRecord &tmpl, bool t
         } else {
             r.PenStyle = 1;
             r.PenWidth = 1;
-            r.PointStyle = obj.Kind == okPoint ? 1 : 0;
+            // Points are drawn by their pattern: without one they would
+            // not show.
+            r.PointStyle = obj.Kind == okPoint || obj.Kind == okPoints ? 1 : 0;
             r.BrushColor = White;
         }
         break;
@@ -156,6 +159,17 @@ bool MapDataCore::FindKindTemplate(int layer, Byte kind)
     return false;
 }
 
+void MapDataCore::NoteRecordText(int layer, const QString &text)
+{
+    const QString loss = shp::recordTextLoss(text);
+    if (loss.isEmpty() || !validLayer(layer))
+        return;
+    FNotices.gather(mapdata::Notice::Warning,
+                    QStringLiteral("Тексты слоя «") + FProject.Layers[static_cast<size_t>(layer)].Name.trimmed() +
+                        QStringLiteral("» записаны не так, как набраны:"),
+                    loss);
+}
+
 bool MapDataCore::ringsFitForCommit(std::vector<TShpParts> &parts)
 {
     // A new outline is judged as an edit is (a ring crossing itself, parts
@@ -217,6 +231,8 @@ bool MapDataCore::CommitNewObject(const mapdata::MapView &view, TSelObjects &sel
     // with a projection stores its own, which its readers convert back.
     QByteArray content;
     TShpObject shape;
+    // The text a text object was given.
+    QString givenText;
     // The conversion lives only while the record is built: reading sets up a
     // projection of its own.
     std::optional<mapdata::LayerUnits> units(std::in_place, *this, layer);
@@ -262,6 +278,13 @@ bool MapDataCore::CommitNewObject(const mapdata::MapView &view, TSelObjects &sel
         const double scale = view.Denominator();
         // Measurement labels bring their whole style.
         TTextRecord rec = FCommitStyle ? *FCommitStyle : newTextRecord(obj, FTemplate, FTemplateFound, scale);
+        if (obj.Kind == okText) {
+            // The text as typed or given (a style's text is already cut).
+            const QString given =
+                !obj.Values.empty() && obj.Values.front().Key.isEmpty() ? obj.Values.front().Value : rec.Text;
+            rec.Text = shp::keptRecordText(given);
+            givenText = given;
+        }
         if (obj.Kind == okText || obj.Kind == okSymbol) {
             if (!ScreenFontInstalled(rec.FontName.trimmed()))
                 rec.FontName = obj.Kind == okSymbol ? SymbolFont : TextFont;
@@ -318,6 +341,8 @@ bool MapDataCore::CommitNewObject(const mapdata::MapView &view, TSelObjects &sel
     if (!refused.isEmpty())
         FNotices.warning(QStringLiteral("Слой ") + L.FileName.trimmed() + QStringLiteral(": не записаны значения ") +
                          refused.join(QStringLiteral(", ")) + u'.');
+    if (obj.Kind == okText && T == shp::stText)
+        NoteRecordText(layer, givenText);
 
     // The selection.
     if (clearSelection)

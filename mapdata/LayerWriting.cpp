@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace layerwrite {
 
@@ -258,6 +259,45 @@ MapFunctions::FieldKind fieldKindOf(platform::db::FieldType type)
     }
 }
 
+namespace {
+
+// A number in the exponent form ("-1E-11", "1e-6", as tables and other
+// programs write small values) for a field of reals: that number, which the
+// tolerant reading would take its digits of alone.
+std::optional<double> exponentNumber(MapFunctions::FieldKind kind, const QString &text)
+{
+    if (kind != MapFunctions::FieldKind::Float && kind != MapFunctions::FieldKind::Currency)
+        return std::nullopt;
+    static const QRegularExpression exponent(QStringLiteral("^\\s*[+-]?\\d+([.,]\\d*)?[eE][+-]?\\d+\\s*$"));
+    if (!exponent.match(text).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double value = QString(text).replace(u',', u'.').trimmed().toDouble(&ok);
+    return ok ? std::optional(value) : std::nullopt;
+}
+
+} // namespace
+
+QString fieldTextFault(const platform::db::Field &field, const QString &text)
+{
+    const MapFunctions::FieldKind kind = fieldKindOf(field.dataType());
+    // Dates and logical values that are none are refused by the row with a
+    // word of its own.
+    if (kind == MapFunctions::FieldKind::Other || kind == MapFunctions::FieldKind::Boolean)
+        return {};
+    QVariant value;
+    if (const std::optional<double> e = exponentNumber(kind, text)) {
+        value = *e;
+    } else {
+        try {
+            value = MapFunctions::TextToFieldValue(text, kind);
+        } catch (const platform::ConvertError &) {
+            return {}; // no number in the text: the field stays blank
+        }
+    }
+    return value.isValid() ? field.writeFault(value) : QString();
+}
+
 bool setFieldFromText(platform::db::Field &field, const QString &text)
 {
     const MapFunctions::FieldKind kind = fieldKindOf(field.dataType());
@@ -267,19 +307,9 @@ bool setFieldFromText(platform::db::Field &field, const QString &text)
         field.setValue(text.trimmed());
         return true;
     }
-    if (kind == MapFunctions::FieldKind::Float || kind == MapFunctions::FieldKind::Currency) {
-        // A number in the exponent form ("-1E-11", "1e-6", as tables and
-        // other programs write small values) is that number: the tolerant
-        // reading would take its digits alone.
-        static const QRegularExpression exponent(QStringLiteral("^\\s*[+-]?\\d+([.,]\\d*)?[eE][+-]?\\d+\\s*$"));
-        if (exponent.match(text).hasMatch()) {
-            bool ok = false;
-            const double value = QString(text).replace(u',', u'.').trimmed().toDouble(&ok);
-            if (ok) {
-                field.setValue(value);
-                return true;
-            }
-        }
+    if (const std::optional<double> e = exponentNumber(kind, text)) {
+        field.setValue(*e);
+        return true;
     }
     if (kind != MapFunctions::FieldKind::Other) {
         QVariant value;

@@ -58,6 +58,12 @@ MapFunctions::FieldKind fieldKindOf(platform::db::FieldType type);
 // returned where that refuses a text (a date or logical field given a text
 // that is none).
 bool setFieldFromText(platform::db::Field &field, const QString &text);
+// Why the field would not take the value setFieldFromText gives it (a text
+// longer than the field or with signs its code page lacks, a number wider
+// than it), as the table would refuse it; empty when it takes it, or when
+// the row refuses it with a word of its own (a date or a logical value that
+// is none) or leaves the field blank.
+QString fieldTextFault(const platform::db::Field &field, const QString &text);
 
 // The numbers of rows. The system's own tables number their rows in a
 // number field "ID", spelt as its templates spell it (upper case): a new

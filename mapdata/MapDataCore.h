@@ -32,6 +32,10 @@
 #include <utility>
 #include <vector>
 
+namespace in4 {
+struct Parcel;
+}
+
 namespace jrn {
 struct Entry;
 }
@@ -551,6 +555,19 @@ public:
     // Raises platform::ConvertError, storing nothing of the file, when a
     // coordinate is no number.
     void ImportIn4(const mapdata::MapView &view, TSelObjects &selection, int layer, const QString &fileName);
+    // Why the layer cannot take the parcels of In4 files (a standard layer
+    // without files, files missing or read-only, not a polygon layer), for
+    // the user; empty when it can.
+    QString In4ImportFault(int layer) const;
+
+private:
+    // Keeps the attributes of the file's parcels in the layer's table: the
+    // keys that name no field get fields of their own; values no field can
+    // take are taken out of the parcels; what was added and what is not kept
+    // is said.
+    void keepIn4Attributes(int layer, std::vector<in4::Parcel> &parcels, const QString &path);
+
+public:
 
     // ---- measurements ----
     TMeasureResult MeasureObject(const TShpObject &shape) const;
@@ -647,6 +664,10 @@ public:
     // Copies the latest live text/symbol object of that kind in the layer into
     // the object template; the result is also kept in FTemplateFound.
     bool FindKindTemplate(int layer, Byte kind);
+    // Says what a text object of the layer does not keep of the text it was
+    // given (its letters beyond 199, those Windows-1251 lacks), the texts of
+    // one operation in one message; nothing when it keeps the text whole.
+    void NoteRecordText(int layer, const QString &text);
 
     // ---- edit journal ----
     // "updates.mhx" of the work folder.

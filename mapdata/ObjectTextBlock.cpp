@@ -82,11 +82,61 @@ QString oneLine(QString value)
 
 } // namespace
 
-void Writer::beginObject(int number, std::int32_t type, const std::vector<TShpParts> &parts, const QString &text)
+QString styleLine(const TTextRecord &s)
+{
+    const std::int64_t numbers[] = {s.FontSize,   s.FontStyle,  s.Rotate,     s.TextScale,  s.Transparent, s.Symbol.unicode(),
+                                    s.TextColor,  s.BgTextColor, s.TextAlign, s.PenColor,   s.PenWidth,    s.PenStyle,
+                                    s.BrushColor, s.BrushStyle, s.PointStyle, s.ArrowStart, s.ArrowEnd};
+    QString line = QStringLiteral("Style=");
+    for (const std::int64_t n : numbers)
+        line += QString::number(n) + u';';
+    return line + oneLine(s.FontName.trimmed());
+}
+
+std::optional<TTextRecord> readStyleLine(const QString &line)
+{
+    constexpr qsizetype count = 17;
+    const QStringList parts = line.mid(line.indexOf(u'=') + 1).split(u';');
+    if (parts.size() <= count)
+        return std::nullopt;
+    std::int64_t n[count];
+    for (qsizetype i = 0; i < count; ++i) {
+        bool ok = false;
+        n[i] = parts[i].trimmed().toLongLong(&ok);
+        if (!ok)
+            return std::nullopt;
+    }
+    TTextRecord s;
+    s.FontSize = static_cast<std::int32_t>(n[0]);
+    s.FontStyle = static_cast<std::int16_t>(n[1]);
+    s.Rotate = static_cast<std::int32_t>(n[2]);
+    s.TextScale = static_cast<std::int32_t>(n[3]);
+    s.Transparent = static_cast<Byte>(n[4]);
+    s.Symbol = QChar(static_cast<char16_t>(n[5]));
+    s.TextColor = static_cast<std::int32_t>(n[6]);
+    s.BgTextColor = static_cast<std::int32_t>(n[7]);
+    s.TextAlign = static_cast<std::int32_t>(n[8]);
+    s.PenColor = static_cast<std::int32_t>(n[9]);
+    s.PenWidth = static_cast<std::int32_t>(n[10]);
+    s.PenStyle = static_cast<std::int32_t>(n[11]);
+    s.BrushColor = static_cast<std::int32_t>(n[12]);
+    s.BrushStyle = static_cast<std::int32_t>(n[13]);
+    s.PointStyle = static_cast<std::int32_t>(n[14]);
+    s.ArrowStart = static_cast<std::int32_t>(n[15]);
+    s.ArrowEnd = static_cast<std::int32_t>(n[16]);
+    // The name is the rest of the line, whatever it holds.
+    s.FontName = parts.mid(count).join(u';');
+    return s;
+}
+
+void Writer::beginObject(int number, std::int32_t type, const std::vector<TShpParts> &parts, const QString &text,
+                         const TTextRecord *style)
 {
     lines_ << QString() << QStringLiteral("Object=%1").arg(number) << QStringLiteral("Type=%1").arg(type);
     if (!text.isEmpty())
         lines_ << QStringLiteral("Text=") + oneLine(text);
+    if (style)
+        lines_ << styleLine(*style);
     lines_ << QStringLiteral("Parts=%1").arg(parts.size());
     for (size_t k = 0; k < parts.size(); ++k) {
         const std::vector<TShpPoint> &points = parts[k].Points;
@@ -214,6 +264,8 @@ bool read(const QString &text, std::vector<Object> &objects)
             current->Type = lineNumber(line);
         } else if (lower.startsWith(u"text=")) {
             current->Text = line.mid(5);
+        } else if (lower.startsWith(u"style=")) {
+            current->Style = readStyleLine(line);
         } else if (lower.startsWith(u"parts=")) {
             current->PartCount = lineNumber(line);
         } else if (lower.startsWith(u"part=")) {

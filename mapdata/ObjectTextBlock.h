@@ -1,18 +1,21 @@
 #pragma once
 // The text block in which objects travel through the clipboard: its writer
 // and its reader. The block starts with the line "Tolvane Object"; per object
-// "Object=", "Type=", for a text or symbol object "Text=" and its text,
-// "Parts=", then per part "Part=", "Points=", one "X;Y" line per point and
-// "EndPart"; optionally "Fields=", name=value lines and "EndFields"; and
-// "EndObject". Lines end with CR LF; the block does not end with a line
-// break. A reader that knows no "Text=" line passes over it.
+// "Object=", "Type=", for a text or symbol object "Text=" and its text, for
+// an object of a text and symbol layer "Style=" and its style, "Parts=",
+// then per part "Part=", "Points=", one "X;Y" line per point and "EndPart";
+// optionally "Fields=", name=value lines and "EndFields"; and "EndObject".
+// Lines end with CR LF; the block does not end with a line break. A reader
+// that knows no "Text=" or "Style=" line passes over it.
 
 #include "mapdata/MapTypes.h"
+#include "mapdata/ShpRecords.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace objectblock {
@@ -37,8 +40,10 @@ public:
     // text/symbol objects their kind) and its parts.
     // A text or symbol object's text (line breaks become spaces) goes after
     // the type; an empty one is not written.
+    // An object of a text and symbol layer takes its style along (styleLine),
+    // so that its copy looks as it does.
     void beginObject(int number, std::int32_t type, const std::vector<TShpParts> &parts,
-                     const QString &text = QString());
+                     const QString &text = QString(), const TTextRecord *style = nullptr);
     // The attribute row: field names and values as text ("" for null). Line
     // breaks inside a value become spaces, so that a value stays on its line.
     void fields(const std::vector<TTxtValues> &values);
@@ -66,10 +71,22 @@ struct Object {
     std::vector<Section> Sections;
     bool HasFields = false;
     std::vector<TTxtValues> Fields;    // names and values as written (case kept)
+    // The style of an object of a text and symbol layer (its font, colours,
+    // patterns and scale; no text, kind or points), when the block gave it.
+    std::optional<TTextRecord> Style;
 
     // All points in the order read.
     std::vector<TShpPoint> allPoints() const;
 };
+
+// The "Style=" line of a style: font size, style digits, rotation, scale,
+// background switch, symbol code, text and background colours, alignment,
+// pen colour, width and pattern, fill colour and pattern, point pattern, the
+// two line ends, each as a whole number followed by ";", then the font
+// name. Its reading: nothing when the line holds fewer numbers or one that
+// is none.
+QString styleLine(const TTextRecord &style);
+std::optional<TTextRecord> readStyleLine(const QString &line);
 
 // Reads a block. False (and no objects) when the text does not begin with the
 // signature. Keywords are matched without regard to case, at the start of a

@@ -890,16 +890,7 @@ QStringList charactersNotWritten(const MapDataCore &core, const std::vector<int>
     QStringList out;
     const auto check = [&](const QString &where, const QStringList &lines) {
         for (const QString &line : lines) {
-            QString missing;
-            for (qsizetype i = 0; i < line.size(); ++i) {
-                if (platform::cp1251Byte(line[i]) >= 0)
-                    continue;
-                const qsizetype len = line[i].isHighSurrogate() && i + 1 < line.size() ? 2 : 1;
-                const QStringView c = QStringView(line).sliced(i, len);
-                if (!missing.contains(c))
-                    missing += c;
-                i += len - 1;
-            }
+            const QString missing = platform::cp1251Missing(line);
             if (missing.isEmpty())
                 continue;
             if (out.size() >= listed) {

@@ -1,6 +1,7 @@
 #include "mapdata/ShpRecords.h"
 
 #include "mapdata/MapFunctions.h"
+#include "platform/MessageText.h"
 #include "platform/Rounding.h"
 #include "platform/TextCodec.h"
 
@@ -212,6 +213,33 @@ bool decodeTextHead(const char *d, qsizetype size, TTextRecord &r)
     r.NumParts = getLE32(d + 424);
     r.NumPoints = getLE32(d + 428);
     return true;
+}
+
+QString keptRecordText(const QString &text)
+{
+    return platform::fromCp1251(platform::toCp1251(text).left(RecordTextLetters));
+}
+
+QString recordTextLoss(const QString &text)
+{
+    const QString kept = keptRecordText(text);
+    if (kept == text)
+        return {};
+    QStringList why;
+    if (const QString missing = platform::cp1251Missing(text); !missing.isEmpty()) {
+        QStringList signs;
+        for (qsizetype i = 0; i < missing.size(); ++i) {
+            const qsizetype len = missing[i].isHighSurrogate() && i + 1 < missing.size() ? 2 : 1;
+            signs << u'«' + missing.mid(i, len) + u'»';
+            i += len - 1;
+        }
+        why << QStringLiteral("в кодировке Windows-1251 нет знаков ") + signs.join(QStringLiteral(", "));
+    }
+    if (const qsizetype letters = platform::toCp1251(text).size(); letters > RecordTextLetters)
+        why << QStringLiteral("в тексте %1 знаков, объект хранит %2, отрезано «").arg(letters).arg(RecordTextLetters) +
+                   platform::cutText(text.mid(kept.size())) + u'»';
+    return u'«' + platform::cutText(text) + QStringLiteral("» записан как «") + platform::cutText(kept) +
+           QStringLiteral("»: ") + why.join(QStringLiteral("; "));
 }
 
 void encodeTextHead(char *d, const TTextRecord &r)

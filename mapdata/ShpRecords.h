@@ -192,6 +192,17 @@ void encodePolyHead(char *p, const PolyRecordHead &h);
 bool decodeTextHead(const char *data, qsizetype size, TTextRecord &out);
 void encodeTextHead(char *p, const TTextRecord &r);
 
+// The letters a text object keeps: its field holds them in Windows-1251,
+// ended by a zero byte.
+constexpr int RecordTextLetters = TextFieldSize - 1;
+// The text as a text object keeps it: its first 199 letters, those
+// Windows-1251 lacks as "?".
+QString keptRecordText(const QString &text);
+// What of a text the object does not keep, for the user ("записан как
+// «S = 250 м?»: в кодировке Windows-1251 нет знаков «²»"); empty when it
+// keeps the text whole.
+QString recordTextLoss(const QString &text);
+
 // ---- raster-image records (type 10) ----
 
 struct RasterRecordHead {

@@ -739,15 +739,16 @@ void LayerDrawing::drawLabels(size_t i, LabelPlace place, const QPoint &at, cons
         if (!label.Visible || size <= 1)
             continue;
         QPoint p = at;
+        // The label's own turn ("Поворот" of its settings): of the text
+        // itself at a polygon or a point, added to the line's direction
+        // along a line.
         switch (place) {
         case LabelPlace::Centre:
             font.Center = 1;
-            font.Rotate = 0;
             break;
         case LabelPlace::Point:
             mapengine::detail::selectBrush(ovl_, Brush{BS_NULL, ovl_.brush().color, HS_HORIZONTAL});
             font.Center = 0;
-            font.Rotate = 0;
             break;
         case LabelPlace::Line: {
             if (!line || line->size() <= 1)
@@ -758,7 +759,8 @@ void LayerDrawing::drawLabels(size_t i, LabelPlace place, const QPoint &at, cons
             const double d1 = std::hypot(a1.x() - a0.x(), a1.y() - a0.y());
             const double d2 = std::hypot(b1.x() - b0.x(), b1.y() - b0.y());
             const QPoint s = d1 > d2 ? a0 : b0, e = d1 > d2 ? a1 : b1;
-            font.Rotate = MapFunctions::DirectionAngleRad(s.y(), s.x(), e.y(), e.x()) * 57.29577951308232 - 90;
+            font.Rotate =
+                label.Font.Rotate + MapFunctions::DirectionAngleRad(s.y(), s.x(), e.y(), e.x()) * 57.29577951308232 - 90;
             font.Center = 2;
             p = s;
             break;
@@ -801,9 +803,6 @@ void LayerDrawing::drawText(size_t i, const RecordPlace &at)
     // The head was found sound.
     TTextRecord t;
     readHead(at, shp::TextHeadSize, shp::decodeTextHead, t);
-    // Kind 8 (points) is a kind of its own that is not drawn.
-    if (t.Kind == 8)
-        return;
     // Text records are stored in map coordinates: no layer projection.
     const QPoint p1 = toPicture(t.XMin, t.YMin), p2 = toPicture(t.XMax, t.YMax);
     int sx = pixelsX(p1, p2), sy = pixelsY(p1, p2);
@@ -820,7 +819,7 @@ void LayerDrawing::drawText(size_t i, const RecordPlace &at)
     // Texts and symbols are measured by their font, not by their box.
     if (t.Kind == okText && (t.TextScale == 0 || e > 1))
         sx = sy = 20;
-    if ((t.Kind == okPoint || t.Kind == okSymbol)
+    if ((t.Kind == okPoint || t.Kind == okPoints || t.Kind == okSymbol)
         && (t.TextScale == 0 || (t.XMin == t.XMax && t.YMin == t.YMax)))
         sx = sy = 20;
     if (!drawable(i, sx > 2 || sy > 2, meets(t.XMin, t.YMin, t.XMax, t.YMax), p1, p2))
@@ -856,12 +855,18 @@ void LayerDrawing::drawText(size_t i, const RecordPlace &at)
         }
         break;
     case okPoint:
-        if (t.PointStyle >= 1)
+    case okPoints: {
+        // A set of points ("Точки") is drawn as its points are; one stored
+        // without a pattern (as sets of points were) with the first, so that
+        // it shows.
+        const std::int32_t style = t.Kind == okPoints ? std::max<std::int32_t>(t.PointStyle, 1) : t.PointStyle;
+        if (style >= 1)
             for (const TShpPoint &q : points) {
                 const QPoint p = toPicture(q.X, q.Y);
-                DrawStyledPoint(styles_, pic_, &p, 1, t.PointStyle, t.PenColor, 0, 0, 1.0, 1.0, 0);
+                DrawStyledPoint(styles_, pic_, &p, 1, style, t.PenColor, 0, 0, 1.0, 1.0, 0);
             }
         break;
+    }
     case okOval:
         if (points.size() > 1) {
             mapengine::detail::setPenStyle(pic_, render::ovalPenStyle(t.PenStyle));
@@ -963,7 +968,6 @@ void LayerDrawing::drawRasterLabels(size_t i, const QPoint &at, const QString &s
         if (!label.Visible || render::effectiveTextSize(font.Size, font.Scale, n_) <= 1)
             continue;
         font.Center = 1;
-        font.Rotate = 0;
         bool found = false;
         QString text = fieldText(i, label.FieldName, found);
         if (!found && platform::ansiLowerCase(label.FieldName) == u"имя файла") {

@@ -313,6 +313,7 @@ void MapControlCore::ApplyStyleToSelection(const std::vector<Byte> &opCodes)
 {
     const TTextRecord style = store_.Template();
     mapdata::JournalCommand command(store_);
+    bool textNoted = false;
     for (size_t i = 0; i < FSelection.Entries.size(); ++i) {
         const TSelObject entry = FSelection.Entries[i];
         TMapLayer *L = editableLayerAt(*this, entry.Layer);
@@ -325,6 +326,16 @@ void MapControlCore::ApplyStyleToSelection(const std::vector<Byte> &opCodes)
         for (Byte op : opCodes)
             copyStyleField(op, style, store_.Template());
         TShpObject &shape = *obj->Shape;
+        // A text is laid out and stored as the object keeps it; what it
+        // cannot keep is said once.
+        if (isTextLayer(*L) && shape.ShapeType == okText &&
+            std::find(opCodes.begin(), opCodes.end(), Byte(0)) != opCodes.end()) {
+            store_.Template().Text = shp::keptRecordText(style.Text);
+            if (!textNoted) {
+                store_.NoteRecordText(entry.Layer, style.Text);
+                textNoted = true;
+            }
+        }
         if (!shape.Parts.empty()) {
             const bool laidOut = isTextLayer(*L) && (shape.ShapeType == okText || shape.ShapeType == okSymbol) &&
                                  !shape.Parts.front().Points.empty();

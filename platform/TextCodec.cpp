@@ -81,6 +81,21 @@ int cp1251Byte(QChar c)
     return -1;
 }
 
+QString cp1251Missing(QStringView text)
+{
+    QString missing;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (cp1251Byte(text[i]) >= 0)
+            continue;
+        const qsizetype len = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QStringView c = text.sliced(i, len);
+        if (!missing.contains(c))
+            missing += c;
+        i += len - 1;
+    }
+    return missing;
+}
+
 QByteArray toCp1251(QStringView text)
 {
     QByteArray out(text.size(), Qt::Uninitialized);

@@ -23,6 +23,10 @@ QByteArray toCp1251(QStringView text);
 
 // The Windows-1251 byte of one character, or -1 when the code page lacks it.
 int cp1251Byte(QChar c);
+// The characters of a text that Windows-1251 lacks (those toCp1251 writes as
+// "?"), each once, in the order they come; one beyond the 16-bit range stays
+// whole.
+QString cp1251Missing(QStringView text);
 
 // Whether the bytes are well-formed UTF-8: no stray continuation byte, no
 // sequence cut short, no overlong form, no surrogate, nothing above U+10FFFF.

@@ -13,6 +13,8 @@
 // "Ведомость координат объектов.frf"
 //                 the vertices of the coordinate list (data set
 //                 "frQuerySQL") with the totals of the objects
+// "Участок на чистом листе для окна просмотр объектов.frf"
+//                 the object view's sketch ("map.wmf") alone on a sheet
 
 #include "mapengine/RenderJob.h"
 #include "reports/model/ReportComponent.h"
@@ -174,6 +176,28 @@ void sheet(TfrReport &r)
               {QStringLiteral("DrawGreed(%1, %2, 100)").arg(s.hundredths(width)).arg(s.hundredths(height))});
 }
 
+// The object view's sketch, which its drawing wrote as "map.wmf" (WmfWidth by
+// WmfHeight, 0.01 mm), alone on a sheet lying: at its own size, so that its
+// scale holds, or smaller to the printable area when it is larger, its sides
+// in proportion.
+void blankSheet(TfrReport &r)
+{
+    Sheet s(r, true);
+    const double width = 297 - 2 * kMargin, height = 210 - 2 * kMargin;
+    BandView &band = s.band(QStringLiteral("Overlay1"), btOverlay, kMargin, height);
+    const double perHundredth = s.unitsPerMm() / 100;
+    const int w = s.units(width), h = s.units(height);
+    s.picture(band, kMargin, kMargin, width, height,
+              {QStringLiteral("Picture1.Width := WmfWidth * %1").arg(perHundredth),
+               QStringLiteral("Picture1.Height := WmfHeight * %1").arg(perHundredth),
+               QStringLiteral("if Picture1.Width > %1 then begin Picture1.Height := Picture1.Height * %1 / "
+                              "Picture1.Width; Picture1.Width := %1 end")
+                   .arg(w),
+               QStringLiteral("if Picture1.Height > %1 then begin Picture1.Width := Picture1.Width * %1 / "
+                              "Picture1.Height; Picture1.Height := %1 end")
+                   .arg(h)});
+}
+
 void coordinateList(TfrReport &r)
 {
     Sheet s(r, false);
@@ -240,6 +264,7 @@ int main(int argc, char **argv)
         {"Чертёж.frf", drawing},
         {"Планшет.frf", sheet},
         {"Ведомость координат объектов.frf", coordinateList},
+        {"Участок на чистом листе для окна просмотр объектов.frf", blankSheet},
     };
     for (const auto &t : templates) {
         TfrReport report(reportLibrary);

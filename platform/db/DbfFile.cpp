@@ -705,6 +705,54 @@ void DbfFile::pack(const QString &rowNumberField)
     reopen();
 }
 
+void DbfFile::addFields(const FieldDefs &defs)
+{
+    const std::lock_guard lock(mutex_);
+    follow();
+    checkWritable();
+    rollbackBatch();
+    keepGuessedCodePage();
+    if (defs.empty())
+        return;
+    for (const FieldDef &d : defs)
+        if (findFieldDef(defs_, d.name.trimmed()) >= 0)
+            throw DbError(QStringLiteral("В таблице ") + path_ + QStringLiteral(" уже есть поле ") + d.name);
+    // The new descriptors as a new table would have them.
+    std::vector<dbf::DbfField> added;
+    const QByteArray built = dbf::buildHeader(defs, QDate(), 0, false, &added);
+    const qsizetype k = static_cast<qsizetype>(added.size());
+    const qsizetype end = dbf::kHeaderSize + dbf::kDescriptorSize * static_cast<qsizetype>(header_.fields.size());
+    if (end >= headerBytes_.size() || headerBytes_[end] != dbf::kHeaderEnd)
+        throw DbError(QStringLiteral("Невозможно добавить поля в таблицу ") + path_ +
+                      QStringLiteral(": заголовок таблицы описывает поля не так, как dBase"));
+    int grow = 0;
+    for (const dbf::DbfField &f : added)
+        grow += f.length;
+    const qint64 recordLength = qint64(header_.recordLength) + grow;
+    const qint64 headerLength = headerBytes_.size() + dbf::kDescriptorSize * k;
+    if (recordLength > 0xFFFF || headerLength > 0xFFFF)
+        throw DbError(QStringLiteral("Невозможно добавить поля в таблицу ") + path_ +
+                      QStringLiteral(": запись таблицы dBase была бы длиннее 65535 байт"));
+    // The descriptors after the table's own, the bytes after its end mark
+    // kept; every record followed by the blanks of the new fields.
+    QByteArray bytes = headerBytes_.left(end) + built.mid(dbf::kHeaderSize, dbf::kDescriptorSize * k) +
+                       headerBytes_.mid(end);
+    le::put16(bytes, 8, static_cast<quint16>(headerLength));
+    dbf::putRecordLength(bytes, static_cast<int>(recordLength));
+    dbf::putDateAndCount(bytes, today(), static_cast<quint32>(committedCount_));
+    bytes.reserve(headerLength + qint64(committedCount_) * recordLength + 1);
+    const QByteArray blanks(grow, ' ');
+    for (int r = 1; r <= committedCount_; ++r) {
+        bytes.append(cachedRecord(r));
+        bytes.append(blanks);
+    }
+    bytes.append(dbf::kFileEnd);
+    if (!writeFileAtomically(path_, bytes))
+        throw DbError(QStringLiteral("Невозможно изменить структуру таблицы ") + path_ + u'!');
+    reopen();
+    fieldsChanged();
+}
+
 QFile *DbfFile::memoFile(bool create)
 {
     if (memo_)

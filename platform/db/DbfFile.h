@@ -65,6 +65,7 @@ public:
     bool keepsDeletedRecords() const override { return true; }
     void empty() override;
     void pack(const QString &rowNumberField = {}) override;
+    void addFields(const FieldDefs &defs) override;
 
     const dbf::DbfHeader &header() const { return header_; }
     // The code page of the texts, from the ".cpg" beside the file when it

@@ -134,4 +134,22 @@ void Table::packTable(const QString &rowNumberField)
     notifyDataSetChanged();
 }
 
+void Table::addFields(const FieldDefs &defs)
+{
+    if (active())
+        throw DbError(QStringLiteral("Таблица ") + tableName_ +
+                      QStringLiteral(" открыта: изменение структуры невозможно !"));
+    // Other handles may hold the table: the rows keep their numbers and the
+    // fields their places, and the handles read the file anew (a data set
+    // opened before refuses to post until it is opened again).
+    Table temp;
+    temp.setDatabaseName(databaseName_);
+    temp.setTableName(tableName_);
+    temp.setTableType(tableType_);
+    temp.open();
+    if (!temp.canModify())
+        throw DbError(readOnlyMessage());
+    temp.storage()->addFields(defs);
+}
+
 } // namespace platform::db

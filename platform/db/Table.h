@@ -55,6 +55,12 @@ public:
     // rowNumberField: a field that numbers the rows and goes on numbering
     // them (TableStorage::pack).
     void packTable(const QString &rowNumberField = {});
+    // Appends fields to a dBase table, blank in every row, the others and
+    // their values kept (String, numbers, Date and Boolean definitions with
+    // names a descriptor holds, none of the table's own). This handle must
+    // be closed; others that hold the table read it anew. The file is
+    // replaced whole, or stays as it was and DbError says why.
+    void addFields(const FieldDefs &defs);
 
 protected:
     TableStorage *openStorage() override;

@@ -64,6 +64,11 @@ QString keyOf(const QString &path)
 
 } // namespace
 
+void TableStorage::addFields(const FieldDefs &)
+{
+    throw DbError(QStringLiteral("Таблица ") + displayName() + QStringLiteral(": поля добавляются только в таблицы dBase"));
+}
+
 TableLease::TableLease(TableLease &&other) noexcept
     : storage_(std::move(other.storage_)), key_(std::move(other.key_)), exclusive_(other.exclusive_)
 {

@@ -53,6 +53,8 @@ public:
     // its row's number, or nothing) numbers them anew (1, 2, ...); one that
     // holds anything else (another program's identifiers) is left as it is.
     virtual void pack(const QString & /*rowNumberField*/ = {}) {}
+    // Appends fields, blank in every row (Table::addFields).
+    virtual void addFields(const FieldDefs &defs);
 
     // Grows with every change of the rows, so that readers know when what
     // they hold is stale.

@@ -198,7 +198,7 @@ public:
         w.i16(h_);
         w.i16(w_);
         end();
-        begin(META_SETBKMODE); w.u16(TRANSPARENT); end();
+        writeState(META_SETBKMODE, TRANSPARENT);
         bool first = true;
         for (const RecordView &r : flat_.records()) {
             // The set-up of the flattening canvas is ours, not the picture's.
@@ -250,11 +250,9 @@ private:
         if (it != cache_.end())
             return it->second;
         if (cache_.size() >= 256) {
-            if (clipOpen_) {
-                begin(META_RESTOREDC);
-                w.i16(-1);
-                end();
-            }
+            const bool clipped = clipOpen_;
+            if (clipped)
+                closeClip();
             for (const auto &[k, slot] : cache_) {
                 (void)k;
                 begin(META_DELETEOBJECT);
@@ -263,8 +261,10 @@ private:
             }
             cache_.clear();
             selPen_ = selBrush_ = selFont_ = -1;
-            if (clipOpen_)
+            if (clipped) {
+                clipOpen_ = true;
                 openClip();
+            }
         }
         int slot = 0;
         std::vector<bool> used(cache_.size() + 1, false);
@@ -305,10 +305,41 @@ private:
     {
         begin(META_SAVEDC);
         end();
+        savedState_ = state_;
         clipRecord(META_INTERSECTCLIPRECT, clipRect_);
         if (holesWritten_)
             writeHoles();
         selPen_ = selBrush_ = selFont_ = -1;
+    }
+
+    // The clip's end: the device context goes back to what it held at the
+    // clip's start, its text colours, background and modes too, which the
+    // records that follow take as they were set since (the flattened
+    // picture names a value only where it changes): those set meanwhile are
+    // set again.
+    void closeClip()
+    {
+        begin(META_RESTOREDC);
+        w.i16(-1);
+        end();
+        clipOpen_ = false;
+        for (const auto &[fn, value] : state_) {
+            const auto saved = savedState_.find(fn);
+            if (saved != savedState_.end() && saved->second == value)
+                continue;
+            writeState(fn, value);
+        }
+    }
+
+    void writeState(std::uint16_t fn, std::uint32_t value)
+    {
+        begin(fn);
+        if (fn == META_SETTEXTCOLOR || fn == META_SETBKCOLOR)
+            w.u32(value);
+        else
+            w.u16(value);
+        end();
+        state_[fn] = value;
     }
 
     void writeHoles()
@@ -476,9 +507,8 @@ private:
         case EMR_CREATEBRUSHINDIRECT: brush_ = r.brush; return;
         case EMR_EXTCREATEFONTINDIRECTW: font_ = r.font(); return;
         case EMR_SETTEXTCOLOR: case EMR_SETBKCOLOR:
-            begin(r.type == EMR_SETTEXTCOLOR ? META_SETTEXTCOLOR : META_SETBKCOLOR);
-            w.u32(static_cast<std::uint32_t>(r.value));
-            end();
+            writeState(r.type == EMR_SETTEXTCOLOR ? META_SETTEXTCOLOR : META_SETBKCOLOR,
+                       static_cast<std::uint32_t>(r.value));
             return;
         case EMR_SETBKMODE: case EMR_SETROP2: case EMR_SETPOLYFILLMODE: case EMR_SETSTRETCHBLTMODE:
         case EMR_SETTEXTALIGN: {
@@ -487,17 +517,12 @@ private:
                                      : r.type == EMR_SETPOLYFILLMODE ? META_SETPOLYFILLMODE
                                      : r.type == EMR_SETSTRETCHBLTMODE ? META_SETSTRETCHBLTMODE
                                                                        : META_SETTEXTALIGN;
-            begin(fn);
-            w.u16(static_cast<std::uint32_t>(r.value));
-            end();
+            writeState(fn, static_cast<std::uint32_t>(r.value));
             return;
         }
         case EMR_EXTSELECTCLIPRGN: {
             if (clipOpen_) {
-                begin(META_RESTOREDC);
-                w.i16(-1);
-                end();
-                clipOpen_ = false;
+                closeClip();
                 selPen_ = selBrush_ = selFont_ = -1;
             }
             if (r.nullRegion)
@@ -675,6 +700,9 @@ private:
     // The clip's region in device pixels, and whether its holes are written.
     QRegion clipRegion_;
     bool holesWritten_ = false;
+    // The text colours, background and modes as the records set them (by
+    // the record's function), and as they stood when the open clip began.
+    std::map<std::uint16_t, std::uint32_t> state_, savedState_;
 };
 
 } // namespace

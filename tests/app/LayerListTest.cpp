@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QScopeGuard>
 #include <QToolButton>
 
@@ -178,6 +179,43 @@ TEST_F(LayerListTest, DraggingMovesRowsOnlyAndKeepsTheActiveLayerShown)
     EXPECT_TRUE(redrawn());
     // Only list views are accepted as the source of a drag.
     EXPECT_FALSE(w().ListLayersDragOver(w().MapLayersPanel, QPoint()));
+}
+
+// The popup's items move the active layer's row as a drag does (a new layer,
+// listed last, goes on top of the others), each enabled where the row can
+// go; the items without a command stay disabled.
+TEST_F(LayerListTest, ThePopupsMoveItemsMoveTheActiveLayersRow)
+{
+    addLayers({"A", "B", "C", "D"});
+    clickList(3, 100);
+    ASSERT_EQ(w().ShownLayerIndex(), 3);
+    const struct {
+        QAction *TTolvane::*item;
+        std::vector<int> rows;
+    } steps[] = {
+        {&TTolvane::nLayerRowUp, {0, 1, 3, 2}},   {&TTolvane::nLayerRowFirst, {3, 0, 1, 2}},
+        {&TTolvane::nLayerRowDown, {0, 3, 1, 2}}, {&TTolvane::nLayerRowLast, {0, 1, 2, 3}},
+    };
+    for (const auto &s : steps) {
+        emit w().PMenuLayers->aboutToShow();
+        ASSERT_TRUE((w().*s.item)->isEnabled());
+        forgetViews();
+        (w().*s.item)->trigger();
+        EXPECT_EQ(rowLayers(w().ListLayers), s.rows);
+        EXPECT_EQ(w().ShownLayerIndex(), 3);
+        EXPECT_EQ(map().Store().Project().ActiveLayer, 3);
+        EXPECT_TRUE(redrawn());
+    }
+    // At the bottom it goes up only; at the top down only.
+    emit w().PMenuLayers->aboutToShow();
+    EXPECT_TRUE(w().nLayerRowUp->isEnabled() && w().nLayerRowFirst->isEnabled());
+    EXPECT_FALSE(w().nLayerRowDown->isEnabled() || w().nLayerRowLast->isEnabled());
+    w().nLayerRowFirst->trigger();
+    emit w().PMenuLayers->aboutToShow();
+    EXPECT_FALSE(w().nLayerRowUp->isEnabled() || w().nLayerRowFirst->isEnabled());
+    EXPECT_TRUE(w().nLayerRowDown->isEnabled() && w().nLayerRowLast->isEnabled());
+    EXPECT_FALSE(w().nLayerSwapXY->isEnabled());
+    EXPECT_FALSE(w().nLayerViewCentre->isEnabled());
 }
 
 TEST_F(LayerListTest, PanelSize)

@@ -4,8 +4,13 @@
 #include "MapWindowFixture.h"
 
 #include "platform/Environment.h"
+#include "platform/TextCodec.h"
+#include "platform/db/Table.h"
+#include "support/GdalTools.h"
 
 #include <QAction>
+
+#include <functional>
 
 using namespace maptest;
 
@@ -265,6 +270,7 @@ TEST_F(LayerOpeningTest, ImportingIn4FilesIntoTheShownLayer)
                    "N=3,X=5010,Y=1010\r\nCL,A=1\r\n");
     testsupport::ScriptedAnswers answers;
     openFiles(answers, {in4});
+    apptest::replyOk(answers); // the field added for KN
     w().mImport->trigger();
     EXPECT_TRUE(answers.exhausted());
     // The window asks for the files; the map core asks nothing.
@@ -275,4 +281,97 @@ TEST_F(LayerOpeningTest, ImportingIn4FilesIntoTheShownLayer)
     EXPECT_EQ(r.filter, QStringLiteral("All (*.in4;*.shp)|*.in4;*.shp|Ведорум (*.in4)|*.in4|ArcView (*.shp)|*.shp"));
     EXPECT_EQ(layer(i).Objects.size(), 2u);
     EXPECT_TRUE(layer(i).ObjectsAppended);
+}
+
+// An In4 file imported into each kind of layer a user makes for it keeps
+// every attribute the file gives, as another program (GDAL) reads the
+// layer: one made from the polygon template, one from the In4 template
+// (whose tables lack the file's keys: the fields are added, and said), one
+// whose table has the file's keys; the standard "обменные файлы", which has
+// no files, is said before any file is asked for.
+TEST_F(LayerOpeningTest, AnIn4FileImportedIntoEachKindOfLayerKeepsItsAttributes)
+{
+    if (!testsupport::haveGdal())
+        GTEST_SKIP() << "ogrinfo is not installed: the layers are not read back";
+    const QString in4 = QDir(work_).filePath(QStringLiteral("plots.in4"));
+    writeFile(in4, platform::toCp1251(QStringLiteral(
+                       "BL,KN=\"4810136300:02:001:0101\",NAME=\"Шевчук Тарас\",AREA=0.1520,\r\n"
+                       "CEL=\"для ведення садівництва\"\r\nSR,KOD=1,ADR=\"вул. Садова, 12\"\r\n"
+                       "N=1,X=5400100.12,Y=1300200.34\r\nN=2,X=5400100.12,Y=1300240.34\r\n"
+                       "N=3,X=5400138.12,Y=1300240.34\r\nN=4,X=5400100.12,Y=1300200.34\r\n")));
+    // A table of its own keys, as the structure editor or another program makes it.
+    writeLayer(work_, QStringLiteral("keyed"), shapes(5, {0, 0, 0, 0}, {}), 1);
+    {
+        QFile::remove(QDir(work_).filePath(QStringLiteral("keyed.dbf")));
+        platform::db::Table t;
+        t.setDatabaseName(work_);
+        t.setTableName(QStringLiteral("keyed.dbf"));
+        t.addFieldDef(QStringLiteral("ID"), platform::db::FieldType::Integer, 9);
+        for (const char *key : {"KN", "NAME", "CEL", "ADR", "FILENAME"})
+            t.addFieldDef(QString::fromLatin1(key), platform::db::FieldType::String, 80);
+        t.addFieldDef(QStringLiteral("AREA"), platform::db::FieldType::Float, 10, 4);
+        t.addFieldDef(QStringLiteral("KOD"), platform::db::FieldType::Integer, 3);
+        t.createTable();
+    }
+    const struct {
+        const char *what;
+        std::function<void()> make; // makes the layer, which becomes the shown one
+        QString shp;
+    } kinds[] = {
+        {"полигоны", [&] {
+             testsupport::ScriptedAnswers answers;
+             openFile(answers, QDir(work_).filePath(QStringLiteral("poly.shp")));
+             w().mNewLayerPoligon->trigger();
+         }, QDir(work_).filePath(QStringLiteral("poly.shp"))},
+        {"полигоны (формат In4)", [&] {
+             testsupport::ScriptedAnswers answers;
+             openFile(answers, QDir(work_).filePath(QStringLiteral("exchange.shp")));
+             w().In42->trigger();
+         }, QDir(work_).filePath(QStringLiteral("exchange.shp"))},
+        {"a table of the file's keys", [&] {
+             const int i = openLayer(QStringLiteral("keyed.shp"));
+             w().RebuildLayerList(false);
+             w().ShowActiveLayerRow(i);
+         }, QDir(work_).filePath(QStringLiteral("keyed.shp"))},
+    };
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(k.what);
+        k.make();
+        const int shown = w().ShownLayerIndex();
+        ASSERT_TRUE(w().ValidLayer(shown));
+        testsupport::ScriptedAnswers answers;
+        openFiles(answers, {in4});
+        const bool keyed = k.shp.endsWith(QStringLiteral("keyed.shp"));
+        if (!keyed)
+            apptest::replyOk(answers); // the fields added
+        w().mImport->trigger();
+        EXPECT_TRUE(answers.exhausted());
+        ASSERT_EQ(layer(shown).Objects.size(), 1u);
+        if (!keyed) {
+            ASSERT_EQ(answers.messages().size(), 1u);
+            EXPECT_TRUE(answers.messages()[0].text.contains(QStringLiteral("добавлены поля")))
+                << answers.messages()[0].text.toStdString();
+        }
+        const QString info = testsupport::runTool(QStringLiteral("ogrinfo"),
+                                                  {QStringLiteral("-ro"), QStringLiteral("-al"), k.shp}, work_)
+                                 .out;
+        for (const QString &line : {QStringLiteral("KN (String) = 4810136300:02:001:0101"),
+                                    QStringLiteral("NAME (String) = Шевчук Тарас"),
+                                    QStringLiteral("CEL (String) = для ведення садівництва"),
+                                    QStringLiteral("ADR (String) = вул. Садова"), QStringLiteral("AREA (Real) = 0.152"),
+                                    QStringLiteral("KOD ("), QStringLiteral("POLYGON ((1300200.34 5400100.12")})
+            EXPECT_TRUE(info.contains(line)) << line.toStdString() << "\n" << info.toStdString();
+    }
+
+    // The standard layer: said at once, nothing asked, nothing written.
+    w().N38->trigger();
+    const int standard = w().ShownLayerIndex();
+    ASSERT_EQ(layer(standard).MapType, 17);
+    testsupport::ScriptedAnswers answers;
+    apptest::replyOk(answers);
+    w().mImport->trigger();
+    EXPECT_TRUE(answers.exhausted());
+    EXPECT_TRUE(answers.fileRequests().empty());
+    ASSERT_EQ(answers.messages().size(), 1u);
+    EXPECT_EQ(answers.messages()[0].text, map().Store().In4ImportFault(standard));
 }

@@ -8,6 +8,9 @@
 
 #include "app/FTolvane.h"
 #include "app/MapPrinter.h"
+#include "app/ReportPicture.h"
+#include "platform/gdi/PainterCanvas.h"
+#include "dialogs/FMapView.h"
 #include "mapreports/MapReportFunctions.h"
 #include "platform/gdi/Bitmap.h"
 #include "mapreports/FrameReports.h"
@@ -247,6 +250,96 @@ TEST_F(MapReportTemplates, DrawingAndSheetDrawTheirOwnPictures)
     w().N95Click();
     page = firstPage(QStringLiteral("Планшет"));
     ASSERT_FALSE(page.isNull());
+}
+
+// "Планшет" of the demo with the scanned sheets switched off (a clean plan,
+// the layer under every other, no sheet drawn last): the picture the report
+// shows ("map.wmf", as its picture object plays it) is the picture the map
+// draws; the labels, street names and point numbers stand on the map, not
+// on boxes of the last parcel's fill.
+TEST_F(MapReportTemplates, TheSheetWithTheScannedSheetsOffShowsWhatTheMapDraws)
+{
+    if (!QFile::exists(testsupport::programFolder() + QStringLiteral("/Demo/demo.tvp")))
+        GTEST_SKIP() << "the demo project is not built";
+    ASSERT_TRUE(w().ReadProject(testsupport::copyDemoProject(folder(QStringLiteral("demo")))));
+    map().ResetPicture();
+    std::vector<TMapLayer> &layers = map().Store().Project().Layers;
+    const auto sheets = std::find_if(layers.begin(), layers.end(),
+                                     [](const TMapLayer &l) { return l.Name == QStringLiteral("Планшеты съёмки"); });
+    ASSERT_NE(sheets, layers.end());
+    sheets->Visible = false;
+    // The grid picture of the sheet's template, as its DrawGreed asks for it.
+    const mapengine::RenderedMap drawn =
+        drawReportPicture(w(), mapengine::gridPictureView(map().View(), 18760, 19460, 100));
+    const std::optional<platform::gdi::Metafile> shown =
+        platform::gdi::Metafile::loadFromFile(QDir(map().Store().ProgramDir()).filePath(QStringLiteral("map.wmf")));
+    ASSERT_TRUE(shown.has_value());
+    // 6 pixels a millimetre.
+    const int width = 1126, height = 1168;
+    auto play = [&](const platform::gdi::Metafile &m) {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        platform::gdi::PainterCanvas canvas(image);
+        canvas.drawMetafile(m, platform::gdi::Rect{0, 0, width, height});
+        return image;
+    };
+    const QImage a = play(drawn.picture), b = play(*shown);
+    b.save(QDir(testsupport::artefactFolder(QStringLiteral("mapreports"))).filePath(QStringLiteral("sheet-off.png")));
+    // The file's 0.01 mm units move an edge by a pixel here and there; a box
+    // behind every label covers whole patches.
+    int differing = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            differing += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > 96;
+        }
+    EXPECT_LT(differing, width * height / 200) << differing;
+}
+
+// The object view's "Рисунка на чистом листе": its sketch alone on the
+// sheet, at the sketch's scale (a parcel of 10 m sides as long as the view
+// draws it); without the template in the "Reports" folder it says so.
+TEST_F(MapReportTemplates, TheObjectViewsSketchPrintsOnABlankSheet)
+{
+    selectSquareParcel();
+    TMapView *v = MapView(w().MapHost());
+    const QString blank = QDir(map().Store().ProgramDir())
+                              .filePath(QStringLiteral("Reports/Участок на чистом листе для окна просмотр объектов.frf"));
+    for (const bool shipped : {true, false}) {
+        SCOPED_TRACE(shipped ? "shipped" : "no template");
+        if (!shipped)
+            ASSERT_TRUE(QFile::remove(blank));
+        testsupport::ScriptedAnswers answers;
+        double side = 0; // mm of the sketch
+        answers.dialog([&](QDialog &d) {
+            QApplication::processEvents();
+            side = 10 * v->View.Scale / 100;
+            v->nBlankSheet->trigger();
+            return d.result();
+        });
+        if (!shipped)
+            answers.reply(platform::mrOk);
+        w().aVykView->trigger();
+        EXPECT_TRUE(answers.exhausted());
+        if (!shipped) {
+            ASSERT_EQ(answers.messages().size(), 1u);
+            EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Не найден файл шаблона - ") + blank);
+            continue;
+        }
+        EXPECT_TRUE(answers.messages().empty());
+        const QImage page = firstPage(QStringLiteral("Участок на чистом листе"));
+        ASSERT_FALSE(page.isNull());
+        ASSERT_GT(side, 20);
+        // Across the sketch's middle, from the square's left side to its right.
+        int top = -1, bottom = -1;
+        for (int y = 0; y < page.height(); ++y)
+            if (darkSpan(page, y) > 0) {
+                top = top < 0 ? y : top;
+                bottom = y;
+            }
+        ASSERT_GE(top, 0);
+        EXPECT_NEAR(darkSpan(page, (top + bottom) / 2) / (page.width() / 297.0), side, 1);
+    }
 }
 
 // "План" and "Чертёж" on the paper and orientation chosen in their printer

@@ -1140,6 +1140,113 @@ TEST_F(MouseScenarioTest, OneClickTextsAndPointsOnTheTextLayer)
     EXPECT_EQ(texts.Objects.size(), 2u);
 }
 
+// A text typed with signs the layer's code page lacks is stored with "?" in
+// their place, and the user is told which, naming the text and the layer.
+TEST_F(MouseScenarioTest, ATextTheLayerCannotKeepWholeIsSaid)
+{
+    makeCurrent(2);
+    w().nDrawText->trigger();
+    move(px({1010, 4990}));
+    testsupport::ScriptedAnswers answers;
+    answers.dialog([](QDialog &d) {
+        static_cast<TNewForAll &>(d).Edit->setText(QStringLiteral("S = 250 м²"));
+        QTest::keyClick(static_cast<TNewForAll &>(d).Edit, Qt::Key_Return);
+        return d.result();
+    });
+    answers.reply(platform::mrOk);
+    click(px({1010, 4990}));
+    EXPECT_TRUE(answers.exhausted());
+    ASSERT_EQ(map().Store().Project().Layers[2].Objects.size(), 1u);
+    TShpObject text;
+    map().ReadObject(2, 0, text);
+    EXPECT_EQ(map().Store().Template().Text, QStringLiteral("S = 250 м?"));
+    ASSERT_EQ(answers.messages().size(), 1u);
+    EXPECT_EQ(answers.messages()[0].text,
+              QStringLiteral("Тексты слоя «Надписи» записаны не так, как набраны:\n«S = 250 м²» записан как "
+                             "«S = 250 м?»: в кодировке Windows-1251 нет знаков «²»"));
+}
+
+// Every item of the drawing menu, chosen after each kind of figure, stores
+// the figure its name says (its kind and its points) and the figure is
+// drawn: a segment is two clicks whatever came before it, a set of points
+// shows.
+TEST_F(MouseScenarioTest, EachDrawingItemStoresAndDrawsItsOwnFigureWhateverCameBefore)
+{
+    makeCurrent(2);
+    ASSERT_TRUE(w().pbCosmetic->isEnabled());
+    TMapLayer &texts = map().Store().Project().Layers[2];
+    struct Item {
+        const char *name;
+        QAction *TTolvane::*action;
+        int kind;
+        int points;   // stored, a closed ring with its closing point
+    };
+    const Item items[] = {
+        {"Точка", &TTolvane::nDrawPoint, okPoint, 1},      {"Символ", &TTolvane::nDrawSymbol, okSymbol, 1},
+        {"Отрезок", &TTolvane::nDrawLine, okLine, 2},      {"Точки", &TTolvane::nDrawMultiPoint, okPoints, 3},
+        {"Линия", &TTolvane::nDrawPolyLine, okLine, 3},    {"Полигон", &TTolvane::nDrawPolygon, okPolygon, 4},
+        {"Квадрат", &TTolvane::nDrawRect, okPolygon, 5},   {"Овал", &TTolvane::nDrawArc, okOval, 2},
+        {"Кривая", &TTolvane::nDrawBizer, okCurve, 3},
+    };
+    // The figure of an item with its lower left corner at a map point, as a
+    // user clicks it: one click, two clicks, or clicks ended by a double
+    // click (a triangle of 10 m sides).
+    auto draw = [&](const Item &item, QPointF at) {
+        (w().*item.action)->trigger();
+        ASSERT_TRUE(w().pbDraw->isChecked());
+        const QPoint a = px(at), b = px(at + QPointF(10, 0)), c = px(at + QPointF(0, 10));
+        if (item.points == 1) {
+            click(a);
+        } else if (item.kind == okLine && item.points == 2) {
+            click(a);
+            doubleClick(b); // the second click ends it; the double click finds no figure
+        } else if (item.kind == okOval || item.points == 5) {
+            click(a);
+            click(px(at + QPointF(10, 10)));
+        } else {
+            click(a);
+            if (item.points >= 3)
+                click(b);
+            doubleClick(c);
+        }
+    };
+    // Each pair far from the layers and from the pairs before it, in the
+    // middle of the view.
+    double x = 3000;
+    for (const Item &before : items) {
+        for (const Item &item : items) {
+            SCOPED_TRACE(std::string(before.name) + " then " + item.name);
+            x += 200;
+            map().SetCentreX(x);
+            map().SetCentreY(5000);
+            w().RedrawMap();
+            const size_t count = texts.Objects.size();
+            draw(before, QPointF(x - 40, 5000));
+            draw(item, QPointF(x + 20, 5000));
+            ASSERT_EQ(texts.Objects.size(), count + 2);
+            EXPECT_FALSE(map().Drag().Drawing);
+            TShpObject shape;
+            map().ReadObject(2, static_cast<int>(count + 1), shape);
+            EXPECT_EQ(map().Store().Template().Kind, item.kind);
+            ASSERT_EQ(shape.Parts.size(), 1u);
+            const std::vector<TShpPoint> &points = shape.Parts[0].Points;
+            ASSERT_EQ(static_cast<int>(points.size()), item.points);
+            EXPECT_TRUE(texts.Objects[count + 1].Shown);
+            if (item.action == &TTolvane::nDrawRect) {
+                // The corners of the box of its two clicks, in turn.
+                const QPointF a = at(px({x + 20, 5000})), c = at(px({x + 30, 5010}));
+                const std::vector<QPointF> corners{a, {c.x(), a.y()}, c, {a.x(), c.y()}};
+                EXPECT_EQ(points.front().X, points.back().X);
+                EXPECT_EQ(points.front().Y, points.back().Y);
+                for (const QPointF &corner : corners)
+                    EXPECT_TRUE(std::any_of(points.begin(), points.end(), [&](const TShpPoint &p) {
+                        return p.X == corner.x() && p.Y == corner.y();
+                    })) << corner.x() << ", " << corner.y();
+            }
+        }
+    }
+}
+
 TEST_F(MouseScenarioTest, InRotateModeHandleNineMovesOnlyThePivotAndTheSelectToolOnlySelects)
 {
     tool(w().PBPick);

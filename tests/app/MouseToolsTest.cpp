@@ -194,8 +194,8 @@ TEST(MouseTools, DrawToolPress)
         SCOPED_TRACE(c.what);
         EXPECT_EQ(drawPress(c.cosmetic, c.kind, TShiftState(c.shift), c.textLayerEditable), c.expected);
     }
-    const std::pair<K, int> kinds[] = {{K::Point, 1},    {K::Text, -1},     {K::Symbol, -1}, {K::Line, -1},
-                                       {K::MultiPoint, 8}, {K::PolyLine, 3}, {K::Polygon, 5}, {K::Rect, -1},
+    const std::pair<K, int> kinds[] = {{K::Point, 1},    {K::Text, -1},     {K::Symbol, -1}, {K::Line, 3},
+                                       {K::MultiPoint, 8}, {K::PolyLine, 3}, {K::Polygon, 5}, {K::Rect, 5},
                                        {K::Arc, 7},       {K::Bizer, 11}};
     for (const auto &[kind, object] : kinds)
         EXPECT_EQ(figureStartKind(kind), object) << static_cast<int>(kind);

@@ -277,11 +277,16 @@ TEST_F(ObjectCommands, TheDrawButtonThrowsAwayTheFigure)
     EXPECT_TRUE(w().pbDraw->isChecked());
     EXPECT_EQ(w().FDrawKind, w().nDrawText);
     EXPECT_EQ(m.Store().NewObject().Points.size(), 3u);
+    w().NDelPoint->setEnabled(true);
+    w().NDelPoint->setShortcut(QKeySequence(Qt::Key_Delete));
     w().pbDraw->click();
     EXPECT_EQ(w().FDrawKind, w().nDrawPolygon);
     EXPECT_FALSE(m.Drag().Drawing);
     EXPECT_TRUE(m.Store().NewObject().Points.empty());
     EXPECT_TRUE(m.Store().NewObject().Values.empty());
+    // The figure has ended: no point is left to remove.
+    EXPECT_FALSE(w().NDelPoint->isEnabled());
+    EXPECT_TRUE(w().NDelPoint->shortcut().isEmpty());
 }
 
 TEST_F(ObjectCommands, TheInformationPanelSaysWhyItStaysShut)

@@ -156,10 +156,11 @@ std::vector<std::pair<double, double>> partsOf(const ModelParcel &p)
 }
 
 // An In4 exchange file of one triangular parcel of 10 m legs at (x, y) whose
-// owner is given (the file's X is the northing).
+// owner is given (the file's X is the northing); its one key names a field
+// of the parcels' table, so that the import adds none.
 QByteArray in4Parcel(const QString &owner, double x, double y)
 {
-    QStringList lines{QStringLiteral("BL,OWNER=\"%1\"").arg(owner), QStringLiteral("SR,KOD=1")};
+    QStringList lines{QStringLiteral("BL,OWNER=\"%1\"").arg(owner), QStringLiteral("SR,")};
     int n = 0;
     for (auto [px, py] : {std::pair{x, y}, {x + 10, y}, {x + 10, y + 10}})
         lines << QStringLiteral("N=%1,X=%2,Y=%3").arg(++n).arg(py, 0, 'f', 2).arg(px, 0, 'f', 2);

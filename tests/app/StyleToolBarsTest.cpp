@@ -178,6 +178,44 @@ TEST_F(StyleToolBars, TheSamplesOfAFigureShowItsLineEnds)
     EXPECT_EQ(darkRows(w().imgArrowFirst, 0, width), 0);
 }
 
+// Ctrl+Z right after a value typed in a field was applied (Enter) undoes the
+// change of the map, as it does over the map, not the typing in the field;
+// Ctrl+Y redoes it; typing again gives the keys back to the field.
+TEST_F(StyleToolBars, UndoRightAfterAnAppliedFieldUndoesTheMapsChange)
+{
+    const int t = texts();
+    map().ResetPicture();
+    select(t, 0, okText);
+    w().ShowStylePanel();
+    QLineEdit *size = w().EditSize;
+    size->setFocus();
+    size->selectAll();
+    QTest::keyClicks(size, QStringLiteral("30"));
+    QTest::keyClick(size, Qt::Key_Return);
+    read(t, 0);
+    ASSERT_EQ(map().Store().Template().FontSize, 30);
+    const int journal = map().Store().JournalPos();
+    QTest::keyClick(size, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(map().Store().JournalPos(), journal - 1);
+    read(t, 0);
+    EXPECT_EQ(map().Store().Template().FontSize, 14);
+    // The field shows the size the text has again, not the undone one.
+    EXPECT_EQ(size->text(), QStringLiteral("14"));
+    QTest::keyClick(size, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(map().Store().JournalPos(), journal);
+    read(t, 0);
+    EXPECT_EQ(map().Store().Template().FontSize, 30);
+    EXPECT_EQ(size->text(), QStringLiteral("30"));
+
+    size->setText(QStringLiteral("30"));
+    size->setCursorPosition(2);
+    QTest::keyClicks(size, QStringLiteral("5"));
+    ASSERT_EQ(size->text(), QStringLiteral("305"));
+    QTest::keyClick(size, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(size->text(), QStringLiteral("30"));
+    EXPECT_EQ(map().Store().JournalPos(), journal);
+}
+
 TEST_F(StyleToolBars, TheRotateButtonTurnsTheSelectedTextAndJournalsIt)
 {
     const int t = texts();
@@ -244,10 +282,21 @@ TEST_F(StyleToolBars, TextFieldsWriteTheTemplateAndTheSelection)
     read(t, 0);
     EXPECT_EQ(map().Store().Template().FontName, QStringLiteral("Times"));
     EXPECT_EQ(map().Store().Template().FontSize, 14);
-    w().EditText->setText(QString(250, u'я'));
-    w().EditTextKeyUp(Qt::Key_Enter);
+    // A text longer than the object holds, with a sign the layer's code page
+    // lacks: what it keeps is stored, and the rest said.
+    {
+        testsupport::ScriptedAnswers answers;
+        answers.reply(platform::mrOk);
+        w().EditText->setText(QStringLiteral("м²") + QString(248, u'я'));
+        w().EditTextKeyUp(Qt::Key_Enter);
+        ASSERT_EQ(answers.messages().size(), 1u);
+        const QString said = answers.messages()[0].text;
+        EXPECT_EQ(answers.messages()[0].type, platform::MsgType::Warning);
+        EXPECT_TRUE(said.contains(QStringLiteral("нет знаков «²»"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("в тексте 250 знаков, объект хранит 199"))) << said.toStdString();
+    }
     read(t, 0);
-    EXPECT_EQ(map().Store().Template().Text, QString(199, u'я'));
+    EXPECT_EQ(map().Store().Template().Text, QStringLiteral("м?") + QString(197, u'я'));
 
     // The colour and font dialogs.
     {

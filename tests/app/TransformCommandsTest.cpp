@@ -712,8 +712,9 @@ TEST_F(TransformCommands, TypedPastedAndImportedFiguresAreTakenByWhatTheyAre)
     }
 
     // Слой → Импорт: an In4 file of ГК 6 metres (X the northing) into the
-    // layer shown in them, and into the GPS layer (refused, naming it).
-    QString in4 = QStringLiteral("BL,KN=\"1\"\r\nSR,KOD=1\r\n");
+    // layer shown in them, and into the GPS layer (refused, naming it). The
+    // file gives no attributes: no field is added.
+    QString in4 = QStringLiteral("BL,\r\nSR,\r\n");
     for (size_t i = 0; i + 1 < eastGk6.size(); ++i)
         in4 += QStringLiteral("N=%1,X=%2,Y=%3\r\n")
                    .arg(i + 1)

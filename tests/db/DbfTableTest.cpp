@@ -234,6 +234,93 @@ TEST(DbfTable, DeleteMarksAndPackKeepsOrder)
     EXPECT_EQ(packed.back(), char(0x1A));
 }
 
+// Fields added to a table follow its own, blank in every row; the rows keep
+// their values, places and delete marks, the file its code page mark. A
+// handle that holds the table, a name of its own and a closed table with
+// another user are refused with the file as it was. dbfread reads the new
+// table as written.
+TEST(DbfTable, AddedFieldsFollowTheTablesOwnBlankInEveryRow)
+{
+    TempFolder dir;
+    QByteArray table = dbfFile({{"ID", 'N', 9, 0}, {"NAME", 'C', 10, 0}},
+                               {record({right(QStringLiteral("1"), 9), left(u8("Луг"), 10)}),
+                                record({right(QStringLiteral("2"), 9), left(u8("Сад"), 10)}, true)});
+    table[29] = char(0xC9);
+    dir.write(QStringLiteral("parcels.dbf"), table);
+    platform::ScopedService<platform::Clock> clock(fixedNow());
+    Table t;
+    t.setDatabaseName(dir.path());
+    t.setTableName(QStringLiteral("parcels.dbf"));
+    const FieldDefs added{{QStringLiteral("KN"), FieldType::String, 20, 0},
+                          {QStringLiteral("AREA"), FieldType::Float, 15, 4}};
+    t.addFields(added);
+
+    const QByteArray b = dir.read(QStringLiteral("parcels.dbf"));
+    const int header = 32 + 32 * 4 + 1, recLen = 1 + 9 + 10 + 20 + 15;
+    EXPECT_EQ(static_cast<quint8>(b[8]) | static_cast<quint8>(b[9]) << 8, header);
+    EXPECT_EQ(static_cast<quint8>(b[10]) | static_cast<quint8>(b[11]) << 8, recLen);
+    EXPECT_EQ(le32At(b, 4), 2);
+    EXPECT_EQ(static_cast<quint8>(b[29]), 0xC9);
+    EXPECT_EQ(b.mid(64, 32), table.mid(64, 32));            // NAME as it was
+    EXPECT_EQ(b.mid(96, 3), QByteArray("KN\0", 3));
+    EXPECT_EQ(b[96 + 11], 'C');
+    EXPECT_EQ(static_cast<quint8>(b[96 + 16]), 20);
+    EXPECT_EQ(b.mid(128, 5), QByteArray("AREA\0", 5));
+    EXPECT_EQ(b[128 + 11], 'N');
+    EXPECT_EQ(static_cast<quint8>(b[128 + 16]), 15);
+    EXPECT_EQ(static_cast<quint8>(b[128 + 17]), 4);
+    EXPECT_EQ(b[160], 0x0D);
+    EXPECT_EQ(b.mid(header, 20), table.mid(97, 20));
+    EXPECT_EQ(b.mid(header + 20, 35), QByteArray(35, ' '));
+    EXPECT_EQ(b[header + recLen], '*');
+    EXPECT_EQ(b.size(), header + 2 * recLen + 1);
+    EXPECT_EQ(b.back(), char(0x1A));
+
+    // The new fields take values as the table's own.
+    openTable(t, dir, QStringLiteral("parcels.dbf"));
+    EXPECT_EQ(t.fieldByName(u"AREA").precision(), 4);
+    t.append();
+    t.fieldByName(u"ID").setValue(3);
+    t.fieldByName(u"KN").setValue(QStringLiteral("4810136300:02:001"));
+    t.fieldByName(u"AREA").setValue(0.152);
+    t.post();
+    ASSERT_TRUE(t.setRecNo(1));
+    EXPECT_EQ(t.fieldByName(u"NAME").asString(), QStringLiteral("Луг"));
+    EXPECT_TRUE(t.fieldByName(u"KN").isNull());
+
+    // Refused by the handle that holds the table open, and for a field the
+    // table has.
+    const QByteArray before = dir.read(QStringLiteral("parcels.dbf"));
+    EXPECT_THROW(t.addFields({{QStringLiteral("OWNER"), FieldType::String, 40, 0}}), DbError);
+    t.close();
+    EXPECT_THROW(t.addFields({{QStringLiteral("kn"), FieldType::String, 40, 0}}), DbError);
+    EXPECT_EQ(dir.read(QStringLiteral("parcels.dbf")), before);
+    // Another handle that holds it (a search's query) sees the field once it
+    // opens the table again.
+    Table other;
+    openTable(other, dir, QStringLiteral("parcels.dbf"));
+    t.addFields({{QStringLiteral("OWNER"), FieldType::String, 40, 0}});
+    other.close();
+    openTable(other, dir, QStringLiteral("parcels.dbf"));
+    ASSERT_TRUE(other.setRecNo(3));
+    EXPECT_TRUE(other.fieldByName(u"OWNER").isNull());
+    EXPECT_EQ(other.fieldByName(u"KN").asString(), QStringLiteral("4810136300:02:001"));
+    other.close();
+
+    if (const QString python = pythonWithDbfread(); !python.isEmpty()) {
+        const QByteArray out =
+            run(python, {QStringLiteral("-c"),
+                         QStringLiteral("import dbfread,sys\n"
+                                        "t = dbfread.DBF(sys.argv[1], encoding='cp1251', load=True)\n"
+                                        "print([(f.name, f.type, f.length, f.decimal_count) for f in t.fields])\n"
+                                        "for r in t.records: print(r['ID'], r['NAME'], r['KN'], r['AREA'])"),
+                         dir.file(QStringLiteral("parcels.dbf"))});
+        EXPECT_EQ(QString::fromUtf8(out), QStringLiteral("[('ID', 'N', 9, 0), ('NAME', 'C', 10, 0), ('KN', 'C', 20, 0), "
+                                                         "('AREA', 'N', 15, 4), ('OWNER', 'C', 40, 0)]\n1 Луг  None\n"
+                                                         "3  4810136300:02:001 0.152\n"));
+    }
+}
+
 TEST(DbfTable, SavingALayerDeletesRowsOfDeletedObjectsInStep)
 {
     // The layer save walks objects and rows together: a kept object moves the

@@ -560,9 +560,10 @@ protected:
 // each vertex with its coordinates, the totals. Nothing names the map
 // program's data sets the list does not use.
 //
-// The plan's script loads the map's picture the map command left in the
-// program folder, named as the program names it, with a backslash: the
-// tool finds it there and builds the plan as the program does.
+// The plan's script, and that of the object view's sheet, load the map's
+// picture the command left in the program folder, named as the program
+// names it, with a backslash: the tool finds it there and builds them as
+// the program does.
 //
 // The map sheets' scripts draw the map through the map program's own
 // functions, which the tool has not: they are saved and read back with
@@ -601,7 +602,10 @@ TEST_F(SavedAsFr3, TheShippedTemplatesBuildInTheXmlToolAsInTheProgram)
             const QStringList banded = bandedRows(report);
             if (scripted) {
                 EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
-                EXPECT_EQ(banded, QStringList{QStringLiteral("1: Масштаб 1:500")});
+                // The plan's caption of its scale; the object view's sheet
+                // holds its picture alone.
+                const bool plan = QFileInfo(shipped).completeBaseName() == QStringLiteral("План");
+                EXPECT_EQ(banded, plan ? QStringList{QStringLiteral("1: Масштаб 1:500")} : QStringList{});
                 // The prepared page holds the map's picture, bytes as in the file.
                 const QByteArray prepared =
                     bytesOf(QFileInfo(fr3).path() + u'/' + QFileInfo(fr3).completeBaseName() + QStringLiteral(".fp3"));
@@ -644,7 +648,7 @@ TEST_F(SavedAsFr3, TheShippedTemplatesBuildInTheXmlToolAsInTheProgram)
             }
     }
     library_.Components.RemoveContainer(QStringLiteral("Other"));
-    EXPECT_EQ(built, 2) << "the coordinate list and the plan";
+    EXPECT_EQ(built, 3) << "the coordinate list, the plan and the object view's sheet";
 }
 
 // A list of the frame's query made in the designer, saved as ".fr3" and

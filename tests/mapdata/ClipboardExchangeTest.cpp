@@ -310,7 +310,9 @@ TEST(ClipboardExchange, ATextLabelPastesWithItsText)
     ws.select(labels, 0);
     ws.core.CopyObjectsToClipboard(ws.engine.view, ws.engine.selection);
     EXPECT_TRUE(ws.clipboard.text().startsWith(
-        QStringLiteral("Tolvane Object\r\n\r\nObject=1\r\nType=4\r\nText=кв. 006\r\nParts=1\r\nPart=1\r\nPoints=1\r\n")))
+        QStringLiteral("Tolvane Object\r\n\r\nObject=1\r\nType=4\r\nText=кв. 006\r\n"
+                       "Style=12;0;0;0;1;108;255;16777215;2;65280;25;3;16711680;1;7;1;2;Arial Cyr\r\n"
+                       "Parts=1\r\nPart=1\r\nPoints=1\r\n")))
         << ws.clipboard.text().toStdString();
     const QString block = ws.clipboard.text();
     for (const bool withText : {true, false}) {
@@ -325,6 +327,61 @@ TEST(ClipboardExchange, ATextLabelPastesWithItsText)
         EXPECT_EQ(pasted.Text, withText ? QStringLiteral("кв. 006") : QString());
         // The row gets the copied values; the text is no field of it.
         EXPECT_EQ(platform::fromCp1251(dbfText(ws, QStringLiteral("copies"), before, 2)), QStringLiteral("Квартал"));
+    }
+}
+
+// A copied text keeps its own style where it is pasted (the block's "Style="
+// line), not that of the latest text of the layer; a block without the line
+// (of another program) pastes in that latest style.
+TEST(ClipboardExchange, ACopiedTextKeepsItsStyle)
+{
+    exchange::Workspace ws;
+    fixtures::TextFields own;
+    own.text = platform::toCp1251(QStringLiteral("Улица"));
+    own.fontName = "Liberation Serif";
+    own.fontSize = 20;
+    own.fontStyle = 110;
+    own.rotate = 30;
+    own.textScale = 500;
+    own.textColor = 0x00AA00;
+    own.box = {95, 195, 105, 205};
+    fixtures::TextFields latest = own;
+    latest.text = platform::toCp1251(QStringLiteral("Другой"));
+    latest.fontName = "Arial Cyr";
+    latest.fontSize = 8;
+    latest.fontStyle = 0;
+    latest.rotate = 0;
+    latest.textScale = 2000;
+    latest.textColor = 0x0000FF;
+    const int labels = ws.addLayer(QStringLiteral("labels"), 8,
+                                   {fixtures::textContent(own, {0}, {{100, 200}}),
+                                    fixtures::textContent(latest, {0}, {{300, 200}})},
+                                   {row("1", "20240101", "", "0"), row("2", "20240101", "", "0")});
+    ws.select(labels, 0);
+    ws.core.CopyObjectsToClipboard(ws.engine.view, ws.engine.selection);
+    const QString block = ws.clipboard.text();
+    for (const bool withStyle : {false, true}) {
+        SCOPED_TRACE(withStyle ? "the block with the style" : "a block without a style line");
+        QString text = block;
+        if (!withStyle)
+            text.remove(QRegularExpression(QStringLiteral("Style=[^\r]*\r\n")));
+        ws.clipboard.setText(text);
+        const int before = static_cast<int>(ws.core.Project().Layers[labels].Objects.size());
+        ws.core.PasteObjects(ws.engine.view, ws.engine.selection, labels);
+        ASSERT_EQ(ws.core.Project().Layers[labels].Objects.size(), size_t(before + 1));
+        TShpObject pasted;
+        ws.core.ReadObject(ws.engine.view, labels, before, pasted);
+        const TTextRecord &t = ws.core.Template();
+        EXPECT_EQ(t.Kind, okText);
+        EXPECT_EQ(t.Text, QStringLiteral("Улица"));
+        const fixtures::TextFields &want = withStyle ? own : latest;
+        EXPECT_EQ(t.FontName, QString::fromLatin1(want.fontName));
+        EXPECT_EQ(t.FontSize, want.fontSize);
+        EXPECT_EQ(t.FontStyle, want.fontStyle);
+        EXPECT_EQ(t.Rotate, want.rotate);
+        EXPECT_EQ(t.TextColor, want.textColor);
+        if (withStyle)
+            EXPECT_EQ(t.TextScale, 500);
     }
 }
 

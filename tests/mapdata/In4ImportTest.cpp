@@ -2,6 +2,7 @@
 
 #include "ExchangeFixtures.h"
 
+#include "mapdata/In4Fields.h"
 #include "platform/NumberFormat.h"
 #include "platform/TextCodec.h"
 #include "support/ScriptedAnswers.h"
@@ -20,7 +21,7 @@ QString value(const exchange::Workspace &ws, int row, int field)
         fixtures::dbfValue(ws.file(QStringLiteral("parcels.Dbf")), in4Fields, row, field).trimmed());
 }
 
-QByteArray in4(std::initializer_list<const char *> lines)
+QByteArray in4Text(std::initializer_list<const char *> lines)
 {
     QStringList l;
     for (const char *s : lines)
@@ -28,7 +29,7 @@ QByteArray in4(std::initializer_list<const char *> lines)
     return platform::toCp1251(l.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 }
 
-const QByteArray twoParcels = in4({
+const QByteArray twoParcels = in4Text({
     "BL,KN=\"48:02:001\",AREA=0.15,",
     "NAME=\"Иванов, Петров\"",
     "SR,KOD=3",
@@ -114,7 +115,7 @@ TEST(In4Import, FilesChosenAndFilesRefused)
     // caller, and no parcel of the file is stored.
     const QByteArray shpBefore = ws.file(QStringLiteral("parcels.Shp"));
     const QString bad = ws.dir.write(QStringLiteral("bad.in4"),
-                                     in4({"SR,KOD=1", "N=1,X=1,Y=1", "N=2,X=2,Y=2", "BL,KN=2", "SR,KOD=2", "N=1,X=.,Y=5"}));
+                                     in4Text({"SR,KOD=1", "N=1,X=1,Y=1", "N=2,X=2,Y=2", "BL,KN=2", "SR,KOD=2", "N=1,X=.,Y=5"}));
     EXPECT_THROW(ws.core.ImportIn4(ws.engine.view, ws.engine.selection, layer, bad), platform::ConvertError);
     EXPECT_EQ(ws.file(QStringLiteral("parcels.Shp")), shpBefore);
     EXPECT_EQ(ws.core.Project().Layers[layer].Objects.size(), 2u);
@@ -128,7 +129,7 @@ TEST(In4Import, ParcelsWhoseBoundaryIsNoOutlineAreNamedAndLeftOut)
 {
     exchange::Workspace ws;
     const int layer = ws.addLayer(QStringLiteral("parcels"), 5, {}, {}, in4Fields);
-    const QString file = ws.dir.write(QStringLiteral("swapped.in4"), in4({
+    const QString file = ws.dir.write(QStringLiteral("swapped.in4"), in4Text({
         "BL,KN=48:001:0100", "SR,KOD=1",
         "N=1,X=6091500,Y=2315400", "N=2,X=6091500,Y=2315440", "N=3,X=6091540,Y=2315440", "N=4,X=6091540,Y=2315400",
         "BL,KN=48:001:0101", "SR,KOD=2",
@@ -207,7 +208,7 @@ TEST(In4Import, DatesAndLogicalValuesAreStoredAsWrittenOrRefusedWithAWord)
     exchange::Workspace ws;
     const int layer = ws.addLayer(QStringLiteral("parcels"), 5, {}, {}, fields);
     const QString file = ws.dir.write(QStringLiteral("plots.in4"),
-                                      in4({"BL,NAME=\"a\",DATEREG=\"01.06.2022\",PAID=\"да\"", "SR,KOD=1",
+                                      in4Text({"BL,NAME=\"a\",DATEREG=\"01.06.2022\",PAID=\"да\"", "SR,KOD=1",
                                            "N=1,X=5400000,Y=1300000", "N=2,X=5400000,Y=1300010",
                                            "N=3,X=5400010,Y=1300010",
                                            "BL,NAME=\"b\",DATEREG=\"2022-12-30\",PAID=\"n\"", "SR,KOD=1",
@@ -236,4 +237,111 @@ TEST(In4Import, DatesAndLogicalValuesAreStoredAsWrittenOrRefusedWithAWord)
     EXPECT_TRUE(text.contains(QStringLiteral("\"31.02.2022\" в поле DATEREG"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("\"может\" в поле PAID"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("допустимо"))) << text.toStdString();
+}
+
+// The fields an import needs of a table: a key that names no field gets one,
+// a number field when every value is a plain number (a leading zero keeps a
+// text, as cadastral numbers and codes want), a text field wide enough for
+// more than the values met; a key too long is cut to the ten letters of a
+// field name, one that can be none is said. The file's name, which the
+// reader gives every parcel, gets no field of its own.
+TEST(In4Fields, KeysThatNameNoFieldGetFieldsOfTheirOwn)
+{
+    using platform::db::FieldType;
+    in4::Parcel a, b;
+    a.Values = {{QStringLiteral("FileName"), QStringLiteral("/tmp/plots.in4")},
+                {QStringLiteral("BL"), QString()},
+                {QStringLiteral("KN"), QStringLiteral("4810136300:02:001:0101")},
+                {QStringLiteral("AREA"), QStringLiteral("0,1520")},
+                {QStringLiteral("KOD"), QStringLiteral("12")},
+                {QStringLiteral("NOMER"), QStringLiteral("0101")},
+                {QStringLiteral("DELTA"), QStringLiteral("-3,5")},
+                {QStringLiteral("PURPOSE_OF_USE"), QStringLiteral("ведення садівництва")},
+                {QStringLiteral("Name"), QStringLiteral("Иванов")},
+                {QStringLiteral("N-2"), QStringLiteral("x")}};
+    b.Values = {{QStringLiteral("AREA"), QStringLiteral("12,25")}, {QStringLiteral("KOD"), QStringLiteral("7")}};
+    const platform::db::FieldDefs table{{QStringLiteral("ID"), FieldType::Integer, 9, 0},
+                                        {QStringLiteral("NAME"), FieldType::String, 100, 0},
+                                        {QStringLiteral("DATEEDIT"), FieldType::Date, 8, 0}};
+    const in4::FieldPlan plan =
+        in4::planFields({a, b}, table, platform::db::dbf::TextEncoding::Windows1251);
+    const platform::db::FieldDefs expected{
+        {QStringLiteral("KN"), FieldType::String, 100, 0},
+        {QStringLiteral("AREA"), FieldType::Float, 15, 4},
+        {QStringLiteral("KOD"), FieldType::Largeint, 15, 0},
+        {QStringLiteral("NOMER"), FieldType::String, 100, 0},
+        {QStringLiteral("DELTA"), FieldType::Float, 15, 1},
+        {QStringLiteral("PURPOSE_OF"), FieldType::String, 100, 0},
+    };
+    EXPECT_EQ(plan.added, expected);
+    EXPECT_EQ(plan.renamed, (std::map<QString, QString>{{QStringLiteral("PURPOSE_OF_USE"), QStringLiteral("PURPOSE_OF")}}));
+    EXPECT_EQ(plan.unkept, QStringList{QStringLiteral("«N-2»: такого имени поля не бывает")});
+
+    std::vector<in4::Parcel> parcels{a};
+    in4::renameKeys(parcels, plan.renamed);
+    EXPECT_EQ(parcels[0].Values[7].Key, QStringLiteral("PURPOSE_OF"));
+    EXPECT_EQ(parcels[0].Values[8].Key, QStringLiteral("Name"));
+}
+
+// An In4 file imported into a layer made from the polygon template (ID,
+// NAME, DATEEDIT) keeps every attribute of the file: the fields it lacks
+// are added and said, and filled; a value longer than a field the table
+// has is left out with a word and the parcel imported. A layer that cannot
+// take parcels is said and nothing is written.
+TEST(In4Import, TheFilesAttributesAreKeptInATableWithoutTheirFields)
+{
+    const std::vector<fixtures::DbfField> polygonFields = {{"ID", 'N', 9, 0}, {"NAME", 'C', 10, 0}, {"DATEEDIT", 'D', 8, 0}};
+    exchange::Workspace ws;
+    const int layer = ws.addLayer(QStringLiteral("parcels"), 5, {}, {}, polygonFields);
+    const QString file = ws.dir.write(QStringLiteral("plots.in4"), twoParcels);
+    ws.core.ImportIn4(ws.engine.view, ws.engine.selection, layer, file);
+    ASSERT_EQ(ws.core.Project().Layers[layer].Objects.size(), 2u);
+
+    const std::vector<fixtures::DbfField> grown = {{"ID", 'N', 9, 0},       {"NAME", 'C', 10, 0},
+                                                   {"DATEEDIT", 'D', 8, 0}, {"KN", 'C', 100, 0},
+                                                   {"AREA", 'N', 15, 2},    {"KOD", 'N', 15, 0}};
+    const QByteArray dbf = ws.file(QStringLiteral("parcels.Dbf"));
+    auto at = [&](int row, int field) {
+        return platform::fromCp1251(fixtures::dbfValue(dbf, grown, row, field).trimmed());
+    };
+    EXPECT_EQ(at(0, 3), QStringLiteral("48:02:001"));
+    EXPECT_EQ(at(0, 4), QStringLiteral("0.15"));
+    EXPECT_EQ(at(0, 5), QStringLiteral("3"));
+    EXPECT_EQ(at(1, 3), QStringLiteral("48:02:002"));
+    EXPECT_EQ(at(1, 5), QStringLiteral("4"));
+    // "Иванов, Петров" is longer than NAME (C 10): left out, said.
+    EXPECT_EQ(at(0, 1), QString());
+    EXPECT_EQ(at(1, 1), QStringLiteral("Сидоров"));
+    const std::vector<mapdata::Notice> notices = ws.core.Notices().take();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].kind, mapdata::Notice::Warning);
+    EXPECT_TRUE(notices[0].text.startsWith(QStringLiteral("В таблицу слоя «parcels» добавлены поля для атрибутов файла "
+                                                          "In4 ") +
+                                           file + QStringLiteral(": KN (C 100), AREA (N 15.2), KOD (N 15).\nНе "
+                                                                 "сохранены атрибуты файла In4 ")))
+        << notices[0].text.toStdString();
+    EXPECT_TRUE(notices[0].text.contains(QStringLiteral("участок 1: Значение \"Иванов, Петров\" не помещается в поле NAME")))
+        << notices[0].text.toStdString();
+
+    // A standard layer of the cadastral system (no files), and a line layer.
+    TMapLayer &exchangeLayer = ws.core.Project().Layers.emplace_back();
+    exchangeLayer.Name = QStringLiteral("обменные файлы");
+    exchangeLayer.FileName = QStringLiteral("VykIn4.Shp");
+    exchangeLayer.MapType = 17;
+    exchangeLayer.ObjType = 3;
+    const int lines = ws.addLayer(QStringLiteral("lines"), 3, {}, {}, polygonFields);
+    const int standard = static_cast<int>(ws.core.Project().Layers.size()) - 2;
+    for (const int target : {standard, lines}) {
+        SCOPED_TRACE(target);
+        const QByteArray before = ws.file(QStringLiteral("lines.Dbf"));
+        ws.core.ImportLayers(ws.engine.view, ws.engine.selection, target, {file});
+        EXPECT_TRUE(ws.core.Project().Layers[static_cast<size_t>(target)].Objects.empty());
+        EXPECT_EQ(ws.file(QStringLiteral("lines.Dbf")), before);
+        const std::vector<mapdata::Notice> said = ws.core.Notices().take();
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_EQ(said[0].kind, mapdata::Notice::Error);
+        EXPECT_EQ(said[0].text, ws.core.In4ImportFault(target));
+    }
+    EXPECT_TRUE(ws.core.In4ImportFault(standard).contains(QStringLiteral("полигоны (формат In4)")));
+    EXPECT_TRUE(ws.core.In4ImportFault(lines).contains(QStringLiteral("не слой полигонов")));
 }

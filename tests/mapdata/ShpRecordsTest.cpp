@@ -200,6 +200,44 @@ TEST(ShpRecords, TextHeadFieldsAndFixedCharacterFields)
     EXPECT_FALSE(shp::decodeTextHead(c.constData(), 431, r));
 }
 
+// What a text object keeps of a text (199 letters of Windows-1251) and what
+// the user is told of the rest.
+TEST(ShpRecords, TextObjectsKeepWhatTheirFieldHoldsAndSayTheRest)
+{
+    const QString long250 = QString(190, u'ж') + QStringLiteral("0123456789конец_текст_");
+    const struct {
+        const char *what;
+        QString text;
+        QString kept;
+        QStringList said; // parts of the message, none when nothing is lost
+    } cases[] = {
+        {"Cyrillic, degrees, numero", QStringLiteral("Участок №5, угол 45°, ± 0,1 м"),
+         QStringLiteral("Участок №5, угол 45°, ± 0,1 м"), {}},
+        {"signs the code page lacks", QStringLiteral("S = 250 м² Ø √2 ≈ 1,41"), QStringLiteral("S = 250 м? ? ?2 ? 1,41"),
+         {QStringLiteral("«S = 250 м² Ø √2 ≈ 1,41» записан как «S = 250 м? ? ?2 ? 1,41»"),
+          QStringLiteral("нет знаков «²», «Ø», «√», «≈»")}},
+        {"199 letters", QString(199, u'я'), QString(199, u'я'), {}},
+        {"212 letters", long250, long250.left(199),
+         {QStringLiteral("в тексте 212 знаков, объект хранит 199, отрезано «9конец_текст_»")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(shp::keptRecordText(c.text), c.kept);
+        const QString said = shp::recordTextLoss(c.text);
+        EXPECT_EQ(said.isEmpty(), c.said.isEmpty()) << said.toStdString();
+        for (const QString &part : c.said)
+            EXPECT_TRUE(said.contains(part)) << said.toStdString();
+        // The field written holds the kept text.
+        TTextRecord r;
+        r.Text = c.text;
+        QByteArray head(432, '\0');
+        shp::encodeTextHead(head.data(), r);
+        TTextRecord back;
+        ASSERT_TRUE(shp::decodeTextHead(head.constData(), head.size(), back));
+        EXPECT_EQ(back.Text, c.kept);
+    }
+}
+
 TEST(ShpRecords, PointsAreSplitIntoParts)
 {
     struct Case {

@@ -229,6 +229,37 @@ TEST_F(LayerDrawingTest, PolylineLabelSitsOnTheLongerEndSegmentTurnedAlongIt)
     }
 }
 
+// A label's own turn ("Поворот") turns it at a point and at a polygon, and
+// is added to the direction of a line it follows (the font's escapement in
+// tenths of a degree, counter-clockwise).
+TEST_F(LayerDrawingTest, ALabelsOwnTurnIsDrawn)
+{
+    const struct {
+        const char *what;
+        int type;
+        QByteArray record;
+        int escapement;
+    } cases[] = {
+        {"point", 1, pointContent(1000, 5000), -300},
+        {"polygon", 5, polyRings(5, {square(990, 4990, 1010, 5010)}), -300},
+        {"line running east", 3, polyRings(3, {{{1000, 5000}, {1003, 5000}}}), -300},
+        {"line running north", 3, polyRings(3, {{{1000, 5000}, {1000, 5003}}}), 600},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray table = dbfTable({{QStringLiteral("NAME"), 'C', 10}}, {{QStringLiteral("Садовая")}});
+        const int l = addLayer(QStringLiteral("turned%1").arg(n++), c.type, {c.record}, table);
+        TMapLabel turned = label(QStringLiteral("NAME"));
+        turned.Font.Rotate = 30;
+        layer(l).Labels = {turned};
+        drawLayer(l);
+        const auto out = drawingCalls(*overlay, EMR_EXTTEXTOUTW);
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(out[0].font.escapement, c.escapement);
+    }
+}
+
 TEST_F(LayerDrawingTest, PolygonCaptionsMeasureTheRecord)
 {
     const platform::ScopedService<platform::DecimalSeparator> comma(u',');
@@ -573,7 +604,7 @@ TEST_F(LayerDrawingTest, OvalsTakeTheirOwnStyleTablesAndUnknownKindsAreNotDrawn)
     oval.brushColor = 0x0000FF;
     oval.points = {{990, 4990}, {1010, 5010}};
     TextSpec other = oval;
-    other.kind = 8;
+    other.kind = 9;
     const int l = addLayer(QStringLiteral("ovals"), 8, {textRecord(oval), textRecord(other)});
     drawLayer(l);
     const auto ellipses = drawingCalls(*picture, EMR_ELLIPSE);
@@ -584,6 +615,32 @@ TEST_F(LayerDrawingTest, OvalsTakeTheirOwnStyleTablesAndUnknownKindsAreNotDrawn)
     EXPECT_EQ(ellipses[0].brush.hatch, HS_VERTICAL);
     EXPECT_EQ(ellipses[0].brush.color, rgb(255, 0, 0));
     EXPECT_EQ(shownFlags(layer(l)), (std::vector<bool>{true, false}));
+}
+
+// A set of points ("Точки") shows each of its points by its pattern, and by
+// the first pattern when it names none (as such sets were stored before).
+TEST_F(LayerDrawingTest, SetsOfPointsDrawEveryPoint)
+{
+    RecordingRenderers r{map()};
+    TextSpec named;
+    named.kind = 8;
+    named.pointStyle = 3;
+    named.penColor = 0x0000FF;
+    named.points = {{990, 4990}, {1000, 5000}, {1010, 5005}};
+    TextSpec unnamed = named;
+    unnamed.pointStyle = 0;
+    unnamed.points = {{995, 4995}};
+    const int l = addLayer(QStringLiteral("points"), 8, {textRecord(named), textRecord(unnamed)});
+    drawLayer(l);
+    const auto points = r.callsOf(QStringLiteral("point"));
+    ASSERT_EQ(points.size(), 4u);
+    for (size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(points[k].style, 3);
+        EXPECT_EQ(points[k].colour, 0x0000FF);
+        EXPECT_EQ(points[k].points, (std::vector<QPoint>{at(named.points[k].x(), named.points[k].y())}));
+    }
+    EXPECT_EQ(points[3].style, 1);
+    EXPECT_EQ(shownFlags(layer(l)), (std::vector<bool>{true, true}));
 }
 
 TEST_F(LayerDrawingTest, LineRecordGetsItsEndDecoration)

@@ -761,6 +761,54 @@ TEST(WmfFile, AClipOfTheWholePictureStillCutsWhatLiesPastIt)
     EXPECT_EQ(at(img, 200, 30), rgb(255, 255, 255));
 }
 
+// A clip that changes after the text background and colour were set (a
+// report picture: the map cut at its frame, then the labels laid over it):
+// the file's clip ends go back to the device context's earlier state, and
+// the texts that follow must still be drawn transparent and in their colour,
+// not on a box of the last fill.
+TEST(WmfFile, TextsAfterAClipChangeKeepTheirBackgroundAndColour)
+{
+    Metafile m(pinnedMetrics());
+    m.setSizeInPixels(80, 60);
+    {
+        MetafileCanvas c(m);
+        c.setMapMode(MM_HIMETRIC);
+        c.setPen(Pen{PS_SOLID, 0, rgb(0, 0, 0)});
+        // A clip, then the opaque red background of a fill.
+        c.selectClipRegion(QRegion(0, 0, 80, 60));
+        c.setBkMode(OPAQUE);
+        c.setBkColor(rgb(255, 0, 0));
+        c.moveTo(0, -100);
+        c.lineTo(100, -100);
+        // Another clip, in which the background goes transparent and the
+        // text blue...
+        c.selectClipRegion(QRegion(0, 0, 80, 59));
+        c.setBkMode(TRANSPARENT);
+        c.setTextColor(rgb(0, 0, 255));
+        c.moveTo(0, -200);
+        c.lineTo(100, -200);
+        // ... and a third, under which the text is drawn.
+        c.selectClipRegion(QRegion(0, 0, 80, 60));
+        LogFont font = c.font();
+        font.height = -400;
+        c.setFont(font);
+        c.textOut(500, -500, QStringLiteral("ШШШ"));
+        c.finish();
+    }
+    const auto back = Metafile::fromBytes(m.toWmf());
+    ASSERT_TRUE(back.has_value());
+    const QImage img = render(*back, 80, 60, Rect{0, 0, 80, 60});
+    keepArtefact(img, QStringLiteral("wmf-text-after-clip"));
+    int red = 0, blue = 0;
+    for (int y = 10; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            red += at(img, x, y) == rgb(255, 0, 0);
+            blue += at(img, x, y) == rgb(0, 0, 255);
+        }
+    EXPECT_EQ(red, 0);
+    EXPECT_GT(blue, 20);
+}
+
 TEST(WmfFile, ReadsAPlaceableFileWrittenElsewhere)
 {
     // Placeable header: box (0,0)-(1440,720) at 1440 units an inch (1 × 0.5 inch).

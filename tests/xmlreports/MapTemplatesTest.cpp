@@ -282,7 +282,8 @@ protected:
 
 TEST_F(MapTemplates, LoadAsWrittenAndWriteBack)
 {
-    const char *const templates[] = {"План.frf", "Чертёж.frf", "Планшет.frf", "Ведомость координат объектов.frf"};
+    const char *const templates[] = {"План.frf", "Чертёж.frf", "Планшет.frf", "Ведомость координат объектов.frf",
+                                     "Участок на чистом листе для окна просмотр объектов.frf"};
     for (const char *name : templates) {
         const QString file = QString::fromUtf8(name);
         ASSERT_TRUE(engine.LoadFromFile(QDir(reportsFolder()).filePath(file))) << name;
