@@ -666,6 +666,13 @@ void TTolvane::nLayerSaveAsClick()
                               QStringLiteral(" !"));
         return;
     }
+    // So is the system of its coordinates in its ".prj".
+    if (!mapdata::copyLayerProjectionFile(from[0], to[0])) {
+        platform::showMessage(QStringLiteral("Невозможно скопировать файл проекции слоя ") +
+                              platform::changeFileExt(from[0], u".prj") + QStringLiteral(" в ") +
+                              platform::changeFileExt(platform::resolvePath(to[0]), u".prj") + QStringLiteral(" !"));
+        return;
+    }
     // The layer now lives in the copies, unsaved changes included. The old
     // files go back to their last saved state, and the copies get snapshots
     // of their own, so that closing without saving restores each file from

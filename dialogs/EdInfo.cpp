@@ -231,6 +231,11 @@ int TEditInfo::selectionEntryOf(int row) const
 
 void TEditInfo::ShowLayerInfo()
 {
+    // What was typed for the object shown goes to it before the panel shows
+    // another selection (the info tool on another object while the panel
+    // kept the focus), as on leaving it by the list.
+    if (ShownInfoEntry >= 0)
+        SaveAttributes(ShownInfoEntry);
     const int current = std::max(0, InfoList->currentRow());
     InfoList->setRowCount(0);
     listed_.clear();

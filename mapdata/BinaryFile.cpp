@@ -111,18 +111,33 @@ bool isReadOnlyFile(const QString &path, qint64 &size)
     return !(st.st_mode & S_IWUSR);
 }
 
-bool copyTableCodePage(const QString &fromTable, const QString &toTable)
+namespace {
+
+// The file of the extension beside a copied file goes along, or one beside
+// the copy goes when the source has none.
+bool copyBesideFile(const QString &from, const QString &to, QStringView ext)
 {
-    const QString source =
-        fromTable.isEmpty() ? QString() : platform::findExistingPath(platform::changeFileExt(fromTable, u".cpg"));
-    const QString stale = platform::findExistingPath(platform::changeFileExt(toTable, u".cpg"));
-    const QString target = platform::resolvePath(platform::changeFileExt(toTable, u".cpg"));
+    const QString source = from.isEmpty() ? QString() : platform::findExistingPath(platform::changeFileExt(from, ext));
+    const QString stale = platform::findExistingPath(platform::changeFileExt(to, ext));
+    const QString target = platform::resolvePath(platform::changeFileExt(to, ext));
     if (!source.isEmpty() && !stale.isEmpty() && QFileInfo(source).canonicalFilePath() == QFileInfo(stale).canonicalFilePath())
         return true;
     // Another spelling of the name (".CPG") would stand beside the copy.
     if (!stale.isEmpty() && (source.isEmpty() || stale != target) && !deleteFileIfExists(stale))
         return false;
     return source.isEmpty() || copyFileOverwrite(source, target);
+}
+
+} // namespace
+
+bool copyTableCodePage(const QString &fromTable, const QString &toTable)
+{
+    return copyBesideFile(fromTable, toTable, u".cpg");
+}
+
+bool copyLayerProjectionFile(const QString &fromLayer, const QString &toLayer)
+{
+    return copyBesideFile(fromLayer, toLayer, u".prj");
 }
 
 bool copyFileOverwrite(const QString &from, const QString &to)

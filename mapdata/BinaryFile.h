@@ -78,6 +78,10 @@ bool fileStampHolds(const TFileStamp &stamp, const QString &path);
 // are read in the code page they were written in. False when that cannot
 // be done.
 bool copyTableCodePage(const QString &fromTable, const QString &toTable);
+// The same for the ".prj" of a layer copied from `fromLayer` to `toLayer`
+// (any of its files' names): the copy stays in the system its coordinates
+// are in for every program that reads it.
+bool copyLayerProjectionFile(const QString &fromLayer, const QString &toLayer);
 
 // Deletes a file when it exists; true when it is gone.
 bool deleteFileIfExists(const QString &path);

@@ -41,10 +41,14 @@ std::vector<TTxtValues> MapDataCore::attributeRow(int layer, int index) const
         if (table.setRecNo(index + 1))
             for (int k = 0; k < table.fieldCount(); ++k) {
                 const platform::db::Field &f = table.field(k);
-                // Numbers in the block's one form (no exponent), which every
-                // reader reads back as the same number.
+                // Numbers in the block's one form (no exponent), every digit
+                // the table holds (a 24-digit real, a 64-bit identifier), so
+                // that a copy, a merge or a split writes the same number.
                 const bool number = platform::db::isFloatType(f.dataType()) && !f.isNull();
-                row.push_back(TTxtValues{f.fieldName(), number ? objectblock::numberText(f.asFloat()) : f.asString()});
+                const bool whole = number && f.value().metaType().id() == QMetaType::LongLong;
+                row.push_back(TTxtValues{f.fieldName(), whole    ? f.asString()
+                                                        : number ? objectblock::exactNumberText(f.asFloat())
+                                                                 : f.asString()});
             }
         table.close();
     } catch (const platform::db::DbError &) {

@@ -6,6 +6,7 @@
 #include "platform/Environment.h"
 #include "platform/Paths.h"
 #include "platform/TypedNumber.h"
+#include "platform/db/DbfCodec.h"
 #include "platform/db/Table.h"
 
 #include <QFileInfo>
@@ -243,6 +244,12 @@ bool setFieldFromText(platform::db::Field &field, const QString &text)
     const FieldType type = field.dataType();
     if (platform::db::isStringType(type) || type == FieldType::Memo || type == FieldType::FmtMemo) {
         field.setValue(text);
+        return true;
+    }
+    // A whole number beyond what a double holds goes to the engine as the
+    // text it is, which keeps every digit.
+    if (platform::db::isNumericType(type) && platform::db::dbf::wideWholeNumber(text.trimmed().toLatin1())) {
+        field.setValue(text.trimmed());
         return true;
     }
     // Numbers, dates and logical values are read by the engine, by the rules

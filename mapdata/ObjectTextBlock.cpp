@@ -13,13 +13,19 @@
 
 namespace objectblock {
 
-QString numberText(double value)
+namespace {
+
+// A number's text of the significant digits given (0: the fewest that read
+// back as the same double), in plain decimals.
+QString plainNumberText(double value, int significant)
 {
     if (!std::isfinite(value) || value == 0)
         return platform::floatToStr(value);
-    // 15 significant digits, correctly rounded: "-d.dddddddddddddde+XX".
+    // "-d.dddddddddddddde+XX", correctly rounded.
     char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+    const auto res = significant > 0
+                         ? std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, significant - 1)
+                         : std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
     const std::string sci(buf, res.ptr);
     const bool negative = sci.front() == '-';
     const std::size_t ePos = sci.find('e');
@@ -45,6 +51,18 @@ QString numberText(double value)
     QString text = QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
     text.replace(u'.', platform::decimalSeparator());
     return text;
+}
+
+} // namespace
+
+QString numberText(double value)
+{
+    return plainNumberText(value, 15);
+}
+
+QString exactNumberText(double value)
+{
+    return plainNumberText(value, 0);
 }
 
 // ---------------------------------------------------------------------------

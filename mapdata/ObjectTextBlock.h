@@ -27,6 +27,10 @@ inline constexpr char16_t Signature[] = u"Tolvane Object";
 // (at most 15 significant digits) with the current decimal separator, never
 // in the exponent form, which the tolerant reader would misread.
 QString numberText(double value);
+// The same with as many significant digits as it takes to read the double
+// back unchanged (up to 17): a field's value carried to a copy (a 24-digit
+// real of another program) is the value the table holds.
+QString exactNumberText(double value);
 
 // Builds a block.
 class Writer {

@@ -480,7 +480,11 @@ bool MapDataCore::SaveLayer(int layer, bool refreshSnapshots, bool snapshotsFoll
                 // does its "id" whatever it holds.
                 table.packTable(QString::fromUtf16(layerwrite::RowNumberName));
                 table.close();
+                // A ".cpg" the engine wrote beside the copy (the code page
+                // it guessed from the texts) is no file of the layer's.
+                mapdata::deleteFileIfExists(platform::changeFileExt(w.fresh[2], u".cpg"));
             } catch (const platform::db::DbError &) {
+                mapdata::deleteFileIfExists(platform::changeFileExt(w.fresh[2], u".cpg"));
                 removeMade();
                 ops.removeFile(n.begun);
                 throw;

@@ -111,6 +111,13 @@ QVariant normalize(const FieldDef &def, const QVariant &value)
     if (isText(value) && value.toString().trimmed().isEmpty())
         return {};
     if (isNumericType(t)) {
+        // A whole number a double would round (another program's 64-bit
+        // identifier, typed or copied) stays the number it is.
+        if (value.metaType().id() == QMetaType::LongLong && dbf::wideWholeNumber(value.toByteArray()))
+            return value.toLongLong();
+        if (isText(value))
+            if (const std::optional<qint64> whole = dbf::wideWholeNumber(value.toString().trimmed().toLatin1()))
+                return *whole;
         double v = 0;
         if (isText(value)) {
             if (!dbf::parseNumber(value.toString(), v))
@@ -199,6 +206,10 @@ QString displayText(FieldType type, const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
         return {};
+    // A whole number wider than a double holds (dbf::wideWholeNumber) shows
+    // every digit.
+    if (v.metaType().id() == QMetaType::LongLong)
+        return QString::number(v.toLongLong());
     if (isFloatType(type) || v.metaType().id() == QMetaType::Double)
         return floatToStr(v.toDouble());
     if (isIntegerType(type))

@@ -497,6 +497,27 @@ bool parseNumber(QStringView text, double &out)
     return readNumberText(text, out) == TypedNumber::Number;
 }
 
+std::optional<qint64> wideWholeNumber(QByteArrayView text)
+{
+    // Digits with an optional sign, of a magnitude a double cannot hold
+    // exactly (2^53 and beyond) and a 64-bit integer can.
+    constexpr qint64 exactInDouble = qint64(1) << 53;
+    if (text.size() < 16 || text.size() > 20)
+        return std::nullopt;
+    qint64 v = 0;
+    const char *first = text.data();
+    const char *last = first + text.size();
+    if (*first == '+')
+        ++first;
+    for (const char *c = first; c != last; ++c)
+        if ((*c < '0' || *c > '9') && !(c == first && *c == '-'))
+            return std::nullopt;
+    const auto parsed = std::from_chars(first, last, v);
+    if (parsed.ec != std::errc() || parsed.ptr != last || (v < exactInDouble && v > -exactInDouble))
+        return std::nullopt;
+    return v;
+}
+
 QVariant decodeValue(const DbfField &field, QByteArrayView record, TextEncoding encoding)
 {
     if (field.offset + field.length > record.size())
@@ -535,6 +556,11 @@ QVariant decodeValue(const DbfField &field, QByteArrayView record, TextEncoding 
             if (ok && digits)
                 return static_cast<int>(neg ? -v : v);
         }
+        // A whole number beyond the 2^53 a double holds exactly (another
+        // program's 64-bit identifier) stays the number it is.
+        if (field.def.type != FieldType::Smallint && field.def.type != FieldType::Integer)
+            if (const std::optional<qint64> whole = wideWholeNumber(t))
+                return *whole;
         double v = 0;
         const char *first = t.data();
         const char *last = first + t.size();
@@ -645,6 +671,23 @@ void encodeValue(const DbfField &field, QByteArray &record, const QVariant &valu
         }
         double v = 0;
         const int typeId = value.metaType().id();
+        // A whole number a double would round (beyond 2^53), given as such
+        // or typed, goes into a field without decimals digit for digit.
+        if (field.decimals <= 0) {
+            std::optional<qint64> whole;
+            if (typeId == QMetaType::LongLong || typeId == QMetaType::ULongLong)
+                whole = value.toLongLong();
+            else if (typeId == QMetaType::QString || typeId == QMetaType::QByteArray)
+                whole = wideWholeNumber(value.toString().trimmed().toLatin1());
+            if (whole && (typeId != QMetaType::ULongLong || value.toULongLong() <= quint64(INT64_MAX))) {
+                const QByteArray text = QByteArray::number(*whole);
+                if (text.size() > field.length)
+                    throw DbError(QStringLiteral("Значение ") + QString::fromLatin1(text)
+                                  + QStringLiteral(" не помещается в ") + fieldLabel(field));
+                put(text, true);
+                return;
+            }
+        }
         if (typeId == QMetaType::QString || typeId == QMetaType::QByteArray) {
             const QString text = value.toString();
             if (text.trimmed().isEmpty()) {

@@ -15,6 +15,7 @@
 #include <QDate>
 #include <QVariant>
 
+#include <optional>
 #include <vector>
 
 namespace platform::db::dbf {
@@ -232,5 +233,11 @@ void encodeValue(const DbfField &field, QByteArray &record, const QVariant &valu
 // three digits parted by blanks, an exponent). False when the text is no
 // number.
 bool parseNumber(QStringView text, double &out);
+
+// Digits with an optional sign whose number a double cannot hold exactly
+// (a magnitude of 2^53 or more, as another program's 64-bit identifiers
+// have) but a 64-bit integer can: that number; otherwise none. Numbers of
+// fields without decimals that are so are read and written as such.
+std::optional<qint64> wideWholeNumber(QByteArrayView text);
 
 } // namespace platform::db::dbf

@@ -392,6 +392,11 @@ TEST_F(LayerListTest, SaveAsCopiesTheFilesAndTakesNewSnapshots)
     // under the new name.
     writeFile(QDir(work_).filePath(QStringLiteral("orig.cpg")), "UTF-8");
     writeFile(QDir(work_).filePath(QStringLiteral("copy.CPG")), "CP866");
+    // So does the system of its coordinates, over another one's.
+    const QByteArray wkt = "GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137.0,298.257223563]],"
+                           "PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]]";
+    writeFile(QDir(work_).filePath(QStringLiteral("orig.prj")), wkt);
+    writeFile(QDir(work_).filePath(QStringLiteral("copy.prj")), "PROJCS[\"stale\"]");
     const QString orig = QDir(work_).filePath(QStringLiteral("orig.shp"));
     const QByteArray saved = readFile(orig);
     openLayer(QStringLiteral("orig.shp"));
@@ -421,6 +426,7 @@ TEST_F(LayerListTest, SaveAsCopiesTheFilesAndTakesNewSnapshots)
             << ext;
     // (written under the spelling the file beside it had)
     EXPECT_EQ(readFile(QDir(work_).filePath(QStringLiteral("copy.CPG"))), QByteArray("UTF-8"));
+    EXPECT_EQ(readFile(QDir(work_).filePath(QStringLiteral("copy.prj"))), wkt);
     // The old files are back at their saved state; the copies have
     // snapshots of their own.
     EXPECT_EQ(readFile(orig), saved);

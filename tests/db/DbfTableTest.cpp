@@ -488,6 +488,71 @@ TEST(DbfTable, ValuesThatDoNotFitRaiseAndWriteNothing)
     EXPECT_EQ(dir.read(QStringLiteral("streets.dbf")), before);
 }
 
+// Another program's 64-bit identifiers in a number field without decimals
+// (GDAL's Integer64, N 18 to 20): a double holds whole numbers exactly only
+// up to 2^53, and a row rewritten, a value typed or shown must not move
+// them by one or two.
+TEST(DbfTable, WholeNumbersBeyondWhatADoubleHoldsKeepEveryDigit)
+{
+    TempFolder dir;
+    // ID N(5,0), BIG N(20,0), AREA N(12,2): header 32 + 3 * 32 + 1 = 129,
+    // records of 1 + 5 + 20 + 12 = 38 bytes.
+    dir.write(QStringLiteral("wide.dbf"),
+              dbfFile({{"ID", 'N', 5, 0}, {"BIG", 'N', 20, 0}, {"AREA", 'N', 12, 2}},
+                      {record({right(QStringLiteral("1"), 5), right(QStringLiteral("9007199254740993"), 20),
+                               right(QStringLiteral("10.50"), 12)}),
+                       record({right(QStringLiteral("2"), 5), right(QStringLiteral("-9223372036854775807"), 20),
+                               right(QStringLiteral("1.25"), 12)})}));
+    Table t;
+    openTable(t, dir, QStringLiteral("wide.dbf"));
+    EXPECT_EQ(t.fieldByName(u"BIG").asString(), QStringLiteral("9007199254740993"));
+    EXPECT_EQ(t.fieldByName(u"BIG").asLargeInt(), 9007199254740993LL);
+    // Another field of the row written: the identifier's bytes stay.
+    t.edit();
+    t.fieldByName(u"AREA").setAsString(QStringLiteral("11,75"));
+    t.post();
+    QByteArray bytes = dir.read(QStringLiteral("wide.dbf"));
+    EXPECT_EQ(bytes.mid(129 + 6, 20), QByteArray("    9007199254740993"));
+    EXPECT_EQ(bytes.mid(129 + 26, 12), QByteArray("       11.75"));
+
+    // Values given to the field: typed texts, a 64-bit number, one of the
+    // other row copied.
+    struct Case {
+        QVariant value;
+        const char *stored;
+    };
+    const Case cases[] = {
+        {QStringLiteral("9007199254740995"), "    9007199254740995"},
+        {QStringLiteral(" -9007199254740993 "), "   -9007199254740993"},
+        {QStringLiteral("+9223372036854775807"), " 9223372036854775807"},
+        {QVariant::fromValue<qint64>(1234567890123456789LL), " 1234567890123456789"},
+        {QVariant::fromValue<qint64>(42), "                  42"},
+        {QStringLiteral("12,6"), "                  13"},
+    };
+    for (const Case &c : cases) {
+        t.setRecNo(1);
+        t.edit();
+        t.fieldByName(u"BIG").setValue(c.value);
+        t.post();
+        bytes = dir.read(QStringLiteral("wide.dbf"));
+        EXPECT_EQ(bytes.mid(129 + 6, 20), QByteArray(c.stored)) << c.value.toString().toStdString();
+    }
+    t.setRecNo(2);
+    const QVariant other = t.fieldByName(u"BIG").value();
+    t.setRecNo(1);
+    t.edit();
+    t.fieldByName(u"BIG").setValue(other);
+    t.post();
+    EXPECT_EQ(dir.read(QStringLiteral("wide.dbf")).mid(129 + 6, 20), QByteArray("-9223372036854775807"));
+    EXPECT_EQ(t.fieldByName(u"BIG").asString(), QStringLiteral("-9223372036854775807"));
+
+    // Too many digits for the field are refused, as any number is.
+    t.edit();
+    t.fieldByName(u"ID").setAsString(QStringLiteral("9007199254740993"));
+    EXPECT_THROW(t.post(), DbError);
+    t.cancel();
+}
+
 TEST(DbfTable, DamagedFilesAreRefusedWithTheirName)
 {
     const QByteArray good = streetTable();

@@ -401,6 +401,15 @@ TEST_F(AttributePanelTest, LayersThatMayNotBeWrittenAreLeftAlone)
         }
         // The other layer was written by "=".
         EXPECT_EQ(stored("other.dbf", 3, u"NAME"), u8("Не писати")) << c.what;
+        // The panel moving on to the selection again writes what is still
+        // typed only where the object may be written.
+        const auto bytes = [&] {
+            QFile file(attrs);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QByteArray assigned = bytes();
+        panel_->ShowLayerInfo();
+        EXPECT_EQ(bytes(), assigned) << c.what;
         QFile::setPermissions(attrs, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         dialogtest::writeFile(attrs, attributesTable());
         dialogtest::writeFile(dir_.file(QStringLiteral("other.dbf")), attributesTable());
@@ -706,4 +715,18 @@ TEST_F(AttributePanelTest, AnEditKeepsATableReadAsUtf8OnItsTextsInUtf8)
         for (const char *text : {"Ёж", "Ω", "Ель"})
             EXPECT_TRUE(info.contains(QStringLiteral("NAME (String) = ") + u8(text))) << info.toStdString();
     }
+}
+
+// The info tool on another object while the panel keeps the focus (no
+// window lost it): what was typed for the object shown is written to it,
+// not dropped when the panel lists the new selection.
+TEST_F(AttributePanelTest, ValuesTypedGoToTheirObjectWhenAnotherIsPicked)
+{
+    panel_->InfoListClick(0);
+    const QString before = stored("attrs.dbf", 2, u"NAME");
+    type(u8("NAME"), u8("Ділянка 7"));
+    host_.core.Selection().Entries.erase(host_.core.Selection().Entries.begin());
+    panel_->ShowLayerInfo();
+    EXPECT_EQ(stored("attrs.dbf", 1, u"NAME"), u8("Ділянка 7"));
+    EXPECT_EQ(stored("attrs.dbf", 2, u"NAME"), before);
 }

@@ -218,6 +218,32 @@ TEST(CopyRecords, TextsIntoANumberFieldAreTheNumbersWritten)
     }
 }
 
+// A rebuild copies another program's 64-bit identifiers and 24-digit reals
+// digit for digit: a field added must change no value of another.
+TEST(CopyRecords, WideNumbersStayDigitForDigit)
+{
+    using dbtest::right;
+    testsupport::TempFolder dir;
+    const QString source = dir.file(QStringLiteral("gdal.dbf"));
+    // id N(18,0), area N(24,15): header 32 + 2 * 32 + 1 = 97, records of
+    // 1 + 18 + 24 = 43 bytes.
+    const char *ids[] = {"9007199254740993", "-9007199254740995", "123456789012345678"};
+    const char *areas[] = {"12345678.123456779867411", "       0.000000000000001", "      -1.500000000000000"};
+    std::vector<QByteArray> rows;
+    for (int r = 0; r < 3; ++r)
+        rows.push_back(dbtest::record({right(QString::fromLatin1(ids[r]), 18), QByteArray(areas[r])}));
+    writeAll(source, dbtest::dbfFile({{"id", 'N', 18, 0}, {"area", 'N', 24, 15}}, rows));
+    const QString target = dir.file(QStringLiteral("gdal~.dbf"));
+    CreateDbfFile(target, std::vector<TableField>{{u8("id"), 'N', 18, 0}, {u8("area"), 'N', 24, 15}, {u8("NOTE"), 'C', 5, 0}});
+    CopyRecords(source, target);
+    // The new table: header 32 + 3 * 32 + 1 = 129, records of 1 + 18 + 24 + 5 = 48 bytes.
+    const QByteArray bytes = readAll(target);
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_EQ(bytes.mid(129 + 48 * r + 1, 18), right(QString::fromLatin1(ids[r]), 18)) << r;
+        EXPECT_EQ(bytes.mid(129 + 48 * r + 19, 24), QByteArray(areas[r])) << r;
+    }
+}
+
 // The editor on a copy of the street table, with the field dialog answered
 // by the script.
 class TableEditorTest : public ::testing::Test {

@@ -464,3 +464,27 @@ TEST(ClipboardExchange, AnObjectWhoseFiguresAreNoNumbersIsNotPastedAndSaid)
                           "объект 2, строка 21: 1300340;54002O0 - Y \"54002O0\" не является числом\n"
                           "объект 3, строка 34: 1300440;54003 - блок обрывается посреди точек объекта"));
 }
+
+// Another program's 24-digit reals and 64-bit identifiers: a copy, a merge
+// and a split write every digit the table holds, not the 15 a figure shows.
+TEST(ClipboardExchange, NumbersOfEveryDigitSurviveTheBlock)
+{
+    exchange::Workspace ws;
+    const std::vector<fixtures::DbfField> fields = {{"ID", 'N', 10, 0}, {"BIG", 'N', 18, 0}, {"AREA", 'N', 24, 15}};
+    fixtures::DbfRow r;
+    r.values = {QByteArray("1"), QByteArray("9007199254740993"), QByteArray("12345678.123456779867411")};
+    const XY apart = {{200, 100}, {200, 110}, {210, 110}, {210, 100}, {200, 100}};
+    const int source = ws.addLayer(QStringLiteral("source"), 5, {poly(5, {outer, apart})}, {r}, fields);
+    const int target = ws.addLayer(QStringLiteral("target"), 5, {}, {}, fields);
+    ws.select(source, 0);
+    ws.core.CopyObjectsToClipboard(ws.engine.view, ws.engine.selection);
+    ws.core.SplitObjects(ws.engine.view, ws.engine.selection, target);
+    ws.core.PasteObjects(ws.engine.view, ws.engine.selection, target);
+    ws.core.MergeObjects(ws.engine.view, ws.engine.selection, target);
+    ASSERT_EQ(ws.core.Project().Layers[target].Objects.size(), 4u);
+    const QByteArray dbf = ws.file(QStringLiteral("target.Dbf"));
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(fixtures::dbfValue(dbf, fields, k, 1).trimmed(), QByteArray("9007199254740993")) << k;
+        EXPECT_EQ(fixtures::dbfValue(dbf, fields, k, 2).trimmed(), QByteArray("12345678.123456779867411")) << k;
+    }
+}

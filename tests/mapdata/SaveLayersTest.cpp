@@ -5,6 +5,7 @@
 #include "platform/db/Table.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -328,6 +329,27 @@ TEST(SaveLayer, IdentifiersOfAnotherProgramAreItsDataAndTheRowNumberNumbersRows)
         ASSERT_TRUE(p.core.SaveLayer(l));
         EXPECT_EQ(ids(), c.afterDelete);
     }
+}
+
+// A layer of another program's UTF-8 table: the save after a deletion
+// leaves no file of its own beside the layer (the copy of the table it
+// packs had a ".cpg" written for it, which stayed as "a~.cpg").
+TEST(SaveLayer, ASaveAfterADeletionLeavesNoFileBesideTheLayer)
+{
+    EditProject p;
+    const int l = p.addLayer(QStringLiteral("a"), 1, fixtures::dbf({{"id", 'N', 9}, {"NAME", 'C', 20}}, {}));
+    {
+        QFile cpg(p.dir.file(QStringLiteral("a.cpg")));
+        ASSERT_TRUE(cpg.open(QIODevice::WriteOnly));
+        cpg.write("UTF-8");
+    }
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(p.commit(l, {{double(i), double(i)}}, {}, {{u8("NAME"), u8("Ділянка ё") + QString::number(i)}}));
+    ASSERT_TRUE(p.core.SaveLayer(l));
+    const QStringList before = QDir(p.dir.path()).entryList(QDir::Files, QDir::Name);
+    ASSERT_TRUE(p.remove(l, 1));
+    ASSERT_TRUE(p.core.SaveLayer(l));
+    EXPECT_EQ(QDir(p.dir.path()).entryList(QDir::Files, QDir::Name), before);
 }
 
 TEST(SaveLayer, TheTableIsPackedWheneverARowGoes)
