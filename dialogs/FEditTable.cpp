@@ -171,8 +171,11 @@ void TNewField::BitBtn1Click()
     // Two fields whose names differ in letter case alone are one field for
     // other programs (and for this one's searches): such a name is refused.
     if (const QString taken = dialogs::tables::sameNameAmong(TakenNames, name); !taken.isEmpty()) {
-        platform::messageDlg(QStringLiteral("В таблице уже есть поле ") + taken + QStringLiteral(": имя ") + name
-                                 + QStringLiteral(" отличается от него только регистром букв. Выберите другое имя !"),
+        platform::messageDlg(QStringLiteral("В таблице уже есть поле ") + taken
+                                 + (taken.trimmed() == name ? QStringLiteral(". Выберите другое имя !")
+                                                            : QStringLiteral(": имя ") + name
+                                                                  + QStringLiteral(" отличается от него только регистром "
+                                                                                   "букв. Выберите другое имя !")),
                              platform::MsgType::Warning, platform::mbOK);
         return;
     }

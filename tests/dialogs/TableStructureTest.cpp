@@ -592,6 +592,13 @@ TEST_F(TableEditorTest, AnotherProgramsTableKeepsItsNamesAndWidths)
     EXPECT_TRUE(answers_.messages()[1].text.contains(u8("уже есть поле NUM"))) << answers_.messages()[1].text.toStdString();
     EXPECT_EQ(readAll(table), bytes);
     EXPECT_EQ(cell(3, 1), u8("HOUSE"));
+    // The very name the table holds is said as such, not as a case apart.
+    answerField(u8("NUM"), u8("строка"), u8("5"), QString(), QString());
+    dialogtest::reply(answers_, platform::mrOk);
+    editor_->nAppendClick();
+    ASSERT_EQ(answers_.messages().size(), 3u);
+    EXPECT_EQ(answers_.messages()[2].text, u8("В таблице уже есть поле NUM. Выберите другое имя !"));
+    EXPECT_EQ(readAll(table), bytes);
 
     // The Cyrillic field widened: its name stays as the table spells it.
     editor_->StringGrid1->setCurrentCell(1, 1);
@@ -637,7 +644,7 @@ TEST_F(TableEditorTest, ASizeOrDecimalsThatIsNoWholeNumberIsRefused)
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.size) + " / " + c.decimals);
         const size_t said = answers_.messages().size();
-        answerField(u8("AREA"), u8("число"), u8(c.size), u8(c.decimals), QString());
+        answerField(u8("GA"), u8("число"), u8(c.size), u8(c.decimals), QString());
         dialogtest::reply(answers_, platform::mrOk);
         editor_->nAppendClick();
         ASSERT_EQ(answers_.messages().size(), said + 1);
@@ -650,13 +657,13 @@ TEST_F(TableEditorTest, ASizeOrDecimalsThatIsNoWholeNumberIsRefused)
     }
 
     // A whole number is taken, grouped or not, and limited as before.
-    answerField(u8("AREA"), u8("число"), u8(" 12 "), u8("3"), QString());
+    answerField(u8("GA"), u8("число"), u8(" 12 "), u8("3"), QString());
     editor_->nAppendClick();
     answerField(u8("LEN"), u8("число"), u8("1 234"), u8("2"), QString());
     editor_->nAppendClick();
     const auto fields = readTableFieldsFromFile(table_);
     ASSERT_EQ(fields.size(), 8u);
-    EXPECT_EQ(fields[6].name, u8("AREA"));
+    EXPECT_EQ(fields[6].name, u8("GA"));
     EXPECT_EQ(fields[6].size, 12);
     EXPECT_EQ(fields[6].decimals, 3);
     EXPECT_EQ(fields[7].name, u8("LEN"));
