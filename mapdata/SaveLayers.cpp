@@ -39,6 +39,26 @@ using savemarks::Role;
 
 namespace {
 
+// The object table after a save: the entries of the objects that went are
+// taken out, so that each entry after them keeps its own state (whether the
+// map shows it, which picking asks) at its new place, and every entry is as
+// the files now hold it.
+template <class Goes>
+void keepSavedObjects(std::vector<TMapObject> &objects, qint64 written, Goes goes)
+{
+    std::vector<TMapObject> kept;
+    kept.reserve(static_cast<size_t>(written));
+    for (size_t i = 0; i < objects.size(); ++i)
+        if (!goes(i))
+            kept.push_back(objects[i]);
+    objects = std::move(kept);
+    for (TMapObject &obj : objects) {
+        obj.Modified = obj.Deleted = obj.Appended = false;
+        obj.JrnOffset = obj.JrnLength = 0;
+        obj.Shape.clearParts();
+    }
+}
+
 // Bytes of a record content, zero-padded to at least n.
 QByteArray padded(const QByteArray &bytes, qsizetype n)
 {
@@ -533,17 +553,7 @@ bool MapDataCore::SaveLayer(int layer, bool refreshSnapshots, bool snapshotsFoll
     // The object table follows the new files: the entries of the objects
     // that went are taken out, so that each entry after them keeps its own
     // state (whether the map shows it, which picking asks) at its new place.
-    std::vector<TMapObject> kept;
-    kept.reserve(static_cast<size_t>(written));
-    for (size_t i = 0; i < L.Objects.size(); ++i)
-        if (!L.Objects[i].Deleted && !rowGone[i])
-            kept.push_back(L.Objects[i]);
-    L.Objects = std::move(kept);
-    for (TMapObject &obj : L.Objects) {
-        obj.Modified = obj.Deleted = obj.Appended = false;
-        obj.JrnOffset = obj.JrnLength = 0;
-        obj.Shape.clearParts();
-    }
+    keepSavedObjects(L.Objects, written, [&](size_t i) { return L.Objects[i].Deleted || rowGone[i]; });
     RecalcLayer(layer);
     L.ObjectsModified = L.ObjectsDeleted = L.ObjectsAppended = false;
     DropLayerJournal(layer);
@@ -882,17 +892,7 @@ std::optional<bool> MapDataCore::saveShifted(int layer, const SaveNames &n, cons
     patchBytes = QByteArray();
 
     // The object table follows the files, as after the whole rewrite.
-    std::vector<TMapObject> left;
-    left.reserve(static_cast<size_t>(written));
-    for (size_t i = 0; i < count; ++i)
-        if (!goes(i))
-            left.push_back(L.Objects[i]);
-    L.Objects = std::move(left);
-    for (TMapObject &obj : L.Objects) {
-        obj.Modified = obj.Deleted = obj.Appended = false;
-        obj.JrnOffset = obj.JrnLength = 0;
-        obj.Shape.clearParts();
-    }
+    keepSavedObjects(L.Objects, written, goes);
     RecalcLayer(layer);
     return true;
 }

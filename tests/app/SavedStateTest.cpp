@@ -545,6 +545,25 @@ protected:
         w().QuerySaveProject(false, false, false);
         return answers.exhausted();
     }
+    // A fresh demo project, its parcels as saved, kept aside as the state
+    // every run of a case starts from (restartFromStart).
+    std::vector<ModelParcel> keepStart()
+    {
+        freshProject();
+        open();
+        const std::vector<ModelParcel> saved = ownParcels();
+        EXPECT_TRUE(closeWithoutSaving());
+        w().ClearProject();
+        EXPECT_TRUE(platform::copyFolder(top_, startCopy()));
+        return saved;
+    }
+    void restartFromStart()
+    {
+        QDir(top_).removeRecursively();
+        ASSERT_TRUE(platform::copyFolder(startCopy(), top_));
+        open();
+    }
+    QString startCopy() { return dir_.file(QStringLiteral("start")); }
 
     QString project_, top_, data_;
     int parcels_ = -1;
@@ -1856,18 +1875,8 @@ TEST_F(SavedStateTest, AKillAtEveryFileStepOfASaveOrOfNetLeavesTheLayersWhole)
         GTEST_SKIP() << "ogrinfo is not installed";
     // Every parcel with an owner of its own, saved: the project each run
     // starts from.
-    freshProject();
-    open();
-    const std::vector<ModelParcel> lastSaved = ownParcels();
-    EXPECT_TRUE(closeWithoutSaving());
-    w().ClearProject();
-    const QString start = dir_.file(QStringLiteral("start"));
-    ASSERT_TRUE(platform::copyFolder(top_, start));
-    const auto restart = [&] {
-        QDir(top_).removeRecursively();
-        ASSERT_TRUE(platform::copyFolder(start, top_));
-        open();
-    };
+    const std::vector<ModelParcel> lastSaved = keepStart();
+    const auto restart = [&] { restartFromStart(); };
     const struct {
         const char *name;
         std::function<std::vector<ModelParcel>()> edit;
@@ -2027,18 +2036,8 @@ TEST_F(SavedStateTest, AKillInMidWorkTakesUpWholeCommands)
 {
     if (!testsupport::haveGdal())
         GTEST_SKIP() << "ogrinfo is not installed";
-    freshProject();
-    open();
-    const std::vector<ModelParcel> lastSaved = ownParcels();
-    EXPECT_TRUE(closeWithoutSaving());
-    w().ClearProject();
-    const QString start = dir_.file(QStringLiteral("start"));
-    ASSERT_TRUE(platform::copyFolder(top_, start));
-    const auto restart = [&] {
-        QDir(top_).removeRecursively();
-        ASSERT_TRUE(platform::copyFolder(start, top_));
-        open();
-    };
+    const std::vector<ModelParcel> lastSaved = keepStart();
+    const auto restart = [&] { restartFromStart(); };
     const QString shp = QDir(data_).filePath(QStringLiteral("parcels.shp"));
     const auto onDisk = [&] {
         std::vector<ModelParcel> disk = parcelsOnDisk(shp);
